@@ -1,0 +1,53 @@
+// The app put together: state, catalogue, settings, every behaviour module and
+// the scene runtime, over whichever platform backends it is given.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "content/catalogue.h"
+#include "content/content_pack.h"
+#include "core/app_state.h"
+#include "core/services.h"
+#include "core/settings_store.h"
+#include "platform/renderer.h"
+#include "platform/sound.h"
+#include "platform/system.h"
+#include "scene/behaviour.h"
+#include "scene/scene.h"
+
+namespace app {
+
+struct AppOptions {
+    std::string contact_url = "https://www.facebook.com/hadithreader";
+    int screen_width = 720;
+    int screen_height = 1280;
+};
+
+class App {
+public:
+    App(content::ContentPack& content, std::string settings_path, platform::Renderer& renderer,
+        platform::SoundOutput& sound, platform::SystemServices& system, AppOptions options = {});
+
+    // Enters the menu screen.
+    void start();
+    void frame(bool draw = true) { scene_->frame(draw); }
+    void queue_input(const platform::InputEvent& event) { scene_->queue_input(event); }
+    bool quit_requested() const { return system_.quit_requested(); }
+
+    scene::Scene& scene() { return *scene_; }
+    core::AppState& state() { return state_; }
+    const content::Catalogue& catalogue() const { return catalogue_; }
+    core::SettingsStore& settings() { return settings_; }
+
+private:
+    platform::SystemServices& system_;
+    core::AppState state_;
+    content::Catalogue catalogue_;
+    core::SettingsStore settings_;
+    core::Services services_;
+    scene::BehaviourRegistry registry_;
+    std::unique_ptr<scene::Scene> scene_;
+};
+
+}  // namespace app

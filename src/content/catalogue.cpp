@@ -1,0 +1,161 @@
+#include "content/catalogue.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace content {
+
+namespace {
+
+struct Row {
+    int n;
+    int arabic_parts;   // 1 or 2
+    int english_parts;  // 1, 2 or 3
+    int seconds;
+    int segments;
+    TitleForm title;
+};
+
+constexpr TitleForm one = TitleForm::one_line;
+constexpr TitleForm two = TitleForm::two_lines;
+constexpr TitleForm small = TitleForm::two_lines_small;
+
+// N, Arabic parts, English parts, S, K, title form.
+constexpr Row rows[hadith_count] = {
+    {1, 1, 1, 47, 6, one},    {2, 2, 3, 213, 14, one},  {3, 1, 1, 43, 4, one},
+    {4, 1, 2, 109, 8, one},   {5, 1, 1, 37, 4, one},    {6, 1, 1, 88, 6, one},
+    {7, 1, 1, 32, 3, one},    {8, 1, 1, 52, 4, one},    {9, 1, 1, 41, 4, one},
+    {10, 1, 1, 87, 7, two},   {11, 1, 1, 39, 3, one},   {12, 1, 1, 22, 3, one},
+    {13, 1, 1, 27, 3, two},   {14, 1, 1, 31, 4, one},   {15, 1, 1, 40, 4, one},
+    {16, 1, 1, 24, 3, one},   {17, 1, 1, 32, 5, one},   {18, 1, 1, 41, 3, one},
+    {19, 1, 2, 113, 10, one}, {20, 1, 1, 28, 3, one},   {21, 1, 1, 31, 4, one},
+    {22, 1, 1, 43, 3, one},   {23, 1, 1, 66, 6, one},   {24, 2, 2, 218, 14, one},
+    {25, 1, 2, 94, 10, one},  {26, 1, 1, 53, 6, one},   {27, 1, 1, 82, 8, one},
+    {28, 1, 1, 86, 8, one},   {29, 2, 2, 166, 13, one}, {30, 1, 1, 52, 6, one},
+    {31, 1, 1, 53, 4, one},   {32, 1, 1, 29, 3, one},   {33, 1, 1, 42, 4, small},
+    {34, 1, 1, 32, 4, two},   {35, 1, 1, 70, 9, one},   {36, 1, 1, 100, 10, one},
+    {37, 1, 1, 78, 7, one},   {38, 1, 1, 79, 8, one},   {39, 1, 1, 32, 3, small},
+    {40, 1, 1, 50, 6, one},   {41, 1, 1, 35, 3, one},   {42, 1, 1, 66, 5, one},
+};
+
+// hadithNN_ar for a one-part page, hadithNN_pg1_ar ... for a page in parts.
+std::vector<std::string> page_parts(int n, int parts, const char* language) {
+    const std::string stem = "hadith" + two_digits(n);
+    std::vector<std::string> out;
+    if (parts == 1) {
+        out.push_back(stem + "_" + language);
+        return out;
+    }
+    for (int k = 1; k <= parts; ++k) out.push_back(stem + "_pg" + std::to_string(k) + "_" + language);
+    return out;
+}
+
+const std::string empty_name;
+
+// Parses the digits after a prefix; 0 unless the rest is all digits.
+int number_after(const std::string& s, const char* prefix, std::size_t digits_exact) {
+    const std::string p(prefix);
+    if (s.size() <= p.size() || s.compare(0, p.size(), p) != 0) return 0;
+    const std::string rest = s.substr(p.size());
+    if (digits_exact && rest.size() != digits_exact) return 0;
+    if (rest.size() > 6 || (rest[0] == '0' && !digits_exact)) return 0;
+    for (char c : rest) {
+        if (c < '0' || c > '9') return 0;
+    }
+    return std::atoi(rest.c_str());
+}
+
+}  // namespace
+
+Catalogue::Catalogue() {
+    records_.reserve(hadith_count);
+    for (const Row& r : rows) {
+        HadithRecord rec;
+        rec.number = r.n;
+        rec.arabic_parts = page_parts(r.n, r.arabic_parts, "ar");
+        rec.english_parts = page_parts(r.n, r.english_parts, "en");
+        rec.seconds = r.seconds;
+        rec.segments = r.segments;
+        rec.title_form = r.title;
+        records_.push_back(std::move(rec));
+    }
+}
+
+const HadithRecord* Catalogue::find(int hadith) const {
+    return valid(hadith) ? &records_[static_cast<std::size_t>(hadith - 1)] : nullptr;
+}
+
+int Catalogue::end_countdown_frames(int hadith, int frame_rate) const {
+    const HadithRecord* r = find(hadith);
+    return r ? (r->seconds + 1) * frame_rate : 0;
+}
+
+const std::string& Catalogue::arabic_first_part(int hadith) const {
+    const HadithRecord* r = find(hadith);
+    return r ? r->arabic_parts.front() : empty_name;
+}
+
+const std::string& Catalogue::english_first_part(int hadith) const {
+    const HadithRecord* r = find(hadith);
+    return r ? r->english_parts.front() : empty_name;
+}
+
+int Catalogue::hadith_of_arabic_first_part(const std::string& kind) const {
+    // hadithNN_ar or hadithNN_pg1_ar
+    if (kind.size() < 11 || kind.compare(0, 6, "hadith") != 0) return 0;
+    const int n = number_after(kind.substr(0, 8), "hadith", 2);
+    const HadithRecord* r = find(n);
+    return r && r->arabic_parts.front() == kind ? n : 0;
+}
+
+int Catalogue::hadith_of_english_first_part(const std::string& kind) const {
+    if (kind.size() < 11 || kind.compare(0, 6, "hadith") != 0) return 0;
+    const int n = number_after(kind.substr(0, 8), "hadith", 2);
+    const HadithRecord* r = find(n);
+    return r && r->english_parts.front() == kind ? n : 0;
+}
+
+bool Catalogue::is_multi_part_arabic(int hadith) const {
+    const HadithRecord* r = find(hadith);
+    return r && r->arabic_parts.size() > 1;
+}
+
+bool Catalogue::is_multi_part_english(int hadith) const {
+    const HadithRecord* r = find(hadith);
+    return r && r->english_parts.size() > 1;
+}
+
+int Catalogue::last_segment_id(int hadith) const {
+    const HadithRecord* r = find(hadith);
+    return r ? hadith * 100 + r->segments : 0;
+}
+
+int Catalogue::hadith_of_segment(int segment_id) const {
+    const int n = segment_id / 100;
+    const int k = segment_id % 100;
+    const HadithRecord* r = find(n);
+    return r && k >= 1 && k <= r->segments ? n : 0;
+}
+
+std::string two_digits(int n) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d", n);
+    return buf;
+}
+
+std::string list_button(int hadith) { return "btn_hadith" + two_digits(hadith); }
+
+std::string segment_overlay(int segment_id) { return "highlight" + std::to_string(segment_id); }
+
+int hadith_of_list_button(const std::string& kind) {
+    const int n = number_after(kind, "btn_hadith", 2);
+    return Catalogue::valid(n) ? n : 0;
+}
+
+int segment_of_overlay(const std::string& kind) {
+    return number_after(kind, "highlight", 0);
+}
+
+std::string favourite_key(int hadith) { return "fav" + std::to_string(hadith); }
+
+}  // namespace content

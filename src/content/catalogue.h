@@ -1,0 +1,64 @@
+// The fixed record of the 42 hadith and the names that follow from it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace content {
+
+constexpr int hadith_count = 42;
+constexpr int first_hadith = 1;
+constexpr int last_hadith = 42;
+
+enum class TitleForm { one_line, two_lines, two_lines_small };
+
+struct HadithRecord {
+    int number = 0;
+    std::vector<std::string> arabic_parts;   // top to bottom
+    std::vector<std::string> english_parts;  // top to bottom
+    int seconds = 0;                          // S: length of the full recitation
+    int segments = 0;                         // K: number of recitation segments
+    TitleForm title_form = TitleForm::one_line;
+};
+
+class Catalogue {
+public:
+    Catalogue();
+
+    static bool valid(int hadith) { return hadith >= first_hadith && hadith <= last_hadith; }
+
+    // nullptr for a number outside 1 to 42 (0 = no hadith shown).
+    const HadithRecord* find(int hadith) const;
+    const std::vector<HadithRecord>& all() const { return records_; }
+
+    // End countdown in frames: (S + 1) x frame rate; 0 for no hadith.
+    int end_countdown_frames(int hadith, int frame_rate) const;
+    const std::string& arabic_first_part(int hadith) const;
+    const std::string& english_first_part(int hadith) const;
+    // 0 when the name is not an Arabic first part.
+    int hadith_of_arabic_first_part(const std::string& kind) const;
+    int hadith_of_english_first_part(const std::string& kind) const;
+    bool is_multi_part_arabic(int hadith) const;
+    bool is_multi_part_english(int hadith) const;
+
+    int first_segment_id(int hadith) const { return hadith * 100 + 1; }
+    int last_segment_id(int hadith) const;
+    // Hadith number of a segment id, or 0 when the id names no segment.
+    int hadith_of_segment(int segment_id) const;
+
+private:
+    std::vector<HadithRecord> records_;
+};
+
+// Naming scheme.
+std::string two_digits(int n);
+std::string list_button(int hadith);            // btn_hadith07
+std::string segment_overlay(int segment_id);    // highlight701
+// The list button's hadith number, or 0 for any other name.
+int hadith_of_list_button(const std::string& kind);
+// The segment id of an overlay name, or 0 for any other name (the bar `highlight` included).
+int segment_of_overlay(const std::string& kind);
+// Favourite keys of the settings file: fav1 ... fav42.
+std::string favourite_key(int hadith);
+
+}  // namespace content

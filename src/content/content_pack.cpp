@@ -1,0 +1,167 @@
+#include "content/content_pack.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace content {
+
+namespace {
+
+bool file_exists(const std::string& path) {
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Reads a whole small text file; false when it cannot be read or is over the cap.
+bool read_text(const std::string& path, std::string& out, std::size_t cap = 1 << 20) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::string data;
+    char buf[4096];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+        data.append(buf, static_cast<std::size_t>(in.gcount()));
+        if (data.size() > cap) return false;
+    }
+    out.swap(data);
+    return true;
+}
+
+bool parse_number(const std::string& word, double& out) {
+    if (word.empty() || word.size() > 32) return false;
+    char* end = nullptr;
+    const double v = std::strtod(word.c_str(), &end);
+    if (end != word.c_str() + word.size()) return false;
+    if (!(v > -100000 && v < 100000)) return false;  // also rejects NaN
+    out = v;
+    return true;
+}
+
+bool valid_kind(const std::string& kind) {
+    if (kind.empty() || kind.size() > 64) return false;
+    for (char c : kind) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+scene::Layout parse_layout(const std::string& text, std::vector<int>* bad_lines) {
+    scene::Layout layout;
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const auto first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') continue;
+        std::istringstream words(line);
+        std::string kind, xs, ys, extra;
+        words >> kind >> xs >> ys;
+        scene::LayoutEntry entry;
+        if (!valid_kind(kind) || !parse_number(xs, entry.x) || !parse_number(ys, entry.y) || (words >> extra)) {
+            if (bad_lines) bad_lines->push_back(number);
+            continue;
+        }
+        entry.kind = kind;
+        layout.entries.push_back(std::move(entry));
+    }
+    return layout;
+}
+
+std::optional<platform::Size> png_size(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char h[24];
+    if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return std::nullopt;
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    for (int i = 0; i < 8; ++i) {
+        if (h[i] != signature[i]) return std::nullopt;
+    }
+    if (h[12] != 'I' || h[13] != 'H' || h[14] != 'D' || h[15] != 'R') return std::nullopt;
+    auto be32 = [&](int at) {
+        return (std::uint32_t(h[at]) << 24) | (std::uint32_t(h[at + 1]) << 16) | (std::uint32_t(h[at + 2]) << 8) |
+               std::uint32_t(h[at + 3]);
+    };
+    const std::uint32_t w = be32(16), ht = be32(20);
+    if (w == 0 || ht == 0 || w > 16384 || ht > 16384) return std::nullopt;
+    return platform::Size{static_cast<int>(w), static_cast<int>(ht)};
+}
+
+ContentPack::ContentPack(std::string root) : root_(std::move(root)) {
+    std::string text;
+    if (read_text(root_ + "/titles.txt", text)) {
+        std::istringstream in(text);
+        std::string line;
+        for (int n = 1; n <= 42 && std::getline(in, line); ++n) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            titles_[static_cast<std::size_t>(n)] = line;
+        }
+    } else {
+        report_once("titles.txt: missing or unreadable");
+    }
+    for (const char* screen : screens) {
+        const std::string path = root_ + "/layouts/" + screen + ".layout";
+        if (!read_text(path, text)) {
+            report_once("layouts/" + std::string(screen) + ".layout: missing or unreadable");
+            continue;
+        }
+        std::vector<int> bad;
+        layouts_[screen] = parse_layout(text, &bad);
+        for (int line : bad) {
+            report_once("layouts/" + std::string(screen) + ".layout: line " + std::to_string(line) + " is not 'kind x y'");
+        }
+    }
+}
+
+std::optional<platform::Size> ContentPack::image_size(const std::string& image) const {
+    auto it = sizes_.find(image);
+    if (it != sizes_.end()) return it->second;
+    std::optional<platform::Size> size;
+    if (on_disk()) size = png_size(image_path(image));
+    if (!size && on_disk() && !imageless_.count(image)) report_once("images/" + image + ".png: missing or not a PNG image");
+    sizes_.emplace(image, size);
+    return size;
+}
+
+const scene::Layout* ContentPack::layout(const std::string& screen) const {
+    auto it = layouts_.find(screen);
+    return it == layouts_.end() ? nullptr : &it->second;
+}
+
+const std::string& ContentPack::title(int hadith) const {
+    static const std::string none;
+    return hadith >= 1 && hadith <= 42 ? titles_[static_cast<std::size_t>(hadith)] : none;
+}
+
+void ContentPack::set_title(int hadith, std::string title) {
+    if (hadith >= 1 && hadith <= 42) titles_[static_cast<std::size_t>(hadith)] = std::move(title);
+}
+
+std::string ContentPack::image_path(const std::string& image) const { return root_ + "/images/" + image + ".png"; }
+
+std::string ContentPack::sound_path(int sound_id) const {
+    for (const char* ext : {".ogg", ".wav"}) {
+        std::string path = root_ + "/sounds/" + std::to_string(sound_id) + ext;
+        if (file_exists(path)) return path;
+    }
+    report_once("sounds/" + std::to_string(sound_id) + ".ogg: missing");
+    return {};
+}
+
+std::string ContentPack::font_path(platform::Font font) const {
+    return root_ + (font == platform::Font::small ? "/fonts/small.ttf" : "/fonts/heading.ttf");
+}
+
+void ContentPack::report_once(const std::string& what) const {
+    if (!reported_.insert(what).second) return;
+    problems_.push_back(what);
+    std::cerr << "hadith-reader: content: " << what << "\n";
+}
+
+}  // namespace content

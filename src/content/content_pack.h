@@ -1,0 +1,70 @@
+// A content pack: the folder of assets named by the naming scheme, with image
+// sizes, titles and screen layouts. It can also be filled in memory for tests.
+//
+//   images/<name>.png       every image, named as the element that shows it
+//   sounds/<id>.ogg|.wav     sounds by sound id (hadith number or segment id)
+//   fonts/heading.ttf, fonts/small.ttf
+//   titles.txt               line N is the title of hadith N, '#' = line break
+//   layouts/<screen>.layout  one element per line: kind x y
+#pragma once
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/images.h"
+#include "platform/renderer.h"
+#include "scene/layout.h"
+
+namespace content {
+
+// Parses a layout file's text; the line numbers of unusable lines go to `bad_lines`.
+scene::Layout parse_layout(const std::string& text, std::vector<int>* bad_lines = nullptr);
+// Reads the width and height from a PNG file's header without decoding it.
+std::optional<platform::Size> png_size(const std::string& path);
+
+class ContentPack : public platform::ImageSizes, public scene::LayoutSource {
+public:
+    static constexpr const char* screens[] = {"menu", "reader", "intro", "contact"};
+
+    // An empty pack, filled in memory.
+    ContentPack() = default;
+    // A pack on disk. Titles and layouts are read now; image sizes on first use.
+    explicit ContentPack(std::string root);
+
+    std::optional<platform::Size> image_size(const std::string& image) const override;
+    const scene::Layout* layout(const std::string& screen) const override;
+    // The title of hadith N, '#' marking the line break; empty when missing.
+    const std::string& title(int hadith) const;
+
+    std::string image_path(const std::string& image) const;
+    // The first existing file for the sound id, or an empty string.
+    std::string sound_path(int sound_id) const;
+    std::string font_path(platform::Font font) const;
+    const std::string& root() const { return root_; }
+    bool on_disk() const { return !root_.empty(); }
+
+    void set_image_size(const std::string& image, platform::Size size) { sizes_[image] = size; }
+    void set_layout(const std::string& screen, scene::Layout layout) { layouts_[screen] = std::move(layout); }
+    void set_title(int hadith, std::string title);
+    // Elements that have no image by design; their missing file is not reported.
+    void expect_no_image(const std::string& image) { imageless_.insert(image); }
+
+    // Problems met so far, one line each, for the terminal.
+    const std::vector<std::string>& problems() const { return problems_; }
+
+private:
+    void report_once(const std::string& what) const;
+
+    std::string root_;
+    mutable std::map<std::string, std::optional<platform::Size>> sizes_;
+    std::map<std::string, scene::Layout> layouts_;
+    std::vector<std::string> titles_ = std::vector<std::string>(43);
+    std::set<std::string> imageless_;
+    mutable std::set<std::string> reported_;
+    mutable std::vector<std::string> problems_;
+};
+
+}  // namespace content

@@ -1,0 +1,337 @@
+#include "scene/scene.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace scene {
+
+namespace {
+
+const Behaviour& no_behaviour() {
+    static const Behaviour empty;
+    return empty;
+}
+
+// Exact steps for the axis directions, so that a page moving at 180 degrees
+// never drifts vertically through rounding.
+void direction_step(double degrees, double speed, double& dx, double& dy) {
+    double d = std::fmod(degrees, 360.0);
+    if (d < 0) d += 360.0;
+    if (d == 0) { dx = speed; dy = 0; return; }
+    if (d == 90) { dx = 0; dy = -speed; return; }
+    if (d == 180) { dx = -speed; dy = 0; return; }
+    if (d == 270) { dx = 0; dy = speed; return; }
+    const double r = d * M_PI / 180.0;
+    dx = speed * std::cos(r);
+    dy = -speed * std::sin(r);
+}
+
+}  // namespace
+
+Scene::Scene(const BehaviourRegistry& behaviours, const LayoutSource& layouts,
+             const platform::ImageSizes& images, platform::Renderer& renderer, int width, int height)
+    : behaviours_(behaviours), layouts_(layouts), images_(images), renderer_(renderer),
+      width_(width), height_(height) {}
+
+void Scene::start(const std::string& screen) {
+    elements_.clear();
+    next_screen_.clear();
+    enter_screen(screen);
+}
+
+const Behaviour& Scene::behaviour_of(const Element& e) const {
+    return e.behaviour_ ? *e.behaviour_ : no_behaviour();
+}
+
+void Scene::size_from_image(Element& e) {
+    auto size = images_.image_size(e.image());
+    e.width = size ? size->w : 0;
+    e.height = size ? size->h : 0;
+}
+
+Element* Scene::create(const std::string& kind, double x, double y) {
+    elements_.push_back(std::make_unique<Element>(next_id_++, kind, x, y));
+    Element& e = *elements_.back();
+    e.behaviour_ = behaviours_.find(kind);
+    size_from_image(e);
+    dispatch(e, &Behaviour::created);
+    return &e;
+}
+
+void Scene::dispatch(Element& e, const Handlers Behaviour::*event) {
+    // A handler may change the element's kind; the handlers of the kind it had
+    // when the event reached it still run to the end. The registry does not
+    // change while the scene runs, so the list stays valid.
+    const Handlers& handlers = behaviour_of(e).*event;
+    for (std::size_t i = 0; i < handlers.size(); ++i) handlers[i](*this, e);
+}
+
+void Scene::remove(Element& element) { element.removed_ = true; }
+
+void Scene::remove_kind(const std::string& kind) {
+    for (auto& e : elements_) {
+        if (e->active() && e->kind() == kind) e->removed_ = true;
+    }
+}
+
+void Scene::remove_at(double x, double y) {
+    for (auto& e : elements_) {
+        if (e->active() && e->covers(x, y)) e->removed_ = true;
+    }
+}
+
+Element* Scene::find(const std::string& kind) const {
+    for (const auto& e : elements_) {
+        if (e->active() && e->kind() == kind) return e.get();
+    }
+    return nullptr;
+}
+
+int Scene::count(const std::string& kind) const {
+    int n = 0;
+    for (const auto& e : elements_) n += e->active() && e->kind() == kind;
+    return n;
+}
+
+std::vector<Element*> Scene::all_of(const std::string& kind) const {
+    std::vector<Element*> out;
+    for (const auto& e : elements_) {
+        if (e->active() && e->kind() == kind) out.push_back(e.get());
+    }
+    return out;
+}
+
+void Scene::set_active(const std::string& kind, bool active) {
+    for (auto& e : elements_) {
+        if (!e->removed_ && e->kind() == kind) e->active_ = active;
+    }
+}
+
+void Scene::set_active(Element& element, bool active) {
+    if (!element.removed_) element.active_ = active;
+}
+
+void Scene::set_all_active(bool active) {
+    for (auto& e : elements_) {
+        if (!e->removed_) e->active_ = active;
+    }
+}
+
+void Scene::set_visible(const std::string& kind, bool visible) {
+    for (auto& e : elements_) {
+        if (e->active() && e->kind() == kind) e->visible = visible;
+    }
+}
+
+void Scene::move_kind_by(const std::string& kind, double dx, double dy) {
+    for (auto& e : elements_) {
+        if (e->active() && e->kind() == kind) {
+            e->x += dx;
+            e->y += dy;
+        }
+    }
+}
+
+void Scene::change_kind(Element& element, const std::string& kind) {
+    element.kind_ = kind;
+    element.image_ = kind;
+    element.behaviour_ = behaviours_.find(kind);
+    element.changed_during_event_ = event_serial_;
+    size_from_image(element);
+    dispatch(element, &Behaviour::created);
+}
+
+void Scene::change_kind_all(const std::string& from, const std::string& to) {
+    for (Element* e : all_of(from)) change_kind(*e, to);
+}
+
+void Scene::set_image(Element& element, const std::string& image) {
+    element.image_ = image;
+    size_from_image(element);
+}
+
+std::vector<const Element*> Scene::elements() const {
+    std::vector<const Element*> out;
+    out.reserve(elements_.size());
+    for (const auto& e : elements_) {
+        if (!e->removed_) out.push_back(e.get());
+    }
+    return out;
+}
+
+std::vector<Element*> Scene::snapshot(const Handlers Behaviour::*event) const {
+    std::vector<Element*> out;
+    for (const auto& e : elements_) {
+        if (e->active() && !(behaviour_of(*e).*event).empty()) out.push_back(e.get());
+    }
+    return out;
+}
+
+void Scene::touch_passes(const Handlers Behaviour::*on_element, const Handlers Behaviour::*anywhere) {
+    // First pass: the elements under the point, in creation order, as they
+    // stood when the event arrived.
+    std::vector<Element*> hit;
+    for (const auto& e : elements_) {
+        if (e->active() && e->covers(touch_x_, touch_y_) && !(behaviour_of(*e).*on_element).empty())
+            hit.push_back(e.get());
+    }
+    for (Element* e : hit) {
+        if (e->active() && e->changed_during_event_ != event_serial_) dispatch(*e, on_element);
+    }
+    // Second pass: every element with an anywhere handler, including those the
+    // first pass created.
+    for (Element* e : snapshot(anywhere)) {
+        if (e->active() && e->changed_during_event_ != event_serial_) dispatch(*e, anywhere);
+    }
+}
+
+void Scene::handle_input(const platform::InputEvent& event) {
+    using Type = platform::InputEvent::Type;
+    event_serial_ = ++events_seen_;
+    switch (event.type) {
+    case Type::press:
+        touch_x_ = event.x;
+        touch_y_ = event.y;
+        touch_down_ = true;
+        touch_passes(&Behaviour::pressed_on, &Behaviour::pressed_anywhere);
+        break;
+    case Type::release:
+        touch_x_ = event.x;
+        touch_y_ = event.y;
+        touch_down_ = false;
+        touch_passes(&Behaviour::released_on, &Behaviour::released_anywhere);
+        break;
+    case Type::move: {
+        if (!touch_down_) break;
+        const double from_x = touch_x_, from_y = touch_y_;
+        touch_x_ = event.x;
+        touch_y_ = event.y;
+        for (Element* e : snapshot(&Behaviour::pointer_entered)) {
+            if (e->active() && e->covers(touch_x_, touch_y_) && !e->covers(from_x, from_y))
+                dispatch(*e, &Behaviour::pointer_entered);
+        }
+        break;
+    }
+    case Type::back:
+        for (Element* e : snapshot(&Behaviour::back_key)) {
+            if (e->active()) dispatch(*e, &Behaviour::back_key);
+        }
+        break;
+    }
+    event_serial_ = 0;
+}
+
+void Scene::run_every_frame() {
+    for (Element* e : snapshot(&Behaviour::every_frame)) {
+        if (e->active()) dispatch(*e, &Behaviour::every_frame);
+    }
+}
+
+void Scene::run_countdowns() {
+    std::vector<Element*> ticking;
+    for (const auto& e : elements_) {
+        if (e->active() && (e->countdowns[0] > 0 || e->countdowns[1] > 0)) ticking.push_back(e.get());
+    }
+    for (Element* e : ticking) {
+        for (int i = 0; i < Element::countdown_count; ++i) {
+            if (!e->active() || e->countdowns[i] <= 0) continue;
+            if (--e->countdowns[i] == 0) {
+                e->countdowns[i] = Element::countdown_off;
+                const Handlers& handlers = behaviour_of(*e).countdown[i];
+                for (std::size_t h = 0; h < handlers.size(); ++h) handlers[h](*this, *e);
+            }
+        }
+    }
+}
+
+void Scene::run_movement() {
+    for (auto& e : elements_) {
+        if (!e->active() || e->speed == 0) continue;
+        double dx, dy;
+        direction_step(e->direction, e->speed, dx, dy);
+        e->x += dx;
+        e->y += dy;
+    }
+}
+
+void Scene::run_overlaps() {
+    std::vector<Element*> testers;
+    for (const auto& e : elements_) {
+        if (e->active() && !behaviour_of(*e).overlaps.empty()) testers.push_back(e.get());
+    }
+    for (Element* self : testers) {
+        for (const OverlapRule& rule : behaviour_of(*self).overlaps) {
+            for (std::size_t i = 0; i < elements_.size() && self->active(); ++i) {
+                Element& other = *elements_[i];
+                if (&other == self || !other.active() || !rule.other_kind(other.kind())) continue;
+                if (self->overlaps(other)) rule.handler(*this, *self, other);
+            }
+        }
+    }
+}
+
+void Scene::run_left_screen() {
+    for (Element* e : snapshot(&Behaviour::left_screen)) {
+        if (!e->active()) continue;
+        const bool outside = e->x + e->width <= 0 || e->x >= width_ || e->y + e->height <= 0 || e->y >= height_;
+        if (outside) dispatch(*e, &Behaviour::left_screen);
+    }
+}
+
+void Scene::draw() {
+    std::vector<const Element*> order;
+    for (const auto& e : elements_) {
+        if (e->active() && e->visible) order.push_back(e.get());
+    }
+    std::stable_sort(order.begin(), order.end(), [this](const Element* a, const Element* b) {
+        return behaviour_of(*a).layer < behaviour_of(*b).layer;
+    });
+    renderer_.begin_frame();
+    for (const Element* e : order) {
+        const Behaviour& b = behaviour_of(*e);
+        if (b.draw) {
+            b.draw(*this, const_cast<Element&>(*e), renderer_);
+        } else {
+            renderer_.draw_image(e->image(), e->x, e->y, e->opacity);
+        }
+    }
+    renderer_.end_frame();
+}
+
+void Scene::frame(bool draw_it) {
+    ++frame_count_;
+    std::vector<platform::InputEvent> input;
+    input.swap(pending_input_);
+    for (const auto& event : input) handle_input(event);
+    run_every_frame();
+    run_countdowns();
+    run_movement();
+    run_overlaps();
+    run_left_screen();
+    if (draw_it) draw();
+    purge_removed();
+    if (!next_screen_.empty()) {
+        std::string screen;
+        screen.swap(next_screen_);
+        elements_.clear();
+        enter_screen(screen);
+    }
+}
+
+void Scene::purge_removed() {
+    elements_.erase(std::remove_if(elements_.begin(), elements_.end(),
+                                   [](const std::unique_ptr<Element>& e) { return e->removed_; }),
+                    elements_.end());
+}
+
+void Scene::enter_screen(const std::string& screen) {
+    screen_ = screen;
+    if (const Layout* layout = layouts_.layout(screen)) {
+        for (const LayoutEntry& entry : layout->entries) create(entry.kind, entry.x, entry.y);
+    }
+    if (const auto* hooks = behaviours_.screen_hooks(screen)) {
+        for (const auto& hook : *hooks) hook(*this);
+    }
+}
+
+}  // namespace scene

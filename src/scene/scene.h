@@ -1,0 +1,127 @@
+// The scene runtime: the current screen's elements, the frame loop with its
+// fixed event order, and the operations handlers use on elements.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/images.h"
+#include "platform/input.h"
+#include "platform/renderer.h"
+#include "scene/behaviour.h"
+#include "scene/element.h"
+#include "scene/layout.h"
+
+namespace scene {
+
+class Scene {
+public:
+    static constexpr int frame_rate = 60;
+
+    Scene(const BehaviourRegistry& behaviours, const LayoutSource& layouts,
+          const platform::ImageSizes& images, platform::Renderer& renderer,
+          int width = 720, int height = 1280);
+
+    // Builds the first screen at once.
+    void start(const std::string& screen);
+
+    // Input waits here until the next frame handles it, in arrival order.
+    void queue_input(const platform::InputEvent& event) { pending_input_.push_back(event); }
+
+    // One frame: input (press and release each in two passes), per-frame
+    // handlers in creation order, countdowns, movement, overlap tests,
+    // left-screen tests, drawing; then removed elements are dropped and a
+    // requested screen change takes effect.
+    void frame(bool draw = true);
+    // Draws the current elements without advancing anything.
+    void draw();
+
+    // --- what handlers read ---
+    int width() const { return width_; }
+    int height() const { return height_; }
+    double touch_x() const { return touch_x_; }
+    double touch_y() const { return touch_y_; }
+    bool touch_down() const { return touch_down_; }
+    const std::string& screen() const { return screen_; }
+    const std::string& requested_screen() const { return next_screen_; }
+    std::uint64_t frame_count() const { return frame_count_; }
+
+    // --- operations ---
+    // Creates an element and runs its creation handlers before returning.
+    Element* create(const std::string& kind, double x, double y);
+    // Takes the element out at once; a running handler of it still finishes.
+    void remove(Element& element);
+    // Removes every active element of the kind.
+    void remove_kind(const std::string& kind);
+    // Removes every active element whose image covers the point.
+    void remove_at(double x, double y);
+
+    // First active element of the kind in creation order, or nullptr.
+    Element* find(const std::string& kind) const;
+    bool exists(const std::string& kind) const { return find(kind) != nullptr; }
+    int count(const std::string& kind) const;
+    std::vector<Element*> all_of(const std::string& kind) const;
+
+    // Activation acts on every element of the kind; deactivation on the active ones.
+    void set_active(const std::string& kind, bool active);
+    void set_active(Element& element, bool active);
+    void set_all_active(bool active);
+    void set_visible(const std::string& kind, bool visible);
+    void move_kind_by(const std::string& kind, double dx, double dy);
+
+    // Turns the element into another kind in place: it keeps its position and
+    // creation order, takes the new kind's image, runs the new kind's creation
+    // handlers, and takes no further part in the input event that caused it.
+    void change_kind(Element& element, const std::string& kind);
+    void change_kind_all(const std::string& from, const std::string& to);
+    void set_image(Element& element, const std::string& image);
+
+    void release_textures() { renderer_.release_textures(); }
+
+    // Leaves the current screen once the frame's handlers have all run.
+    void go_to(const std::string& screen) { next_screen_ = screen; }
+
+    // Every element of the screen, active or not, in creation order (removed ones excluded).
+    std::vector<const Element*> elements() const;
+
+private:
+    using Handlers = std::vector<Handler>;
+
+    const Behaviour& behaviour_of(const Element& e) const;
+    void dispatch(Element& e, const Handlers Behaviour::*event);
+    void handle_input(const platform::InputEvent& event);
+    void touch_passes(const Handlers Behaviour::*on_element, const Handlers Behaviour::*anywhere);
+    void run_every_frame();
+    void run_countdowns();
+    void run_movement();
+    void run_overlaps();
+    void run_left_screen();
+    void purge_removed();
+    void enter_screen(const std::string& screen);
+    std::vector<Element*> snapshot(const Handlers Behaviour::*event) const;
+    void size_from_image(Element& e);
+
+    const BehaviourRegistry& behaviours_;
+    const LayoutSource& layouts_;
+    const platform::ImageSizes& images_;
+    platform::Renderer& renderer_;
+    int width_;
+    int height_;
+
+    std::vector<std::unique_ptr<Element>> elements_;
+    std::uint64_t next_id_ = 1;
+    std::string screen_;
+    std::string next_screen_;
+    std::vector<platform::InputEvent> pending_input_;
+    double touch_x_ = 0;
+    double touch_y_ = 0;
+    bool touch_down_ = false;
+    // Serial of the input event being dispatched; 0 between events.
+    std::uint64_t event_serial_ = 0;
+    std::uint64_t events_seen_ = 0;
+    std::uint64_t frame_count_ = 0;
+};
+
+}  // namespace scene
