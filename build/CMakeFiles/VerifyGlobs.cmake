@@ -35,6 +35,7 @@ file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/src/content/*.cpp")
 set(OLD_GLOB
   "/work/main/src/content/catalogue.cpp"
   "/work/main/src/content/content_pack.cpp"
+  "/work/main/src/content/demo_pack.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")

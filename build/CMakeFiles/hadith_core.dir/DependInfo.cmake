@@ -11,6 +11,7 @@ set(CMAKE_DEPENDS_DEPENDENCY_FILES
   "/work/main/src/app/app.cpp" "CMakeFiles/hadith_core.dir/src/app/app.cpp.o" "gcc" "CMakeFiles/hadith_core.dir/src/app/app.cpp.o.d"
   "/work/main/src/content/catalogue.cpp" "CMakeFiles/hadith_core.dir/src/content/catalogue.cpp.o" "gcc" "CMakeFiles/hadith_core.dir/src/content/catalogue.cpp.o.d"
   "/work/main/src/content/content_pack.cpp" "CMakeFiles/hadith_core.dir/src/content/content_pack.cpp.o" "gcc" "CMakeFiles/hadith_core.dir/src/content/content_pack.cpp.o.d"
+  "/work/main/src/content/demo_pack.cpp" "CMakeFiles/hadith_core.dir/src/content/demo_pack.cpp.o" "gcc" "CMakeFiles/hadith_core.dir/src/content/demo_pack.cpp.o.d"
   "/work/main/src/core/menu.cpp" "CMakeFiles/hadith_core.dir/src/core/menu.cpp.o" "gcc" "CMakeFiles/hadith_core.dir/src/core/menu.cpp.o.d"
   "/work/main/src/core/settings_store.cpp" "CMakeFiles/hadith_core.dir/src/core/settings_store.cpp.o" "gcc" "CMakeFiles/hadith_core.dir/src/core/settings_store.cpp.o.d"
   "/work/main/src/platform/headless/headless_renderer.cpp" "CMakeFiles/hadith_core.dir/src/platform/headless/headless_renderer.cpp.o" "gcc" "CMakeFiles/hadith_core.dir/src/platform/headless/headless_renderer.cpp.o.d"

@@ -111,10 +111,24 @@ CMakeFiles/hadith_core.dir/src/content/content_pack.cpp.s: cmake_force
 	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/hadith_core.dir/src/content/content_pack.cpp.s"
 	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/main/src/content/content_pack.cpp -o CMakeFiles/hadith_core.dir/src/content/content_pack.cpp.s
 
+CMakeFiles/hadith_core.dir/src/content/demo_pack.cpp.o: CMakeFiles/hadith_core.dir/flags.make
+CMakeFiles/hadith_core.dir/src/content/demo_pack.cpp.o: /work/main/src/content/demo_pack.cpp
+CMakeFiles/hadith_core.dir/src/content/demo_pack.cpp.o: CMakeFiles/hadith_core.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_4) "Building CXX object CMakeFiles/hadith_core.dir/src/content/demo_pack.cpp.o"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/hadith_core.dir/src/content/demo_pack.cpp.o -MF CMakeFiles/hadith_core.dir/src/content/demo_pack.cpp.o.d -o CMakeFiles/hadith_core.dir/src/content/demo_pack.cpp.o -c /work/main/src/content/demo_pack.cpp
+
+CMakeFiles/hadith_core.dir/src/content/demo_pack.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/hadith_core.dir/src/content/demo_pack.cpp.i"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/main/src/content/demo_pack.cpp > CMakeFiles/hadith_core.dir/src/content/demo_pack.cpp.i
+
+CMakeFiles/hadith_core.dir/src/content/demo_pack.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/hadith_core.dir/src/content/demo_pack.cpp.s"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/main/src/content/demo_pack.cpp -o CMakeFiles/hadith_core.dir/src/content/demo_pack.cpp.s
+
 CMakeFiles/hadith_core.dir/src/core/menu.cpp.o: CMakeFiles/hadith_core.dir/flags.make
 CMakeFiles/hadith_core.dir/src/core/menu.cpp.o: /work/main/src/core/menu.cpp
 CMakeFiles/hadith_core.dir/src/core/menu.cpp.o: CMakeFiles/hadith_core.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_4) "Building CXX object CMakeFiles/hadith_core.dir/src/core/menu.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_5) "Building CXX object CMakeFiles/hadith_core.dir/src/core/menu.cpp.o"
 	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/hadith_core.dir/src/core/menu.cpp.o -MF CMakeFiles/hadith_core.dir/src/core/menu.cpp.o.d -o CMakeFiles/hadith_core.dir/src/core/menu.cpp.o -c /work/main/src/core/menu.cpp
 
 CMakeFiles/hadith_core.dir/src/core/menu.cpp.i: cmake_force
@@ -128,7 +142,7 @@ CMakeFiles/hadith_core.dir/src/core/menu.cpp.s: cmake_force
 CMakeFiles/hadith_core.dir/src/core/settings_store.cpp.o: CMakeFiles/hadith_core.dir/flags.make
 CMakeFiles/hadith_core.dir/src/core/settings_store.cpp.o: /work/main/src/core/settings_store.cpp
 CMakeFiles/hadith_core.dir/src/core/settings_store.cpp.o: CMakeFiles/hadith_core.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_5) "Building CXX object CMakeFiles/hadith_core.dir/src/core/settings_store.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_6) "Building CXX object CMakeFiles/hadith_core.dir/src/core/settings_store.cpp.o"
 	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/hadith_core.dir/src/core/settings_store.cpp.o -MF CMakeFiles/hadith_core.dir/src/core/settings_store.cpp.o.d -o CMakeFiles/hadith_core.dir/src/core/settings_store.cpp.o -c /work/main/src/core/settings_store.cpp
 
 CMakeFiles/hadith_core.dir/src/core/settings_store.cpp.i: cmake_force
@@ -142,7 +156,7 @@ CMakeFiles/hadith_core.dir/src/core/settings_store.cpp.s: cmake_force
 CMakeFiles/hadith_core.dir/src/platform/headless/headless_renderer.cpp.o: CMakeFiles/hadith_core.dir/flags.make
 CMakeFiles/hadith_core.dir/src/platform/headless/headless_renderer.cpp.o: /work/main/src/platform/headless/headless_renderer.cpp
 CMakeFiles/hadith_core.dir/src/platform/headless/headless_renderer.cpp.o: CMakeFiles/hadith_core.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_6) "Building CXX object CMakeFiles/hadith_core.dir/src/platform/headless/headless_renderer.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_7) "Building CXX object CMakeFiles/hadith_core.dir/src/platform/headless/headless_renderer.cpp.o"
 	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/hadith_core.dir/src/platform/headless/headless_renderer.cpp.o -MF CMakeFiles/hadith_core.dir/src/platform/headless/headless_renderer.cpp.o.d -o CMakeFiles/hadith_core.dir/src/platform/headless/headless_renderer.cpp.o -c /work/main/src/platform/headless/headless_renderer.cpp
 
 CMakeFiles/hadith_core.dir/src/platform/headless/headless_renderer.cpp.i: cmake_force
@@ -156,7 +170,7 @@ CMakeFiles/hadith_core.dir/src/platform/headless/headless_renderer.cpp.s: cmake_
 CMakeFiles/hadith_core.dir/src/platform/headless/headless_sound.cpp.o: CMakeFiles/hadith_core.dir/flags.make
 CMakeFiles/hadith_core.dir/src/platform/headless/headless_sound.cpp.o: /work/main/src/platform/headless/headless_sound.cpp
 CMakeFiles/hadith_core.dir/src/platform/headless/headless_sound.cpp.o: CMakeFiles/hadith_core.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_7) "Building CXX object CMakeFiles/hadith_core.dir/src/platform/headless/headless_sound.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_8) "Building CXX object CMakeFiles/hadith_core.dir/src/platform/headless/headless_sound.cpp.o"
 	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/hadith_core.dir/src/platform/headless/headless_sound.cpp.o -MF CMakeFiles/hadith_core.dir/src/platform/headless/headless_sound.cpp.o.d -o CMakeFiles/hadith_core.dir/src/platform/headless/headless_sound.cpp.o -c /work/main/src/platform/headless/headless_sound.cpp
 
 CMakeFiles/hadith_core.dir/src/platform/headless/headless_sound.cpp.i: cmake_force
@@ -170,7 +184,7 @@ CMakeFiles/hadith_core.dir/src/platform/headless/headless_sound.cpp.s: cmake_for
 CMakeFiles/hadith_core.dir/src/scene/element.cpp.o: CMakeFiles/hadith_core.dir/flags.make
 CMakeFiles/hadith_core.dir/src/scene/element.cpp.o: /work/main/src/scene/element.cpp
 CMakeFiles/hadith_core.dir/src/scene/element.cpp.o: CMakeFiles/hadith_core.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_8) "Building CXX object CMakeFiles/hadith_core.dir/src/scene/element.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_9) "Building CXX object CMakeFiles/hadith_core.dir/src/scene/element.cpp.o"
 	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/hadith_core.dir/src/scene/element.cpp.o -MF CMakeFiles/hadith_core.dir/src/scene/element.cpp.o.d -o CMakeFiles/hadith_core.dir/src/scene/element.cpp.o -c /work/main/src/scene/element.cpp
 
 CMakeFiles/hadith_core.dir/src/scene/element.cpp.i: cmake_force
@@ -184,7 +198,7 @@ CMakeFiles/hadith_core.dir/src/scene/element.cpp.s: cmake_force
 CMakeFiles/hadith_core.dir/src/scene/scene.cpp.o: CMakeFiles/hadith_core.dir/flags.make
 CMakeFiles/hadith_core.dir/src/scene/scene.cpp.o: /work/main/src/scene/scene.cpp
 CMakeFiles/hadith_core.dir/src/scene/scene.cpp.o: CMakeFiles/hadith_core.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_9) "Building CXX object CMakeFiles/hadith_core.dir/src/scene/scene.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_10) "Building CXX object CMakeFiles/hadith_core.dir/src/scene/scene.cpp.o"
 	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/hadith_core.dir/src/scene/scene.cpp.o -MF CMakeFiles/hadith_core.dir/src/scene/scene.cpp.o.d -o CMakeFiles/hadith_core.dir/src/scene/scene.cpp.o -c /work/main/src/scene/scene.cpp
 
 CMakeFiles/hadith_core.dir/src/scene/scene.cpp.i: cmake_force
@@ -200,6 +214,7 @@ hadith_core_OBJECTS = \
 "CMakeFiles/hadith_core.dir/src/app/app.cpp.o" \
 "CMakeFiles/hadith_core.dir/src/content/catalogue.cpp.o" \
 "CMakeFiles/hadith_core.dir/src/content/content_pack.cpp.o" \
+"CMakeFiles/hadith_core.dir/src/content/demo_pack.cpp.o" \
 "CMakeFiles/hadith_core.dir/src/core/menu.cpp.o" \
 "CMakeFiles/hadith_core.dir/src/core/settings_store.cpp.o" \
 "CMakeFiles/hadith_core.dir/src/platform/headless/headless_renderer.cpp.o" \
@@ -213,6 +228,7 @@ hadith_core_EXTERNAL_OBJECTS =
 libhadith_core.a: CMakeFiles/hadith_core.dir/src/app/app.cpp.o
 libhadith_core.a: CMakeFiles/hadith_core.dir/src/content/catalogue.cpp.o
 libhadith_core.a: CMakeFiles/hadith_core.dir/src/content/content_pack.cpp.o
+libhadith_core.a: CMakeFiles/hadith_core.dir/src/content/demo_pack.cpp.o
 libhadith_core.a: CMakeFiles/hadith_core.dir/src/core/menu.cpp.o
 libhadith_core.a: CMakeFiles/hadith_core.dir/src/core/settings_store.cpp.o
 libhadith_core.a: CMakeFiles/hadith_core.dir/src/platform/headless/headless_renderer.cpp.o
@@ -221,7 +237,7 @@ libhadith_core.a: CMakeFiles/hadith_core.dir/src/scene/element.cpp.o
 libhadith_core.a: CMakeFiles/hadith_core.dir/src/scene/scene.cpp.o
 libhadith_core.a: CMakeFiles/hadith_core.dir/build.make
 libhadith_core.a: CMakeFiles/hadith_core.dir/link.txt
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --bold --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_10) "Linking CXX static library libhadith_core.a"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --bold --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_11) "Linking CXX static library libhadith_core.a"
 	$(CMAKE_COMMAND) -P CMakeFiles/hadith_core.dir/cmake_clean_target.cmake
 	$(CMAKE_COMMAND) -E cmake_link_script CMakeFiles/hadith_core.dir/link.txt --verbose=$(VERBOSE)
 

@@ -5,6 +5,8 @@ file(REMOVE_RECURSE
   "CMakeFiles/hadith_core.dir/src/content/catalogue.cpp.o.d"
   "CMakeFiles/hadith_core.dir/src/content/content_pack.cpp.o"
   "CMakeFiles/hadith_core.dir/src/content/content_pack.cpp.o.d"
+  "CMakeFiles/hadith_core.dir/src/content/demo_pack.cpp.o"
+  "CMakeFiles/hadith_core.dir/src/content/demo_pack.cpp.o.d"
   "CMakeFiles/hadith_core.dir/src/core/menu.cpp.o"
   "CMakeFiles/hadith_core.dir/src/core/menu.cpp.o.d"
   "CMakeFiles/hadith_core.dir/src/core/settings_store.cpp.o"
