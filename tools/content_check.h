@@ -1,0 +1,13 @@
+// Checks a content pack for every missing or unusable asset the app would need.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+namespace tools {
+
+// Writes one line per problem, naming the asset, or one summary line for a good
+// pack. Returns the process exit code: 0 for a good pack, 1 otherwise.
+int check_content(const std::string& dir, std::ostream& report);
+
+}  // namespace tools
