@@ -1,3 +1,0 @@
-file(REMOVE_RECURSE
-  "libhadith_core.a"
-)
