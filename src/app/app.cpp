@@ -1,6 +1,13 @@
 #include "app/app.h"
 
+#include "core/intro_contact.h"
 #include "core/menu.h"
+#include "favourites/favourites.h"
+#include "player/player.h"
+#include "reader/reader.h"
+#include "reader/return_to_list.h"
+#include "reader/translation.h"
+#include "tour/tour.h"
 
 namespace app {
 
@@ -12,7 +19,16 @@ App::App(content::ContentPack& content, std::string settings_path, platform::Ren
     for (const char* imageless : {"swipe_controller", "favourite_selected", "favourites", "btn_controller"}) {
         content.expect_no_image(imageless);
     }
+    // Several modules add handlers to the same kinds (the swipe controller
+    // above all); they run in this order.
     core::register_menu(registry_, services_);
+    reader::register_reader(registry_, services_);
+    player::register_player(registry_, services_);
+    reader::register_translation(registry_, services_);
+    reader::register_return_to_list(registry_, services_);
+    favourites::register_favourites(registry_, services_);
+    tour::register_tour(registry_, services_);
+    core::register_intro_contact(registry_, services_);
     scene_ = std::make_unique<scene::Scene>(registry_, content, content, renderer, options.screen_width,
                                             options.screen_height);
 }

@@ -1,0 +1,7 @@
+#include "core/intro_contact.h"
+
+namespace core {
+
+void register_intro_contact(scene::BehaviourRegistry&, core::Services&) {}
+
+}  // namespace core

@@ -1,0 +1,7 @@
+#include "reader/reader.h"
+
+namespace reader {
+
+void register_reader(scene::BehaviourRegistry&, core::Services&) {}
+
+}  // namespace reader

@@ -1,0 +1,7 @@
+#include "reader/translation.h"
+
+namespace reader {
+
+void register_translation(scene::BehaviourRegistry&, core::Services&) {}
+
+}  // namespace reader

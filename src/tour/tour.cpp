@@ -1,0 +1,7 @@
+#include "tour/tour.h"
+
+namespace tour {
+
+void register_tour(scene::BehaviourRegistry&, core::Services&) {}
+
+}  // namespace tour

@@ -1,0 +1,108 @@
+#include "support/app_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "content/demo_pack.h"
+
+namespace testing_support {
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "hadith-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+namespace {
+std::string write_settings(const TempDir& dir, const std::string& text) {
+    std::string path = dir.file("data.ini");
+    if (!text.empty()) std::ofstream(path) << text;
+    return path;
+}
+}  // namespace
+
+AppHarness::AppHarness(const std::string& settings_text, app::AppOptions options)
+    : settings_path_(write_settings(dir_, settings_text)),
+      pack_(content::demo_pack_in_memory(content::Catalogue())),
+      app_(pack_, settings_path_, renderer_, sound_, system_, options) {
+    app_.start();
+}
+
+std::string AppHarness::settings_text() const {
+    std::ifstream in(settings_path_);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void AppHarness::frames(int n) {
+    for (int i = 0; i < n; ++i) app_.frame();
+}
+
+void AppHarness::press(double x, double y) {
+    app_.queue_input({platform::InputEvent::Type::press, x, y});
+    frames();
+}
+void AppHarness::move(double x, double y) {
+    app_.queue_input({platform::InputEvent::Type::move, x, y});
+    frames();
+}
+void AppHarness::release(double x, double y) {
+    app_.queue_input({platform::InputEvent::Type::release, x, y});
+    frames();
+}
+void AppHarness::back() {
+    app_.queue_input({platform::InputEvent::Type::back, 0, 0});
+    frames();
+}
+
+void AppHarness::tap(double x, double y) {
+    press(x, y);
+    release(x, y);
+}
+
+void AppHarness::tap(const std::string& kind) {
+    scene::Element* e = scene().find(kind);
+    if (!e) {
+        ADD_FAILURE() << "no active " << kind << " to tap on screen " << scene().screen();
+        return;
+    }
+    tap(e->x + e->width / 2.0, e->y + e->height / 2.0);
+}
+
+void AppHarness::drag(double x0, double y0, double x1, double y1, int steps) {
+    press(x0, y0);
+    for (int i = 1; i <= steps; ++i) move(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
+    release(x1, y1);
+}
+
+void AppHarness::open_from_list(int hadith) {
+    if (scene().screen() == "menu") {
+        tap("btn_start");
+        frames();
+    }
+    tap(content::list_button(hadith));
+    frames(30);
+}
+
+void AppHarness::settle(int limit) {
+    for (int i = 0; i < limit; ++i) {
+        bool moving = false;
+        for (const scene::Element* e : scene().elements()) {
+            if (e->active() && e->speed != 0 && e->kind().rfind("hadith", 0) == 0) moving = true;
+        }
+        if (!moving) return;
+        frames();
+    }
+}
+
+}  // namespace testing_support
