@@ -52,14 +52,7 @@ void open_from_list(scene::Scene& scene, scene::Element& bar, core::Services& s)
     }
     bar.x = bar_park_x;
     bar.y = bar_park_y;
-    for (const char* kind : {"btn_play_all", "btn_play_next", "btn_play_previous", "hadith_selection"})
-        scene.set_active(kind, true);
-    for (const char* kind : translation_forms) scene.set_active(kind, true);
-    move_favourite_control(scene, -favourite_offset);
-    create_loop_pair(scene, state);
-    scene.set_active("stop", false);
-    scene.set_active("pause", false);
-    for (const char* kind : placeholders) scene.set_visible(kind, true);
+    set_idle_from_list(scene, state);
     for (int n = content::first_hadith; n <= content::last_hadith; ++n)
         scene.set_active(content::list_button(n), false);
     bring_in_arabic(scene, s.catalogue, state.selected_btn, scene.width(), slide_speed, 180);
