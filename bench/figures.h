@@ -14,6 +14,12 @@ inline void print_figure(const std::string& figure, const std::string& value, co
     std::fflush(stdout);
 }
 
+// A measured value that has no target of its own.
+inline void print_info(const std::string& figure, const std::string& value) {
+    std::printf("  %-46s %s\n", figure.c_str(), value.c_str());
+    std::fflush(stdout);
+}
+
 inline std::string format(const char* fmt, double a) {
     char buf[128];
     std::snprintf(buf, sizeof buf, fmt, a);
