@@ -9,7 +9,7 @@ namespace bench {
 
 BareSdl::BareSdl(BareSdlOptions options) : options_(std::move(options)) {
     window_ = SDL_CreateWindow("baseline", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, options_.width,
-                               options_.height, SDL_WINDOW_HIDDEN);
+                               options_.height, 0);
     if (!window_) return;
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) return;
