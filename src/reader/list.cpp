@@ -116,7 +116,10 @@ void register_list(scene::BehaviourRegistry& registry, core::Services& services)
         if (!content::Catalogue::valid(s->state.selected_btn)) return;
         open_from_list(scene, self, *s);
     });
-    bar.countdown[0].push_back([](scene::Scene& scene, scene::Element&) {
+    // A return to the list during the opening has cleared `hadith`; the
+    // countdown is then void, so no swipe controller appears over the list.
+    bar.countdown[0].push_back([s](scene::Scene& scene, scene::Element&) {
+        if (!content::Catalogue::valid(s->state.hadith)) return;
         scene.create("swipe_controller", swipe_controller_x, swipe_controller_y);
     });
     bar.draw = [s](scene::Scene& scene, scene::Element& self, platform::Renderer& renderer) {
