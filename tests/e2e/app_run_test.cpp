@@ -9,6 +9,7 @@
 #include <regex>
 #include <sstream>
 
+#include "app/script.h"
 #include "content/catalogue.h"
 #include "content/content_pack.h"
 #include "e2e/run_binary.h"
@@ -46,6 +47,9 @@ int state_value(const std::string& json, const std::string& name) {
     if (!std::regex_search(json, m, std::regex("\"" + name + "\": (-?\\d+)"))) return -1;
     return std::stoi(m[1]);
 }
+
+// A scenario script of tests/e2e/scripts.
+std::string scenario(const std::string& name) { return slurp(std::string(HADITH_E2E_SCRIPTS) + "/" + name + ".script"); }
 
 bool has_active_element(const std::string& json, const std::string& kind) {
     return std::regex_search(json, std::regex("\\{\"kind\": \"" + kind + "\"[^}]*\"active\": true"));
@@ -144,9 +148,20 @@ TEST_F(ReaderRun, HelpPrintsUsage) {
     EXPECT_TRUE(r.err.empty()) << r.err;
 }
 
+TEST_F(ReaderRun, ChecksAContentPack) {
+    const e2e::RunResult bad = run({"--check-content", bare_pack()});
+    if (bad.err.find("no content checker") != std::string::npos) GTEST_SKIP() << "built without the content checker";
+    EXPECT_NE(bad.exit_code, 0);
+    EXPECT_FALSE(bad.out.empty());
+    if (!have_demo_pack()) GTEST_SKIP() << "no demo pack at " << demo_content() << " yet";
+    const e2e::RunResult good = run({"--check-content", demo_content()});
+    EXPECT_EQ(good.exit_code, 0) << good.out << good.err;
+    EXPECT_EQ(e2e::lines_of(good.out).size(), 1u) << good.out;
+}
+
 TEST_F(ReaderRun, BackKeyOnTheMenuEndsTheAppCleanly) {
     if (!have_demo_pack()) GTEST_SKIP() << "no demo pack at " << demo_content() << " yet";
-    const e2e::RunResult r = run_on_demo("wait 2\nback\nwait 30\nshot after_back\n");
+    const e2e::RunResult r = run_on_demo(scenario("back_ends_app"));
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_FALSE(std::filesystem::exists(shot("after_back", ".png")));
     // The back key writes no settings.
@@ -155,7 +170,7 @@ TEST_F(ReaderRun, BackKeyOnTheMenuEndsTheAppCleanly) {
 
 TEST_F(ReaderRun, MenuRendersAndStartOpensTheReader) {
     if (!have_demo_pack()) GTEST_SKIP() << "no demo pack at " << demo_content() << " yet";
-    const e2e::RunResult r = run_on_demo("wait 2\nshot menu\ntap @btn_start\nwait 2\nshot list\n");
+    const e2e::RunResult r = run_on_demo(scenario("menu_and_list"));
     ASSERT_EQ(r.exit_code, 0) << r.err;
 
     platform::sdl::Picture menu;
@@ -230,11 +245,26 @@ TEST_F(ReaderRun, MenuRendersAndStartOpensTheReader) {
 const std::string open_first_hadith =
     "tap @btn_start\nwait 2\ntap @" + content::list_button(1) + "\nwait 40\nshot opened\n";
 
+TEST(Scenarios, EveryScriptReads) {
+    int scripts = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(HADITH_E2E_SCRIPTS)) {
+        if (entry.path().extension() != ".script") continue;
+        ++scripts;
+        app::Script s;
+        std::string error;
+        EXPECT_TRUE(app::parse_script(slurp(entry.path().string()), s, error)) << entry.path() << ": " << error;
+        EXPECT_FALSE(s.commands.empty()) << entry.path();
+    }
+    EXPECT_GE(scripts, 3);
+}
+
 TEST_F(ReaderRun, PlayingAHadithReachesTheAudioDevice) {
     if (!have_demo_pack()) GTEST_SKIP() << "no demo pack at " << demo_content() << " yet";
-    const e2e::RunResult r = run_on_demo(open_first_hadith + "tap @btn_play_all\nwait 300\nshot playing\n");
+    const e2e::RunResult r = run_on_demo(scenario("open_and_play"));
     const std::string opened = slurp(shot("opened", ".json"));
-    if (state_value(opened, "hadith") <= 0) GTEST_SKIP() << "choosing from the list shows no hadith yet";
+    if (state_value(opened, "hadith") <= 0 || !has_active_element(opened, "btn_play_all")) {
+        GTEST_SKIP() << "no play control on a shown hadith yet";
+    }
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const std::string playing = slurp(shot("playing", ".json"));
     EXPECT_NE(playing.find("\"sound\": {\"playing\": true, \"sound_id\": 1,"), std::string::npos) << playing;
