@@ -120,6 +120,8 @@ TEST_F(ReaderRun, FailuresSayOneLineAndExitNonZero) {
          {},
          1,
          "line 3: no active element 'btn_play_all' on screen 'menu'"},
+        // No folder for the settings: SDL finds no home to put one in.
+        {{"--content", pack}, "wait 1\n", {{"HOME", ""}, {"XDG_DATA_HOME", ""}}, 1, "no folder for settings"},
         // No display: no video driver at all, or a headless one without a script.
         {{"--content", pack}, "", {{"SDL_VIDEODRIVER", "no-such-driver"}}, 1, "no display"},
         {{"--content", pack}, "", {}, 1, "no display"},
@@ -139,6 +141,18 @@ TEST_F(ReaderRun, FailuresSayOneLineAndExitNonZero) {
         EXPECT_NE(lines[0].find(f.message), std::string::npos) << what << ": " << lines[0];
         EXPECT_EQ(lines[0].rfind("hadith-reader: ", 0), 0u) << lines[0];
     }
+}
+
+TEST_F(ReaderRun, RunsSilentWithoutAnAudioDeviceAndDrawsNothingForMissingImages) {
+    const e2e::RunResult r = run({"--content", bare_pack(), "--data-dir", dir_.file("data")},
+                                 "tap @btn_start\nwait 2\nshot after\n", {{"SDL_AUDIODRIVER", "no-such-driver"}});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    int audio_lines = 0;
+    for (const std::string& line : e2e::lines_of(r.err)) audio_lines += line.find("no audio device") != std::string::npos;
+    EXPECT_EQ(audio_lines, 1) << r.err;
+    EXPECT_NE(r.err.find("images/btn_start.png"), std::string::npos) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(shot("after", ".png")));
+    EXPECT_NE(slurp(shot("after", ".json")).find("\"sound\": {\"playing\": false"), std::string::npos);
 }
 
 TEST_F(ReaderRun, HelpPrintsUsage) {
