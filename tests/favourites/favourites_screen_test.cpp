@@ -255,6 +255,34 @@ TEST(FavouritesGridTest, ButtonsGoDownEachColumnInAscendingOrder) {
     }
 }
 
+TEST(FavouritesGridTest, TouchingAFavouriteShowsItsTitleBannerAndLiftingElsewhereOpensNothing) {
+    AppHarness app(favourites_ini({3, 33}));
+    app.tap("btn_favourites");
+    const scene::Element* button = app.scene().find("btn_hadith33");
+    ASSERT_NE(button, nullptr);
+    const double y = button->y + 10;
+    app.press(button->x + 10, y);
+    const scene::Element* bar = app.scene().find("highlight");
+    EXPECT_EQ(bar->x, button->x);
+    EXPECT_EQ(bar->y, button->y);
+    bool band = false, title = false;
+    for (const auto& call : app.renderer().last_frame()) {
+        if (call.type == platform::headless::DrawCall::Type::rect && call.y == y + 200) band = true;
+        if (call.type == platform::headless::DrawCall::Type::text && call.name == app.pack().title(33)) {
+            title = true;
+            EXPECT_EQ(call.font, platform::Font::small);
+        }
+    }
+    EXPECT_TRUE(band);
+    EXPECT_TRUE(title);
+    app.move(700, 1000);
+    app.release(700, 1000);
+    app.frames();
+    EXPECT_EQ(app.scene().screen(), "menu");
+    EXPECT_TRUE(app.scene().exists("favourites"));
+    EXPECT_EQ(app.state().favourite_selected, 0);
+}
+
 TEST(FavouritesGridTest, FlagsAreReadAgainFromTheFileWhenTheScreenIsBuilt) {
     AppHarness app(favourites_ini({5}));
     // Changed from outside the app after the menu was entered; a flag only
