@@ -36,7 +36,7 @@ echo "== Start-up"
 if [ -x "$build/hadith-reader" ] && [ -x "$build/bench/startup_bench" ]; then
     data=$(mktemp -d)
     SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software \
-        "$build/bench/startup_bench" 21 \
+        "$build/bench/startup_bench" 21 "$(cd "$build/bench" && pwd)/libfirst_present_mark.so" \
         -- "$build/hadith-reader" --content "$content" --data-dir "$data" --script "$here/first_frame.script" \
         -- "$build/bench/bare_first_frame" --content "$content" || status=1
     rm -rf "$data"
