@@ -75,6 +75,17 @@ scene::Layout parse_layout(const std::string& text, std::vector<int>* bad_lines)
     return layout;
 }
 
+std::vector<std::string> parse_titles(const std::string& text) {
+    std::vector<std::string> titles(43);
+    std::istringstream in(text);
+    std::string line;
+    for (int n = 1; n <= 42 && std::getline(in, line); ++n) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        titles[static_cast<std::size_t>(n)] = line;
+    }
+    return titles;
+}
+
 std::optional<platform::Size> png_size(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     unsigned char h[24];
@@ -96,12 +107,7 @@ std::optional<platform::Size> png_size(const std::string& path) {
 ContentPack::ContentPack(std::string root) : root_(std::move(root)) {
     std::string text;
     if (read_text(root_ + "/titles.txt", text)) {
-        std::istringstream in(text);
-        std::string line;
-        for (int n = 1; n <= 42 && std::getline(in, line); ++n) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            titles_[static_cast<std::size_t>(n)] = line;
-        }
+        titles_ = parse_titles(text);
     } else {
         report_once("titles.txt: missing or unreadable");
     }

@@ -22,6 +22,9 @@ namespace content {
 
 // Parses a layout file's text; the line numbers of unusable lines go to `bad_lines`.
 scene::Layout parse_layout(const std::string& text, std::vector<int>* bad_lines = nullptr);
+// Parses titles.txt: entry N is line N, the title of hadith N (entry 0 and
+// missing lines empty); always 43 entries.
+std::vector<std::string> parse_titles(const std::string& text);
 // Reads the width and height from a PNG file's header without decoding it.
 std::optional<platform::Size> png_size(const std::string& path);
 

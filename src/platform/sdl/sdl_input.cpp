@@ -1,0 +1,67 @@
+#include "platform/sdl/sdl_input.h"
+
+namespace platform::sdl {
+
+InputEvent SdlInput::finger_event(InputEvent::Type type, const SDL_TouchFingerEvent& f) const {
+    // Finger positions come normalised to the window; the app wants the
+    // logical screen, letterbox included.
+    int ww = 0, wh = 0;
+    SDL_Window* window = SDL_GetWindowFromID(f.windowID);
+    if (!window) window = SDL_RenderGetWindow(renderer_);
+    if (window) SDL_GetWindowSize(window, &ww, &wh);
+    float lx = 0, ly = 0;
+    SDL_RenderWindowToLogical(renderer_, static_cast<int>(f.x * ww), static_cast<int>(f.y * wh), &lx, &ly);
+    return {type, lx, ly};
+}
+
+bool SdlInput::translate(const SDL_Event& e, std::vector<InputEvent>& out) {
+    using Type = InputEvent::Type;
+    switch (e.type) {
+    case SDL_QUIT:
+    case SDL_APP_TERMINATING:
+        return false;
+    case SDL_KEYDOWN:
+        if (e.key.repeat) break;
+        if (e.key.keysym.sym == SDLK_AC_BACK || e.key.keysym.sym == SDLK_ESCAPE ||
+            e.key.keysym.sym == SDLK_BACKSPACE) {
+            out.push_back({Type::back, 0, 0});
+        }
+        break;
+    case SDL_FINGERDOWN:
+        if (finger_down_ || mouse_down_) break;
+        finger_down_ = true;
+        finger_ = e.tfinger.fingerId;
+        out.push_back(finger_event(Type::press, e.tfinger));
+        break;
+    case SDL_FINGERMOTION:
+        if (finger_down_ && e.tfinger.fingerId == finger_) out.push_back(finger_event(Type::move, e.tfinger));
+        break;
+    case SDL_FINGERUP:
+        if (!finger_down_ || e.tfinger.fingerId != finger_) break;
+        finger_down_ = false;
+        out.push_back(finger_event(Type::release, e.tfinger));
+        break;
+    // Mouse positions are already logical: the renderer's logical size maps
+    // them. Mouse events that SDL makes up from touches are skipped, the
+    // finger events above carry them.
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || finger_down_) break;
+        mouse_down_ = true;
+        out.push_back({Type::press, static_cast<double>(e.button.x), static_cast<double>(e.button.y)});
+        break;
+    case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID || finger_down_) break;
+        out.push_back({Type::move, static_cast<double>(e.motion.x), static_cast<double>(e.motion.y)});
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouse_down_) break;
+        mouse_down_ = false;
+        out.push_back({Type::release, static_cast<double>(e.button.x), static_cast<double>(e.button.y)});
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+}  // namespace platform::sdl
