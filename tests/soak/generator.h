@@ -13,7 +13,9 @@ namespace soak {
 // A small deterministic generator, the same on every platform.
 class Random {
 public:
-    explicit Random(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ULL + 0x2545F4914F6CDD1DULL) {}
+    // Neighbouring seeds must not give shifted copies of one stream, so the
+    // seed is mixed before use.
+    explicit Random(std::uint64_t seed) : state_(seed) { state_ = next() ^ 0x2545F4914F6CDD1DULL; }
     std::uint64_t next();
     // From `low` to `high`, both included.
     int range(int low, int high);
@@ -26,6 +28,10 @@ private:
 class EventGenerator {
 public:
     explicit EventGenerator(std::uint64_t seed) : random_(seed) {}
+
+    // Steers clear of the inputs that trigger faults already reported (see
+    // ci_seeds.h), so that a run goes on to find new ones.
+    void avoid_known_faults(bool on) { avoid_known_faults_ = on; }
 
     // Appends the events of one user action, chosen for the app as it stands.
     void next_action(SoakRun& run, EventList& out);
@@ -40,6 +46,7 @@ private:
     void gap(EventList& out);
 
     Random random_;
+    bool avoid_known_faults_ = false;
 };
 
 }  // namespace soak

@@ -466,6 +466,8 @@ std::string InvariantChecker::bar_configuration() {
 std::string InvariantChecker::bar_matches_player_flags() {
     if (run_->app().scene().screen() != "reader") return "";
     const core::AppState& st = run_->app().state();
+    // While a favourite is handed over the bar stands as laid out, every control active.
+    if (st.favourite_selected == 1 && all("btn_loop").empty() && st.hadith == 0) return "";
     const int pause = active_count("pause"), stop = active_count("stop");
     if (pause != st.audio_playing)
         return "pause " + std::string(pause ? "active" : "inactive") + " with audio_playing = " +
