@@ -28,8 +28,12 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# ARGS passes more options to the app, such as ARGS="--script FILE".
 run: build
-	./$(BUILD)/hadith-reader --content $(BUILD)/demo-content
+	@if cmake --build $(BUILD) --target help | grep -qw demo_content; then \
+	  cmake --build $(BUILD) --target demo_content -j $(JOBS); \
+	fi
+	./$(BUILD)/hadith-reader --content $(BUILD)/demo-content $(ARGS)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -80,7 +80,8 @@ std::vector<std::string> parse_titles(const std::string& text) {
     std::istringstream in(text);
     std::string line;
     for (int n = 1; n <= 42 && std::getline(in, line); ++n) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        // Every carriage return at the end goes: a stray one would draw as a glyph.
+        while (!line.empty() && line.back() == '\r') line.pop_back();
         titles[static_cast<std::size_t>(n)] = line;
     }
     return titles;
