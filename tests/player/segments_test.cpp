@@ -2,6 +2,8 @@
 // step, the overlay's lifetime and the overlays that follow a scrolled page.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -211,6 +213,31 @@ TEST(SegmentOverlay, PartsOfTheDemoPackAgreeWithTheFixedOverlays) {
     };
     for (const auto& [overlay, part] : fixed) EXPECT_EQ(pack.overlay_part(overlay), part) << overlay;
     EXPECT_EQ(pack.overlay_part("highlight501"), "");
+}
+
+TEST(SegmentOverlay, OverlayPartsFileKeepsOnlyWellFormedLines) {
+    const auto parts = content::parse_overlay_parts(
+        "highlight2403 hadith24_pg1_ar\r\n"
+        "highlight2411 hadith24_pg2_ar\n"
+        "# a comment\n"
+        "highlight2404\n"
+        "highlight2405 hadith24_pg1_ar extra\n"
+        "stopper hadith24_pg1_ar\n"
+        "highlight2406 ../../etc\n"
+        "\n");
+    EXPECT_EQ(parts, (std::map<std::string, std::string>{{"highlight2403", "hadith24_pg1_ar"},
+                                                         {"highlight2411", "hadith24_pg2_ar"}}));
+}
+
+TEST(SegmentOverlay, PackOnDiskReadsItsOverlayParts) {
+    testing_support::TempDir dir;
+    std::ofstream(dir.file("overlays.txt")) << "highlight2403 hadith24_pg1_ar\n";
+    const content::ContentPack pack(dir.path());
+    EXPECT_EQ(pack.overlay_part("highlight2403"), "hadith24_pg1_ar");
+    EXPECT_EQ(pack.overlay_part("highlight2404"), "");
+    // Without the file no overlay follows a part.
+    testing_support::TempDir empty;
+    EXPECT_EQ(content::ContentPack(empty.path()).overlay_part("highlight2403"), "");
 }
 
 }  // namespace

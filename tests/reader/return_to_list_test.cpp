@@ -180,4 +180,22 @@ TEST(ReturnToList, DuringTheOpeningLeavesNoControllerAndNoPage) {
     }
 }
 
+TEST(ReturnToList, DuringTheOpeningOfAFavourite) {
+    AppHarness h(player_test::settings(0) + "[favourites]\nfav7 = 1\n");
+    h.tap("btn_favourites");
+    h.tap(content::list_button(7));
+    ASSERT_EQ(h.scene().screen(), "reader");
+    h.frames(5);  // the hand-over is done and hadith 7 slides in
+    ASSERT_EQ(h.state().hadith, 7);
+    ASSERT_TRUE(h.scene().exists("btn_favourite_1"));
+    const double favourite_y = h.scene().find("btn_favourite_1")->y;
+    h.tap("hadith_selection");
+    h.frames(40);
+    EXPECT_EQ(any_of(h.scene(), "swipe_controller"), nullptr);
+    EXPECT_EQ(count_pages(h.scene()), 0);
+    EXPECT_EQ(h.state().favourite_selected, 0);
+    EXPECT_TRUE(list_showing(h.scene()));
+    EXPECT_EQ(h.scene().find("btn_favourite_1")->y, favourite_y + 500);
+}
+
 }  // namespace
