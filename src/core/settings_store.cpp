@@ -1,5 +1,7 @@
-// The settings store on SimpleIni: checked reads with defaults, and writes
-// that replace data.ini atomically or leave it as it was.
+// The settings store on SimpleIni: checked loads, atomic saves.
+//
+// A load falls back to defaults for anything unusable; a save replaces
+// data.ini whole or leaves it as it was.
 #define SI_IMPLEMENTATION
 #include "core/settings_store.h"
 

@@ -1,5 +1,4 @@
-// The menu screen: its entry reset and settings load, its buttons, the back
-// key, and the Menu button's way back from the reader.
+// Tests of the menu screen, its buttons, the back key and the Menu button.
 #include <gtest/gtest.h>
 
 #include <filesystem>
