@@ -2,12 +2,14 @@
 # make test  — installs what is missing, builds, runs every test through ctest
 # make fuzz  — builds the libFuzzer targets with clang in $(FUZZ_BUILD) and runs each
 #              for FUZZ_SECONDS over its corpus in fuzz/corpus/<target>/
+# make bench — installs what is missing, builds the benchmarks (Release, build-bench/), prints every figure
 BUILD ?= build
+BENCH_BUILD ?= build-bench
 JOBS ?= $(shell nproc)
 PACKAGES = cmake make g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev \
            libsimpleini-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-hosny-amiri
 
-.PHONY: deps configure build run test fuzz clean
+.PHONY: deps configure build run test fuzz bench clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
@@ -26,8 +28,12 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# ARGS passes more options to the app, such as ARGS="--script FILE".
 run: build
-	./$(BUILD)/hadith-reader --content $(BUILD)/demo-content
+	@if cmake --build $(BUILD) --target help | grep -qw demo_content; then \
+	  cmake --build $(BUILD) --target demo_content -j $(JOBS); \
+	fi
+	./$(BUILD)/hadith-reader --content $(BUILD)/demo-content $(ARGS)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -48,5 +54,10 @@ fuzz: deps
 	    $(FUZZ_BUILD)/corpus/$$name fuzz/corpus/$$name; \
 	done
 
+bench: deps
+	@cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DHADITH_BENCH=ON > /dev/null
+	@cmake --build $(BENCH_BUILD) -j $(JOBS)
+	@BENCH_BUILD=$(BENCH_BUILD) sh bench/run.sh
+
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)

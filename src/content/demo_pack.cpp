@@ -104,9 +104,12 @@ DemoPack describe_demo_pack(const Catalogue& catalogue) {
         const int parts = static_cast<int>(r.arabic_parts.size());
         const int part_h = parts == 1 ? one_part_page_h : multi_part_page_h;
         for (const std::string& part : r.arabic_parts) img[part] = {screen_w, part_h};
-        for (const std::string& part : r.english_parts) {
-            img[part] = {screen_w, r.english_parts.size() == 1 ? one_part_page_h : english_part_h};
-            p.english_paragraphs[part] = r.english_parts.size() == 1 ? 4 : 3;
+        // The translation holds one paragraph per segment, shared out evenly over its parts.
+        const int english_count = static_cast<int>(r.english_parts.size());
+        for (int e = 0; e < english_count; ++e) {
+            const std::string& part = r.english_parts[static_cast<std::size_t>(e)];
+            img[part] = {screen_w, english_count == 1 ? one_part_page_h : english_part_h};
+            p.english_paragraphs[part] = r.segments * (e + 1) / english_count - r.segments * e / english_count;
         }
         const int per_part = parts == 1 ? r.segments : 7;
         for (int k = 1; k <= r.segments; ++k) {
@@ -145,6 +148,8 @@ ContentPack demo_pack_in_memory(const Catalogue& catalogue) {
     for (const auto& [name, size] : d.images) pack.set_image_size(name, size);
     for (const auto& [screen, layout] : d.layouts) pack.set_layout(screen, layout);
     for (int n = 1; n <= hadith_count; ++n) pack.set_title(n, d.titles[static_cast<std::size_t>(n)]);
+    for (const auto& [overlay, part] : parse_overlay_parts(overlay_parts_text(d, catalogue)))
+        pack.set_overlay_part(overlay, part);
     return pack;
 }
 

@@ -27,7 +27,7 @@ struct DemoPack {
     std::map<std::string, scene::Layout> layouts;
     std::vector<std::string> titles;  // index 1 to 42
     std::vector<SegmentBlock> segments;
-    // Segment blocks by part for the English pages, for the generator's text.
+    // Paragraphs by part for the English pages, one per segment, for the generator's text.
     std::map<std::string, int> english_paragraphs;
 };
 

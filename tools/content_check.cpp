@@ -1,0 +1,428 @@
+// The content checker: walks a pack the way the app will use it and names
+// every asset that is missing or that the app could not use.
+#include "content_check.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "content/catalogue.h"
+#include "content/content_pack.h"
+#include "content/demo_pack.h"
+
+namespace tools {
+
+namespace {
+
+using content::Catalogue;
+using content::HadithRecord;
+using content::TitleForm;
+
+constexpr int screen_width = 720;
+constexpr int probe_x = screen_width / 2;
+constexpr int probe_y = 100;
+constexpr std::size_t title_line_max = 52;
+constexpr std::size_t small_title_line_max = 42;
+// Full recitations may be up to this far from S seconds: the end of a
+// recitation is counted in frames from S, so a longer sound would be cut.
+constexpr double recitation_tolerance_s = 1.0;
+
+// Elements that exist only for their handlers and draw nothing.
+const char* const imageless[] = {"swipe_controller", "favourite_selected", "favourites", "btn_controller"};
+// Decoration a pack may leave out.
+const char* const optional_layout_kinds[] = {"menu_title"};
+
+bool is_file(const std::string& path) {
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool is_dir(const std::string& path) {
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool read_small_file(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    if (s.str().size() > (1u << 20)) return false;
+    out = s.str();
+    return true;
+}
+
+std::size_t utf8_length(const std::string& s) {
+    std::size_t n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+std::vector<std::string> split(const std::string& s, char sep) {
+    std::vector<std::string> out;
+    std::string part;
+    std::istringstream in(s);
+    while (std::getline(in, part, sep)) out.push_back(part);
+    if (!s.empty() && s.back() == sep) out.emplace_back();
+    return out;
+}
+
+class Checker {
+public:
+    Checker(std::string dir, std::ostream& report) : dir_(std::move(dir)), report_(report) {}
+
+    int run() {
+        if (!is_dir(dir_)) {
+            problem(dir_ + ": not a folder");
+            return 1;
+        }
+        const content::DemoPack demo = content::describe_demo_pack(catalogue_);
+        check_titles();
+        std::set<std::string> images;
+        for (const auto& [name, size] : demo.images) images.insert(name);
+        check_layouts(demo, images);
+        for (const char* name : imageless) images.erase(name);
+        check_images(images);
+        check_sounds();
+        check_fonts();
+        check_overlay_parts();
+        if (problems_ == 0) {
+            report_ << "content OK: " << dir_ << " (" << images.size() << " images, " << sounds_ << " sounds)\n";
+            return 0;
+        }
+        report_ << problems_ << " problem(s) in " << dir_ << "\n";
+        return 1;
+    }
+
+private:
+    void problem(const std::string& line) {
+        ++problems_;
+        report_ << line << "\n";
+    }
+
+    void check_titles() {
+        std::string text;
+        if (!read_small_file(dir_ + "/titles.txt", text)) {
+            problem("titles.txt: missing or unreadable");
+            return;
+        }
+        std::vector<std::string> lines = split(text, '\n');
+        for (int n = 1; n <= content::hadith_count; ++n) {
+            const HadithRecord& r = *catalogue_.find(n);
+            std::string title = static_cast<std::size_t>(n) <= lines.size() ? lines[static_cast<std::size_t>(n - 1)] : "";
+            if (!title.empty() && title.back() == '\r') title.pop_back();
+            const std::string where = "titles.txt: title " + std::to_string(n);
+            if (title.empty()) {
+                problem(where + ": missing");
+                continue;
+            }
+            const std::vector<std::string> parts = split(title, '#');
+            const std::size_t max = r.title_form == TitleForm::two_lines_small ? small_title_line_max : title_line_max;
+            if (r.title_form == TitleForm::one_line && parts.size() != 1) {
+                problem(where + ": must be one line, without '#'");
+                continue;
+            }
+            if (r.title_form != TitleForm::one_line && parts.size() != 2) {
+                problem(where + ": must be two lines split by one '#'");
+                continue;
+            }
+            for (const std::string& line : parts) {
+                if (line.empty()) problem(where + ": has an empty line");
+                if (utf8_length(line) > max) {
+                    problem(where + ": a line of " + std::to_string(utf8_length(line)) + " characters, at most " +
+                            std::to_string(max) + " fit");
+                }
+            }
+        }
+    }
+
+    // Every screen's layout must read cleanly and hold the elements the app
+    // starts that screen with; what it names needs an image too.
+    void check_layouts(const content::DemoPack& demo, std::set<std::string>& images) {
+        for (const char* screen : content::ContentPack::screens) {
+            const std::string file = "layouts/" + std::string(screen) + ".layout";
+            std::string text;
+            if (!read_small_file(dir_ + "/" + file, text)) {
+                problem(file + ": missing or unreadable");
+                continue;
+            }
+            std::vector<int> bad;
+            const scene::Layout layout = content::parse_layout(text, &bad);
+            for (int line : bad) problem(file + ": line " + std::to_string(line) + " is not 'kind x y'");
+            std::set<std::string> kinds;
+            for (const scene::LayoutEntry& e : layout.entries) {
+                kinds.insert(e.kind);
+                images.insert(e.kind);
+            }
+            auto it = demo.layouts.find(screen);
+            if (it == demo.layouts.end()) continue;
+            std::set<std::string> reported;
+            for (const scene::LayoutEntry& e : it->second.entries) {
+                bool optional = false;
+                for (const char* o : optional_layout_kinds) optional = optional || e.kind == o;
+                if (!optional && !kinds.count(e.kind) && reported.insert(e.kind).second) {
+                    problem(file + ": no line for " + e.kind);
+                }
+            }
+        }
+    }
+
+    struct Decoded {
+        bool present = false;
+        int w = 0, h = 0;  // 0 when it could not be decoded
+        std::string error;
+    };
+
+    // Decodes every image whole, as the app will, so a truncated file fails
+    // here. Decoding is most of the checker's work, so it runs on a few threads.
+    void check_images(const std::set<std::string>& names) {
+        const std::vector<std::string> list(names.begin(), names.end());
+        std::vector<Decoded> results(list.size());
+        std::atomic<std::size_t> next{0};
+        auto work = [&] {
+            for (std::size_t i = next++; i < list.size(); i = next++) {
+                const std::string path = dir_ + "/images/" + list[i] + ".png";
+                Decoded& d = results[i];
+                d.present = is_file(path);
+                if (!d.present) continue;
+                SDL_Surface* s = IMG_Load(path.c_str());
+                if (!s) {
+                    d.error = IMG_GetError();
+                    continue;
+                }
+                d.w = s->w;
+                d.h = s->h;
+                SDL_FreeSurface(s);
+            }
+        };
+        const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+        std::vector<std::thread> pool;
+        for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+        work();
+        for (std::thread& t : pool) t.join();
+        for (std::size_t i = 0; i < list.size(); ++i) check_image(list[i], results[i]);
+    }
+
+    void check_image(const std::string& name, const Decoded& d) {
+        const std::string file = "images/" + name + ".png";
+        if (!d.present) {
+            problem(file + ": missing");
+            return;
+        }
+        if (d.w == 0) {
+            problem(file + ": cannot be decoded (" + d.error + ")");
+            return;
+        }
+        const int w = d.w, h = d.h;
+        const int hadith = page_hadith(name);
+        if (!hadith) return;
+        if (w != screen_width) {
+            problem(file + ": " + std::to_string(w) + " px wide, a page part must be " + std::to_string(screen_width));
+        }
+        const HadithRecord& r = *catalogue_.find(hadith);
+        if ((name == r.arabic_parts.front() || name == r.english_parts.front()) && (w <= probe_x || h <= probe_y)) {
+            problem(file + ": " + std::to_string(w) + "x" + std::to_string(h) + " at rest does not cover the probe point (" +
+                    std::to_string(probe_x) + ", " + std::to_string(probe_y) + ")");
+        }
+    }
+
+    int page_hadith(const std::string& name) const {
+        for (const HadithRecord& r : catalogue_.all()) {
+            for (const auto* parts : {&r.arabic_parts, &r.english_parts}) {
+                for (const std::string& p : *parts) {
+                    if (p == name) return r.number;
+                }
+            }
+        }
+        return 0;
+    }
+
+    void check_sounds() {
+        for (const HadithRecord& r : catalogue_.all()) {
+            check_sound(r.number, r.seconds);
+            for (int k = 1; k <= r.segments; ++k) check_sound(r.number * 100 + k, 0);
+        }
+    }
+
+    // A sound by id; `seconds` > 0 also checks the length of a full recitation.
+    void check_sound(int id, int seconds) {
+        const std::string stem = "sounds/" + std::to_string(id);
+        for (const char* ext : {".ogg", ".wav"}) {
+            const std::string file = stem + ext;
+            if (!is_file(dir_ + "/" + file)) continue;
+            ++sounds_;
+            double length = -1;
+            std::string error;
+            const bool ok = std::string(ext) == ".wav" ? wav_length(dir_ + "/" + file, length, error)
+                                                       : ogg_length(dir_ + "/" + file, length, error);
+            if (!ok) {
+                problem(file + ": cannot be decoded (" + error + ")");
+            } else if (seconds > 0 && length >= 0 && std::fabs(length - seconds) > recitation_tolerance_s) {
+                char buf[64];
+                std::snprintf(buf, sizeof buf, "%.2f", length);
+                problem(file + ": lasts " + buf + " s, the recitation of hadith " + std::to_string(id) + " is " +
+                        std::to_string(seconds) + " s");
+            }
+            return;
+        }
+        problem(stem + ": missing (neither .ogg nor .wav)");
+    }
+
+    static bool wav_length(const std::string& path, double& seconds, std::string& error) {
+        SDL_AudioSpec spec;
+        Uint8* buf = nullptr;
+        Uint32 len = 0;
+        if (!SDL_LoadWAV(path.c_str(), &spec, &buf, &len)) {
+            error = SDL_GetError();
+            return false;
+        }
+        SDL_FreeWAV(buf);
+        const int frame = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
+        if (frame <= 0 || spec.freq <= 0) {
+            error = "no samples";
+            return false;
+        }
+        seconds = static_cast<double>(len) / frame / spec.freq;
+        return true;
+    }
+
+    // Walks the Ogg pages to the end: a cut file fails on its last page. The
+    // length is read for Vorbis streams; -1 for others.
+    static bool ogg_length(const std::string& path, double& seconds, std::string& error) {
+        std::ifstream in(path, std::ios::binary);
+        std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::size_t at = 0;
+        long rate = 0;
+        unsigned long long granule = 0;
+        bool end_of_stream = false;
+        while (at < data.size()) {
+            if (data.size() - at < 27 || data[at] != 'O' || data[at + 1] != 'g' || data[at + 2] != 'g' ||
+                data[at + 3] != 'S') {
+                error = "broken or cut Ogg page";
+                return false;
+            }
+            const std::size_t segments = data[at + 26];
+            if (data.size() - at < 27 + segments) {
+                error = "cut Ogg page";
+                return false;
+            }
+            std::size_t body = 0;
+            for (std::size_t i = 0; i < segments; ++i) body += data[at + 27 + i];
+            const std::size_t body_at = at + 27 + segments;
+            if (data.size() - body_at < body) {
+                error = "cut Ogg page";
+                return false;
+            }
+            if (at == 0 && body >= 16 && data[body_at] == 1 && std::equal(data.begin() + static_cast<long>(body_at) + 1,
+                                                                         data.begin() + static_cast<long>(body_at) + 7,
+                                                                         "vorbis")) {
+                rate = data[body_at + 12] | (data[body_at + 13] << 8) | (data[body_at + 14] << 16) |
+                       (static_cast<long>(data[body_at + 15]) << 24);
+            }
+            granule = 0;
+            for (int i = 7; i >= 0; --i) granule = (granule << 8) | data[at + 6 + static_cast<std::size_t>(i)];
+            end_of_stream = (data[at + 5] & 0x04) != 0;
+            at = body_at + body;
+        }
+        if (data.empty() || !end_of_stream) {
+            error = "no end of stream";
+            return false;
+        }
+        seconds = rate > 0 ? static_cast<double>(granule) / rate : -1;
+        return true;
+    }
+
+    void check_fonts() {
+        for (const char* file : {"fonts/heading.ttf", "fonts/small.ttf"}) {
+            const std::string path = dir_ + "/" + file;
+            if (!is_file(path)) {
+                problem(std::string(file) + ": missing");
+                continue;
+            }
+            TTF_Font* f = TTF_OpenFont(path.c_str(), 24);
+            if (!f) {
+                problem(std::string(file) + ": not a usable font (" + TTF_GetError() + ")");
+                continue;
+            }
+            TTF_CloseFont(f);
+        }
+    }
+
+    // The overlays of a page in parts stay on the part their words are on;
+    // overlays.txt names that part for each of them.
+    void check_overlay_parts() {
+        std::string text;
+        const bool present = read_small_file(dir_ + "/overlays.txt", text);
+        std::set<int> named;
+        std::istringstream in(text);
+        std::string line;
+        int number = 0;
+        while (present && std::getline(in, line)) {
+            ++number;
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.empty() || line[0] == '#') continue;
+            std::istringstream words(line);
+            std::string overlay, part, extra;
+            words >> overlay >> part;
+            const int segment = content::segment_of_overlay(overlay);
+            const int hadith = catalogue_.hadith_of_segment(segment);
+            bool ok = hadith != 0 && !(words >> extra);
+            if (ok) {
+                const auto& parts = catalogue_.find(hadith)->arabic_parts;
+                ok = std::find(parts.begin(), parts.end(), part) != parts.end();
+            }
+            if (!ok) {
+                problem("overlays.txt: line " + std::to_string(number) + " is not 'highlightNNNN part'");
+                continue;
+            }
+            named.insert(segment);
+        }
+        for (const HadithRecord& r : catalogue_.all()) {
+            if (r.arabic_parts.size() < 2) continue;
+            for (int k = 1; k <= r.segments; ++k) {
+                const int id = r.number * 100 + k;
+                if (named.count(id)) continue;
+                problem(present ? "overlays.txt: no line for " + content::segment_overlay(id)
+                                : "overlays.txt: missing (needed for " + content::segment_overlay(id) + ")");
+                if (!present) return;
+            }
+        }
+    }
+
+    const Catalogue catalogue_;
+    std::string dir_;
+    std::ostream& report_;
+    int problems_ = 0;
+    int sounds_ = 0;
+};
+
+}  // namespace
+
+int check_content(const std::string& dir, std::ostream& report) {
+    // Strict reading of WAV files: a cut data chunk is an error, not silence.
+    SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "verystrict");
+    SDL_SetHint(SDL_HINT_WAVE_RIFF_CHUNK_SIZE, "force");
+    const bool own_ttf = !TTF_WasInit();
+    if (own_ttf && TTF_Init() != 0) {
+        report << "cannot start the font library: " << TTF_GetError() << "\n";
+        return 1;
+    }
+    IMG_Init(IMG_INIT_PNG);
+    const int result = Checker(dir, report).run();
+    if (own_ttf) TTF_Quit();
+    return result;
+}
+
+}  // namespace tools

@@ -1,0 +1,620 @@
+// The demo pack's pictures: pages with placeholder text in their segment
+// blocks, overlays over exactly one block, and the app's controls and screens.
+#include "demo_images.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace tools {
+
+namespace {
+
+using content::Catalogue;
+using content::HadithRecord;
+using content::SegmentBlock;
+
+const Rgba paper{250, 245, 232};
+const Rgba ink{50, 35, 25};
+const Rgba brown{128, 84, 65};
+const Rgba bar_colour{58, 42, 35};
+const Rgba gold{196, 154, 60};
+const Rgba light{250, 245, 235};
+const Rgba control_bg{92, 67, 56};
+const Rgba faded_bg{96, 92, 90};
+const Rgba faded_fg{150, 146, 142};
+const Rgba grey_text{120, 110, 100};
+const Rgba transparent{0, 0, 0, 0};
+
+constexpr int page_margin = 40;
+
+// A small deterministic generator, so the pack is the same on every run.
+class Random {
+public:
+    explicit Random(unsigned seed) : s_(seed * 2654435761u + 1) {}
+    unsigned next(unsigned n) {
+        s_ = s_ * 1664525u + 1013904223u;
+        return (s_ >> 8) % n;
+    }
+
+private:
+    unsigned s_;
+};
+
+// Placeholder Arabic: common words, the conjunction written joined to the
+// word after it as Arabic spelling has it.
+const char* const arabic_nouns[] = {"الرحمة", "النية",  "الصبر",  "العلم",  "الصدق",   "اللطف",  "الصلاة",
+                                    "الصدقة", "الإيمان", "الجار",  "الأمانة", "الشكر",   "الخير",  "القلب",
+                                    "العمل",  "الحق",   "الطريق", "الناس",  "الكلمة",  "السلام", "الأهل"};
+const char* const arabic_links[] = {"في", "من", "على", "إلى", "عن", "مع", "قال", "كان", "كل", "هذا", "يوم", "بين"};
+
+std::string arabic_word(Random& r) {
+    const unsigned pick = r.next(10);
+    if (pick < 3) return arabic_links[r.next(12)];
+    const std::string noun = arabic_nouns[r.next(21)];
+    return pick == 9 ? "و" + noun : noun;
+}
+
+const char* const english_topics[] = {"mercy",    "intention", "patience", "knowledge", "truth",   "kindness",
+                                      "prayer",   "charity",   "faith",    "neighbours", "honesty", "gratitude",
+                                      "good work", "the heart", "peace",    "family"};
+
+std::string english_sentence(Random& r) {
+    const std::string a = english_topics[r.next(16)], b = english_topics[r.next(16)];
+    switch (r.next(5)) {
+    case 0:
+        return "Whoever holds to " + a + " finds the way to " + b + ".";
+    case 1:
+        return "The one who shows " + a + " is rewarded with " + b + ".";
+    case 2:
+        return "Keep to " + a + ", for it leads to " + b + ".";
+    case 3:
+        return "Speak of " + a + " and practise " + b + " every day.";
+    default:
+        return "There is no good in " + a + " without " + b + ".";
+    }
+}
+
+std::vector<std::string> split_words(const std::string& text) {
+    std::vector<std::string> out;
+    std::string w;
+    for (char c : text) {
+        if (c == ' ') {
+            if (!w.empty()) out.push_back(w);
+            w.clear();
+        } else {
+            w += c;
+        }
+    }
+    if (!w.empty()) out.push_back(w);
+    return out;
+}
+
+// Arabic-Indic digits, for numbers drawn as their own left-to-right run.
+std::string arabic_digits(int n) {
+    static const char* const d[] = {"٠", "١", "٢", "٣", "٤", "٥", "٦", "٧", "٨", "٩"};
+    std::string s;
+    for (char c : std::to_string(n)) s += d[c - '0'];
+    return s;
+}
+
+int hadith_of_page(const std::string& name) {
+    if (name.size() < 11 || name.compare(0, 6, "hadith") != 0) return 0;
+    if (!std::isdigit(static_cast<unsigned char>(name[6])) || !std::isdigit(static_cast<unsigned char>(name[7]))) return 0;
+    return (name[6] - '0') * 10 + (name[7] - '0');
+}
+
+// A font at the largest size up to `size` whose line fits `height`.
+TTF_Font* fitting_font(Fonts& fonts, FontFace face, int size, int height) {
+    TTF_Font* f = fonts.get(face, size);
+    while (f && size > 12 && TTF_FontLineSkip(f) > height) {
+        size -= 2;
+        f = fonts.get(face, size);
+    }
+    return f;
+}
+
+void frame(Canvas& c, double x, double y, double w, double h, double radius, double thickness, Rgba colour) {
+    c.fill_shape(x, y, x + w, y + h, colour, [=](double px, double py) {
+        auto inside = [&](double ix, double iy, double iw, double ih, double r) {
+            const double cx = std::clamp(px, ix + r, ix + iw - r), cy = std::clamp(py, iy + r, iy + ih - r);
+            return px >= ix && px <= ix + iw && py >= iy && py <= iy + ih &&
+                   (px - cx) * (px - cx) + (py - cy) * (py - cy) <= r * r;
+        };
+        return inside(x, y, w, h, radius) &&
+               !inside(x + thickness, y + thickness, w - 2 * thickness, h - 2 * thickness,
+                       std::max(0.0, radius - thickness));
+    });
+}
+
+// --- Pages -------------------------------------------------------------
+
+void paint_arabic_part(Canvas& c, const std::string& name, int hadith, const PaintContext& ctx, Fonts& fonts) {
+    const HadithRecord* r = ctx.catalogue.find(hadith);
+    frame(c, 4, 4, c.width() - 8, c.height() - 8, 6, 2, gold);
+    const bool first = r && r->arabic_parts.front() == name;
+    // The page's heading sits in the top margin, right-aligned as Arabic reads.
+    TTF_Font* heading = fonts.get(FontFace::arabic, 17);
+    TTF_Font* digits = fonts.get(FontFace::arabic_ltr, 17);
+    const int right = c.width() - page_margin;
+    const int word_w = c.text(heading, first ? "الحديث" : "تابع الحديث", right, 6, brown, 1);
+    c.text(digits, arabic_digits(hadith), right - word_w - 8, 6, brown, 1);
+
+    std::vector<const SegmentBlock*> blocks;
+    for (const SegmentBlock& s : ctx.pack.segments) {
+        if (s.part == name) blocks.push_back(&s);
+    }
+    const int text_right = c.width() - page_margin - 44;
+    const int text_width = text_right - page_margin;
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        const SegmentBlock& s = *blocks[b];
+        if (b + 1 < blocks.size()) c.fill_rect(page_margin, s.top + s.height - 1, c.width() - 2 * page_margin, 1, gold);
+        const int usable = s.height - 12;
+        TTF_Font* font = fitting_font(fonts, FontFace::arabic, 32, usable);
+        if (!font) continue;
+        const int skip = TTF_FontLineSkip(font);
+        const int lines = std::clamp(usable / skip, 1, 4);
+        const int y0 = s.top + (s.height - lines * skip) / 2;
+        Random rnd(static_cast<unsigned>(s.segment_id));
+        for (int l = 0; l < lines; ++l) {
+            // Full lines, the last one ending part way.
+            const int last_min = lines == 1 ? 70 : 45;
+            const int target = l + 1 < lines ? text_width : text_width * static_cast<int>(last_min + rnd.next(25)) / 100;
+            std::string line = arabic_word(rnd);
+            for (;;) {
+                const std::string longer = line + " " + arabic_word(rnd);
+                if (Canvas::text_width(font, longer) > target) break;
+                line = longer;
+            }
+            c.text(font, line, text_right, y0 + l * skip, ink, 1);
+        }
+        // The segment's number in a ring at the right margin, by its first line.
+        const double cy = y0 + skip / 2.0;
+        const double cx = c.width() - page_margin - 16;
+        c.ring(cx, cy, 16, 13.5, gold);
+        TTF_Font* num = fonts.get(FontFace::arabic_ltr, 16);
+        const int nh = num ? TTF_FontHeight(num) : 0;
+        c.text(num, arabic_digits(s.segment_id % 100), static_cast<int>(cx), static_cast<int>(cy - nh / 2.0), brown, 0);
+    }
+}
+
+void paint_english_part(Canvas& c, const std::string& name, int hadith, const PaintContext& ctx, Fonts& fonts) {
+    const HadithRecord* r = ctx.catalogue.find(hadith);
+    frame(c, 4, 4, c.width() - 8, c.height() - 8, 6, 2, gold);
+    if (!r) return;
+    std::size_t part = 0;
+    int first_paragraph = 1;
+    for (; part < r->english_parts.size() && r->english_parts[part] != name; ++part) {
+        auto it = ctx.pack.english_paragraphs.find(r->english_parts[part]);
+        first_paragraph += it == ctx.pack.english_paragraphs.end() ? 0 : it->second;
+    }
+    auto it = ctx.pack.english_paragraphs.find(name);
+    const int count = it == ctx.pack.english_paragraphs.end() ? 1 : std::max(1, it->second);
+    const int parts = static_cast<int>(r->english_parts.size());
+
+    TTF_Font* heading = fonts.get(FontFace::sans_bold, 16);
+    std::string head = "Hadith " + std::to_string(hadith) + " \xE2\x80\x94 translation";
+    if (part > 0) head += " (continued)";
+    c.text(heading, head, page_margin, 12, brown);
+    if (parts > 1) {
+        TTF_Font* small = fonts.get(FontFace::sans, 13);
+        c.text(small, "part " + std::to_string(part + 1) + " of " + std::to_string(parts), c.width() - page_margin,
+               c.height() - 32, grey_text, 1);
+    }
+
+    const int block_h = (c.height() - 2 * page_margin) / count;
+    for (int i = 0; i < count; ++i) {
+        const int segment = first_paragraph + i;
+        const int top = page_margin + i * block_h;
+        if (i + 1 < count) c.fill_rect(page_margin, top + block_h - 1, c.width() - 2 * page_margin, 1, gold);
+        const int usable = block_h - 12;
+        TTF_Font* font = fitting_font(fonts, FontFace::serif, 24, usable);
+        TTF_Font* number = fonts.get(FontFace::sans_bold, 20);
+        if (!font) continue;
+        const int skip = TTF_FontLineSkip(font);
+        const int max_lines = std::clamp(usable / skip, 1, 6);
+        Random rnd(static_cast<unsigned>(hadith * 100 + segment) ^ 0x5bd1e995u);
+        std::string text;
+        std::vector<std::string> lines;
+        for (;;) {
+            const std::string more = text + (text.empty() ? "" : " ") + english_sentence(rnd);
+            std::vector<std::string> wrapped = wrap_words(font, split_words(more), c.width() - 2 * page_margin - 44);
+            if (static_cast<int>(wrapped.size()) > max_lines && !lines.empty()) break;
+            text = more;
+            lines = std::move(wrapped);
+            if (static_cast<int>(lines.size()) >= max_lines) break;
+        }
+        if (static_cast<int>(lines.size()) > max_lines) lines.resize(static_cast<std::size_t>(max_lines));
+        const int y0 = top + (block_h - static_cast<int>(lines.size()) * skip) / 2;
+        c.text(number, std::to_string(segment) + ".", page_margin, y0 + 2, brown);
+        for (std::size_t l = 0; l < lines.size(); ++l) c.text(font, lines[l], page_margin + 44, y0 + static_cast<int>(l) * skip, ink);
+    }
+}
+
+// A translucent band over exactly the segment's block, transparent elsewhere.
+void paint_overlay(Canvas& c, int segment_id, const PaintContext& ctx) {
+    for (const SegmentBlock& s : ctx.pack.segments) {
+        if (s.segment_id != segment_id) continue;
+        c.fill_rect(0, s.top, c.width(), s.height, {255, 200, 40, 72});
+        c.fill_rect(0, s.top, c.width(), 3, {230, 150, 20, 190});
+        c.fill_rect(0, s.top + s.height - 3, c.width(), 3, {230, 150, 20, 190});
+    }
+}
+
+// --- Controls ----------------------------------------------------------
+
+using Icon = std::function<void(Canvas&, double cx, double cy, Rgba)>;
+
+void icon_play(Canvas& c, double cx, double cy, Rgba col) {
+    c.polygon({{cx - 14, cy - 18}, {cx - 14, cy + 18}, {cx + 18, cy}}, col);
+}
+void icon_pause(Canvas& c, double cx, double cy, Rgba col) {
+    c.rounded_rect(cx - 15, cy - 18, 11, 36, 2, col);
+    c.rounded_rect(cx + 4, cy - 18, 11, 36, 2, col);
+}
+void icon_stop(Canvas& c, double cx, double cy, Rgba col) { c.rounded_rect(cx - 16, cy - 16, 32, 32, 3, col); }
+void icon_previous(Canvas& c, double cx, double cy, Rgba col) {
+    c.fill_rect(static_cast<int>(cx - 22), static_cast<int>(cy - 16), 5, 32, col);
+    c.polygon({{cx - 17, cy}, {cx + 2, cy - 16}, {cx + 2, cy + 16}}, col);
+    c.polygon({{cx + 2, cy}, {cx + 21, cy - 16}, {cx + 21, cy + 16}}, col);
+}
+void icon_next(Canvas& c, double cx, double cy, Rgba col) {
+    c.fill_rect(static_cast<int>(cx + 17), static_cast<int>(cy - 16), 5, 32, col);
+    c.polygon({{cx + 17, cy}, {cx - 2, cy - 16}, {cx - 2, cy + 16}}, col);
+    c.polygon({{cx - 2, cy}, {cx - 21, cy - 16}, {cx - 21, cy + 16}}, col);
+}
+void icon_loop(Canvas& c, double cx, double cy, Rgba col) {
+    c.ring(cx, cy, 18, 12, col);
+    // Cut a gap at the top right and put the arrow head there.
+    c.fill_shape(cx, cy - 20, cx + 20, cy - 2, control_bg,
+                 [=](double px, double py) { return px > cx + 2 && py < cy - 4 && (px - cx) > -(py - cy) * 0.3; });
+    c.polygon({{cx + 8, cy - 24}, {cx + 8, cy - 6}, {cx + 22, cy - 15}}, col);
+}
+void icon_list(Canvas& c, double cx, double cy, Rgba col) {
+    for (int i = -1; i <= 1; ++i) {
+        c.circle(cx - 18, cy + i * 12, 3.5, col);
+        c.rounded_rect(cx - 10, cy + i * 12 - 3, 30, 6, 2, col);
+    }
+}
+void icon_menu(Canvas& c, double cx, double cy, Rgba col) {
+    c.polygon({{cx - 20, cy - 2}, {cx, cy - 20}, {cx + 20, cy - 2}}, col);
+    c.fill_rect(static_cast<int>(cx - 14), static_cast<int>(cy - 2), 28, 20, col);
+}
+
+std::vector<std::pair<double, double>> star(double cx, double cy, double outer, double inner) {
+    std::vector<std::pair<double, double>> pts;
+    constexpr double pi = 3.14159265358979323846;
+    for (int i = 0; i < 10; ++i) {
+        const double r = i % 2 ? inner : outer;
+        const double a = -pi / 2 + i * pi / 5;
+        pts.emplace_back(cx + r * std::cos(a), cy + r * std::sin(a));
+    }
+    return pts;
+}
+
+void paint_control(Canvas& c, Fonts& fonts, const Icon& icon, const std::string& label, bool faded,
+                   Rgba icon_colour = light) {
+    const Rgba bg = faded ? faded_bg : control_bg;
+    const Rgba fg = faded ? faded_fg : icon_colour;
+    c.rounded_rect(4, 4, c.width() - 8, c.height() - 8, 14, bg);
+    if (!faded) frame(c, 4, 4, c.width() - 8, c.height() - 8, 14, 2, gold);
+    icon(c, c.width() / 2.0, c.height() * 0.4, fg);
+    TTF_Font* f = fonts.get(FontFace::sans_bold, 14);
+    c.text(f, label, c.width() / 2, c.height() - 30, faded ? faded_fg : light, 0);
+}
+
+void paint_favourite(Canvas& c, Fonts& fonts, bool marked) {
+    c.rounded_rect(4, 4, c.width() - 8, c.height() - 8, 14, control_bg);
+    frame(c, 4, 4, c.width() - 8, c.height() - 8, 14, 2, gold);
+    const double cx = c.width() / 2.0, cy = c.height() * 0.4;
+    if (marked) {
+        c.polygon(star(cx, cy, 26, 11), {255, 205, 50});
+    } else {
+        c.polygon(star(cx, cy, 26, 11), light);
+        c.polygon(star(cx, cy + 0.5, 19, 7.5), control_bg);
+    }
+    TTF_Font* f = fonts.get(FontFace::sans_bold, 13);
+    c.text(f, marked ? "Favourite" : "Add to fav.", c.width() / 2, c.height() - 30, light, 0);
+}
+
+void paint_language(Canvas& c, Fonts& fonts, bool to_arabic) {
+    c.rounded_rect(4, 4, c.width() - 8, c.height() - 8, 14, control_bg);
+    frame(c, 4, 4, c.width() - 8, c.height() - 8, 14, 2, gold);
+    if (to_arabic) {
+        TTF_Font* a = fonts.get(FontFace::arabic, 30);
+        c.text(a, "العربية", c.width() / 2, 2, light, 0);
+        c.text(fonts.get(FontFace::sans_bold, 14), "Arabic text", c.width() / 2, c.height() - 30, light, 0);
+    } else {
+        c.text(fonts.get(FontFace::sans_bold, 28), "English", c.width() / 2, 16, light, 0);
+        c.text(fonts.get(FontFace::sans_bold, 14), "translation", c.width() / 2, c.height() - 30, light, 0);
+    }
+}
+
+// A label centred in a rounded button.
+void paint_button(Canvas& c, Fonts& fonts, const std::string& label, int size) {
+    c.rounded_rect(0, 0, c.width(), c.height(), 24, brown);
+    frame(c, 0, 0, c.width(), c.height(), 24, 3, gold);
+    TTF_Font* f = fonts.get(FontFace::sans_bold, size);
+    const int h = f ? TTF_FontHeight(f) : 0;
+    c.text(f, label, c.width() / 2, (c.height() - h) / 2, light, 0);
+}
+
+void paint_list_button(Canvas& c, Fonts& fonts, int hadith, const std::string& title) {
+    c.rounded_rect(0, 0, c.width(), c.height(), 12, {245, 236, 220});
+    frame(c, 0, 0, c.width(), c.height(), 12, 2, brown);
+    const double r = c.height() / 2.0 - 9;
+    c.circle(9 + r, c.height() / 2.0, r, brown);
+    TTF_Font* nf = fonts.get(FontFace::sans_bold, 16);
+    const int nh = nf ? TTF_FontHeight(nf) : 0;
+    c.text(nf, std::to_string(hadith), static_cast<int>(9 + r), (c.height() - nh) / 2, light, 0);
+    const int left = static_cast<int>(9 + 2 * r + 8);
+    const int room = c.width() - left - 8;
+    std::string label = short_title(title);
+    TTF_Font* f = nullptr;
+    for (int size : {15, 14, 13}) {
+        f = fonts.get(FontFace::sans_bold, size);
+        if (Canvas::text_width(f, label) <= room) break;
+    }
+    // Still too long: drop words and mark the cut.
+    while (Canvas::text_width(f, label) > room && label.find(' ') != std::string::npos) {
+        label = label.substr(0, label.rfind(' '));
+        while (!label.empty() && (label.back() == ',' || label.back() == ' ')) label.pop_back();
+        if (Canvas::text_width(f, label + "\xE2\x80\xA6") <= room) {
+            label += "\xE2\x80\xA6";
+            break;
+        }
+    }
+    const int h = f ? TTF_FontHeight(f) : 0;
+    c.text(f, label, left, (c.height() - h) / 2, ink);
+}
+
+void paint_pointer(Canvas& c) {
+    // An arrow whose tip is the image's top-left corner: that is the point the
+    // tour places on each control.
+    const double sx = (c.width() - 6) / 52.0, sy = (c.height() - 6) / 92.0;
+    std::vector<std::pair<double, double>> arrow;
+    for (auto [x, y] : std::vector<std::pair<double, double>>{
+             {0, 0}, {0, 70}, {16, 56}, {29, 88}, {42, 82}, {29, 52}, {50, 52}}) {
+        arrow.emplace_back(2 + x * sx, 2 + y * sy);
+    }
+    for (double dx : {-2.0, 0.0, 2.0}) {
+        for (double dy : {-2.0, 0.0, 2.0}) {
+            std::vector<std::pair<double, double>> moved;
+            for (auto [x, y] : arrow) moved.emplace_back(x + dx, y + dy);
+            c.polygon(moved, {20, 20, 20});
+        }
+    }
+    c.polygon(arrow, {255, 255, 255});
+}
+
+struct CaptionText {
+    const char* name;
+    const char* title;
+    const char* text;
+};
+const CaptionText captions[] = {
+    {"tool_tip_loop", "Loop", "When on, the recitation starts again each time it ends."},
+    {"tool_tip_play", "Play", "Plays the whole recitation; after a pause it resumes."},
+    {"tool_tip_previous", "Previous", "Steps back one segment and repeats it with its words marked."},
+    {"tool_tip_next", "Next", "Steps on to the next segment and repeats it with its words marked."},
+    {"tool_tip_stop", "Stop", "Ends the recitation."},
+    {"tool_tip_pause", "Pause", "Holds the recitation; Play goes on from there."},
+};
+
+void paint_caption(Canvas& c, Fonts& fonts, const CaptionText& t) {
+    c.rounded_rect(0, 0, c.width(), c.height(), 14, {255, 248, 225});
+    frame(c, 0, 0, c.width(), c.height(), 14, 3, brown);
+    c.text(fonts.get(FontFace::sans_bold, 18), t.title, 14, 6, brown);
+    TTF_Font* f = fonts.get(FontFace::sans, 15);
+    const std::vector<std::string> lines = wrap_words(f, split_words(t.text), c.width() - 28);
+    const int skip = f ? TTF_FontLineSkip(f) : 18;
+    for (std::size_t i = 0; i < lines.size() && i < 2; ++i) c.text(f, lines[i], 14, 34 + static_cast<int>(i) * skip, ink);
+}
+
+// Paragraphs of wrapped text from y down; returns the y below the last line.
+int paragraphs(Canvas& c, TTF_Font* f, const std::vector<std::string>& texts, int x, int y, int width, Rgba colour) {
+    const int skip = f ? TTF_FontLineSkip(f) : 24;
+    for (const std::string& p : texts) {
+        for (const std::string& line : wrap_words(f, split_words(p), width)) {
+            c.text(f, line, x, y, colour);
+            y += skip;
+        }
+        y += skip / 2;
+    }
+    return y;
+}
+
+void paint_intro(Canvas& c, Fonts& fonts, bool first) {
+    TTF_Font* body = fonts.get(FontFace::serif, 27);
+    const int width = c.width() - 2 * page_margin;
+    if (first) {
+        c.text(fonts.get(FontFace::sans_bold, 40), "Introduction", page_margin, 40, brown);
+        c.fill_rect(page_margin, 100, width, 2, gold);
+        paragraphs(c, body,
+                   {"This reader brings together forty-two short hadith. Each one is shown as a page of Arabic "
+                    "text, with an English translation one touch away, and with a recitation that you can play "
+                    "whole or one segment at a time.",
+                    "Press Start on the menu to see the list. Put your finger on a number to see that hadith's "
+                    "title, and lift it to open the hadith. Swipe left or right to move to the next or the "
+                    "previous hadith; drag a long page up and down to read all of it.",
+                    "Play recites the whole hadith. Pause holds it and Play goes on from there; Stop ends it. "
+                    "With Loop on, the recitation starts again each time it ends.",
+                    "Next and Previous step through the hadith one segment at a time. Each segment repeats "
+                    "while its words are marked on the page, so you can listen and follow along.",
+                    "The English button shows the translation of the hadith on screen; the Arabic button "
+                    "brings back the Arabic text. While the translation is shown the recitation is silent."},
+                   page_margin, 130, width, ink);
+    } else {
+        paragraphs(c, body,
+                   {"The star marks a hadith as a favourite. Favourites on the menu lists every hadith you "
+                    "have marked, and opens any of them directly.",
+                    "The List button takes you back to the list of all forty-two, and Menu returns to the "
+                    "menu. The first time you open a hadith, a pointer walks you through the player's "
+                    "controls: lift your finger to go on to the next one.",
+                    "This is demonstration content: the texts, titles and recitations are placeholders."},
+                   page_margin, 40, width, ink);
+        const int y = c.height() - 80;
+        c.fill_rect(page_margin, y, width, 2, gold);
+        c.text(fonts.get(FontFace::sans, 16), "End of the introduction. Press Back to return to the menu.",
+               c.width() / 2, y + 16, grey_text, 0);
+    }
+}
+
+void paint_contact(Canvas& c, Fonts& fonts) {
+    c.rounded_rect(20, 0, c.width() - 40, c.height(), 24, paper);
+    frame(c, 20, 0, c.width() - 40, c.height(), 24, 3, gold);
+    c.text(fonts.get(FontFace::sans_bold, 40), "Contact", page_margin + 20, 40, brown);
+    c.fill_rect(page_margin + 20, 100, c.width() - 2 * page_margin - 40, 2, gold);
+    paragraphs(c, fonts.get(FontFace::serif, 24),
+               {"We would be glad to hear from you: questions, corrections of the text or the translation, and "
+                "ideas for the app are all welcome.",
+                "Tap the icon below to visit our page and send us a message.",
+                "Press Back to return to the menu."},
+               page_margin + 20, 130, c.width() - 2 * page_margin - 40, ink);
+}
+
+void paint_web_icon(Canvas& c, Fonts& fonts) {
+    c.rounded_rect(0, 0, c.width(), c.height(), c.width() / 5.0, {59, 89, 152});
+    TTF_Font* f = fonts.get(FontFace::sans_bold, c.height() * 3 / 4);
+    const int h = f ? TTF_FontHeight(f) : 0;
+    c.text(f, "f", c.width() / 2 + c.width() / 16, (c.height() - h) / 2 + c.height() / 10, {255, 255, 255}, 0);
+}
+
+void paint_menu_title(Canvas& c, Fonts& fonts) {
+    c.fill_rect(0, 0, c.width(), c.height(), brown);
+    c.fill_rect(0, 8, c.width(), 3, gold);
+    c.fill_rect(0, c.height() - 11, c.width(), 3, gold);
+    c.text(fonts.get(FontFace::sans_bold, 48), "Forty-Two Hadith", c.width() / 2, 36, light, 0);
+    c.text(fonts.get(FontFace::sans, 20), "Arabic text \xC2\xB7 English translation \xC2\xB7 recitation",
+           c.width() / 2, 122, light, 0);
+}
+
+void paint_unknown(Canvas& c, Fonts& fonts, const std::string& name) {
+    c.rounded_rect(0, 0, c.width(), c.height(), 8, faded_bg);
+    c.text(fonts.get(FontFace::sans, 12), name, c.width() / 2, c.height() / 2 - 8, light, 0);
+}
+
+}  // namespace
+
+std::string short_title(const std::string& title) {
+    std::string t = title;
+    const auto colon = t.find(": ");
+    if (colon != std::string::npos) t = t.substr(colon + 2);
+    if (t.compare(0, 3, "on ") == 0) t = t.substr(3);
+    const auto cut = t.find_first_of("#,");
+    if (cut != std::string::npos) t = t.substr(0, cut);
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    if (!t.empty()) t[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(t[0])));
+    return t;
+}
+
+std::unique_ptr<Canvas> paint_demo_image(const std::string& name, platform::Size size, const PaintContext& ctx,
+                                         Fonts& fonts) {
+    const int hadith = hadith_of_page(name);
+    const bool arabic_page = hadith && name.size() > 3 && name.compare(name.size() - 3, 3, "_ar") == 0;
+    const bool english_page = hadith && name.size() > 3 && name.compare(name.size() - 3, 3, "_en") == 0;
+    const bool page = arabic_page || english_page;
+    auto c = std::make_unique<Canvas>(size.w, size.h, page ? paper : transparent);
+    if (!c->surface()) return c;
+    Canvas& k = *c;
+
+    if (arabic_page) {
+        paint_arabic_part(k, name, hadith, ctx, fonts);
+        return c;
+    }
+    if (english_page) {
+        paint_english_part(k, name, hadith, ctx, fonts);
+        return c;
+    }
+    if (const int segment = content::segment_of_overlay(name)) {
+        paint_overlay(k, segment, ctx);
+        return c;
+    }
+    if (const int n = content::hadith_of_list_button(name)) {
+        const std::string title = n < static_cast<int>(ctx.pack.titles.size()) ? ctx.pack.titles[static_cast<std::size_t>(n)] : "";
+        paint_list_button(k, fonts, n, title);
+        return c;
+    }
+    for (const CaptionText& t : captions) {
+        if (name == t.name) {
+            paint_caption(k, fonts, t);
+            return c;
+        }
+    }
+
+    struct Control {
+        const char* name;
+        Icon icon;
+        const char* label;
+        bool faded;
+    };
+    const Control controls[] = {
+        {"btn_play_all", icon_play, "Play", false},
+        {"pause", icon_pause, "Pause", false},
+        {"stop", icon_stop, "Stop", false},
+        {"btn_play_previous", icon_previous, "Previous", false},
+        {"btn_play_next", icon_next, "Next", false},
+        {"btn_play_faded", icon_play, "Play", true},
+        {"pause_faded", icon_pause, "Pause", true},
+        {"stop_faded", icon_stop, "Stop", true},
+        {"btn_play_previous_faded", icon_previous, "Previous", true},
+        {"btn_play_next_faded", icon_next, "Next", true},
+        {"hadith_selection", icon_list, "List", false},
+        {"btn_menu", icon_menu, "Menu", false},
+    };
+    for (const Control& ctl : controls) {
+        if (name == ctl.name) {
+            paint_control(k, fonts, ctl.icon, ctl.label, ctl.faded);
+            return c;
+        }
+    }
+    if (name == "btn_loop") {
+        paint_control(k, fonts, icon_loop, "Loop on", false, {140, 230, 120});
+    } else if (name == "btn_loop_faded") {
+        // Loop off is still a control that reacts, so it keeps the frame;
+        // only its icon is greyed.
+        paint_control(k, fonts, icon_loop, "Loop off", false, faded_fg);
+    } else if (name == "btn_favourite" || name == "btn_favourite_1") {
+        paint_favourite(k, fonts, name == "btn_favourite_1");
+    } else if (name == "eng_trans" || name == "eng_trans_decoy") {
+        // The decoy looks the same: only its reaction differs while the tour is due.
+        paint_language(k, fonts, false);
+    } else if (name == "arabic_trans") {
+        paint_language(k, fonts, true);
+    } else if (name == "base") {
+        k.fill_rect(0, 0, k.width(), k.height(), bar_colour);
+        k.fill_rect(0, 0, k.width(), 3, gold);
+    } else if (name == "stopper") {
+        // Never seen: it waits off the screen's edge.
+    } else if (name == "highlight") {
+        k.rounded_rect(0, 0, k.width(), k.height(), 12, {255, 215, 0, 90});
+        frame(k, 0, 0, k.width(), k.height(), 12, 4, {230, 160, 0, 255});
+    } else if (name == "tool_tip_pointer") {
+        paint_pointer(k);
+    } else if (name == "menu_title") {
+        paint_menu_title(k, fonts);
+    } else if (name == "btn_start" || name == "btn_favourites" || name == "btn_intro" || name == "btn_contact" ||
+               name == "btn_quit") {
+        static const std::map<std::string, std::string> labels = {{"btn_start", "Start"},
+                                                                  {"btn_favourites", "Favourites"},
+                                                                  {"btn_intro", "Introduction"},
+                                                                  {"btn_contact", "Contact"},
+                                                                  {"btn_quit", "Quit"}};
+        paint_button(k, fonts, labels.at(name), 34);
+    } else if (name == "intro_pg1" || name == "intro_pg2") {
+        k.fill_rect(0, 0, k.width(), k.height(), paper);
+        paint_intro(k, fonts, name == "intro_pg1");
+    } else if (name == "contact_text") {
+        paint_contact(k, fonts);
+    } else if (name == "fb_icon") {
+        paint_web_icon(k, fonts);
+    } else {
+        paint_unknown(k, fonts, name);
+    }
+    return c;
+}
+
+}  // namespace tools

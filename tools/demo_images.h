@@ -1,0 +1,28 @@
+// Paints each image of the demo content pack from its name and size.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "canvas.h"
+#include "content/catalogue.h"
+#include "content/demo_pack.h"
+#include "platform/geometry.h"
+
+namespace tools {
+
+struct PaintContext {
+    const content::Catalogue& catalogue;
+    const content::DemoPack& pack;
+};
+
+// The image `name` at exactly `size`. Every name gets a picture: one this
+// painter has no design for becomes a labelled box.
+std::unique_ptr<Canvas> paint_demo_image(const std::string& name, platform::Size size, const PaintContext& ctx,
+                                         Fonts& fonts);
+
+// The list button's label: the title without its "Hadith N: on" lead, cut
+// at the line break.
+std::string short_title(const std::string& title);
+
+}  // namespace tools
