@@ -137,7 +137,8 @@ public:
         if (!renderer_.capture([this] { app_.scene().draw(); }, base + ".png", error)) return false;
         const platform::sdl::SoundRecord r = sound_.now_playing();
         std::ofstream json(base + ".json", std::ios::trunc);
-        json << shot_json(app_, SoundNow{r.playing, r.sound_id, r.looping, r.paused});
+        json << shot_json(app_, SoundNow{r.playing, r.sound_id, r.looping, r.paused},
+                          SystemNow{system_.kept_awake(), system_.opened_urls()});
         json.close();
         if (!json) {
             error = "cannot write " + base + ".json";
