@@ -181,6 +181,10 @@ int run_sdl_app(const RunOptions& o) {
     SdlLibraries sdl;
     // Touch is read from finger events; mouse events are not made into touches.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // On Android the back button reaches the app as a key instead of closing it.
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    // The logical screen is portrait; phones keep it that way.
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
     std::string error;
     if (!sdl.start_video(error)) {
         std::cerr << prefix << "no display: " << error << "\n";
