@@ -163,7 +163,7 @@ Result measure(content::ContentPack& pack, const std::string& content_dir, const
 
 int main(int argc, char** argv) {
     std::string content_dir;
-    int rounds = 15;
+    int rounds = 7;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--content") == 0) content_dir = argv[i + 1];
         if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[i + 1]));

@@ -21,6 +21,15 @@ void run_scenario(benchmark::State& state, const bench::Scenario& scenario) {
         state.SkipWithError(("state not reached: " + scenario.description).c_str());
         return;
     }
+    // One cycle with its checks, so that what is timed is the state meant.
+    for (int i = 0; i < scenario.cycle; ++i) {
+        scenario.step(driver, i);
+        driver.frame();
+        if (scenario.check && !scenario.check(driver, i)) {
+            state.SkipWithError(("state not kept: " + scenario.description).c_str());
+            return;
+        }
+    }
     int i = 0;
     for (auto _ : state) {
         scenario.step(driver, i);
@@ -40,7 +49,7 @@ public:
             Entry& e = results_[r.run_name.function_name];
             e.skipped = r.error_occurred;
             e.error = r.error_message;
-            if (!r.error_occurred) e.ns = r.GetAdjustedRealTime();
+            if (!r.error_occurred) e.ns = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9;
         }
     }
     void print_summary() const {

@@ -61,6 +61,12 @@ bool open_hadith(Driver& d, int hadith) {
     return d.app().state().hadith == hadith && d.app().scene().exists("swipe_controller");
 }
 
+// The page part is shown at rest at x = 0.
+bool resting(Driver& d, const std::string& kind) {
+    const scene::Element* e = d.app().scene().find(kind);
+    return e && e->speed == 0 && e->x == 0;
+}
+
 // The middle of the first list column, where the finger slides.
 constexpr double list_x = 24 + 108;
 constexpr double list_top = 126;
@@ -79,6 +85,7 @@ std::vector<Scenario> make_scenarios() {
         return d.app().state().btn_pressed == 1;
     };
     list.step = [](Driver& d, int i) { d.queue(Type::move, list_x, triangle(i, 128, list_top, list_bottom)); };
+    list.check = [](Driver& d, int) { return d.app().state().btn_pressed >= 1 && d.app().state().btn_pressed <= 14; };
     out.push_back(list);
 
     Scenario drag;
@@ -94,6 +101,10 @@ std::vector<Scenario> make_scenarios() {
     };
     // Up by as much as 400 px and back: the page, its lower part and the overlay move.
     drag.step = [](Driver& d, int i) { d.queue(Type::move, 360, triangle(i, 120, 500, 100)); };
+    drag.check = [](Driver& d, int) {
+        auto& s = d.app().scene();
+        return s.exists("highlight2401") && s.exists("tool_tip_pointer") && s.exists("hadith24_pg2_ar");
+    };
     out.push_back(drag);
 
     Scenario swipe;
@@ -111,6 +122,13 @@ std::vector<Scenario> make_scenarios() {
         case 16: d.queue(Type::release, 600, 600); break;  // back to the previous one
         default: break;
         }
+    };
+    // Hadith 24 is in once its slide has ended, 23 again at the end of the cycle.
+    swipe.check = [](Driver& d, int i) {
+        const int h = d.app().state().hadith;
+        if (i == 13) return h == 24 && resting(d, "hadith24_pg1_ar");
+        if (i == 27) return h == 23 && resting(d, "hadith23_ar");
+        return h == 23 || h == 24;
     };
     out.push_back(swipe);
     return out;

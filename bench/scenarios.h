@@ -43,6 +43,8 @@ struct Scenario {
     // The caller then runs one frame. The loop repeats every `cycle` frames.
     std::function<void(Driver&, int i)> step;
     int cycle = 1;
+    // After the frame of step i: whether the app is in the state meant.
+    std::function<bool(Driver&, int i)> check;
 };
 
 // 1. The list with a finger sliding over it and the title banner drawn.

@@ -7,11 +7,13 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -92,7 +94,7 @@ public:
         for (const auto& [name, size] : demo.images) images.insert(name);
         check_layouts(demo, images);
         for (const char* name : imageless) images.erase(name);
-        for (const std::string& name : images) check_image(name);
+        check_images(images);
         check_sounds();
         check_fonts();
         check_overlay_parts();
@@ -177,21 +179,53 @@ private:
         }
     }
 
-    void check_image(const std::string& name) {
+    struct Decoded {
+        bool present = false;
+        int w = 0, h = 0;  // 0 when it could not be decoded
+        std::string error;
+    };
+
+    // Decodes every image whole, as the app will, so a truncated file fails
+    // here. Decoding is most of the checker's work, so it runs on a few threads.
+    void check_images(const std::set<std::string>& names) {
+        const std::vector<std::string> list(names.begin(), names.end());
+        std::vector<Decoded> results(list.size());
+        std::atomic<std::size_t> next{0};
+        auto work = [&] {
+            for (std::size_t i = next++; i < list.size(); i = next++) {
+                const std::string path = dir_ + "/images/" + list[i] + ".png";
+                Decoded& d = results[i];
+                d.present = is_file(path);
+                if (!d.present) continue;
+                SDL_Surface* s = IMG_Load(path.c_str());
+                if (!s) {
+                    d.error = IMG_GetError();
+                    continue;
+                }
+                d.w = s->w;
+                d.h = s->h;
+                SDL_FreeSurface(s);
+            }
+        };
+        const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+        std::vector<std::thread> pool;
+        for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+        work();
+        for (std::thread& t : pool) t.join();
+        for (std::size_t i = 0; i < list.size(); ++i) check_image(list[i], results[i]);
+    }
+
+    void check_image(const std::string& name, const Decoded& d) {
         const std::string file = "images/" + name + ".png";
-        const std::string path = dir_ + "/" + file;
-        if (!is_file(path)) {
+        if (!d.present) {
             problem(file + ": missing");
             return;
         }
-        // Decode it whole, as the app will: a truncated file fails here.
-        SDL_Surface* s = IMG_Load(path.c_str());
-        if (!s) {
-            problem(file + ": cannot be decoded (" + std::string(IMG_GetError()) + ")");
+        if (d.w == 0) {
+            problem(file + ": cannot be decoded (" + d.error + ")");
             return;
         }
-        const int w = s->w, h = s->h;
-        SDL_FreeSurface(s);
+        const int w = d.w, h = d.h;
         const int hadith = page_hadith(name);
         if (!hadith) return;
         if (w != screen_width) {
@@ -243,7 +277,7 @@ private:
             }
             return;
         }
-        problem(stem + ".ogg: missing (no " + stem + ".ogg or " + stem + ".wav)");
+        problem(stem + ": missing (neither .ogg nor .wav)");
     }
 
     static bool wav_length(const std::string& path, double& seconds, std::string& error) {

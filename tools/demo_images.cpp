@@ -161,7 +161,8 @@ void paint_arabic_part(Canvas& c, const std::string& name, int hadith, const Pai
         Random rnd(static_cast<unsigned>(s.segment_id));
         for (int l = 0; l < lines; ++l) {
             // Full lines, the last one ending part way.
-            const int target = l + 1 < lines ? text_width : text_width * static_cast<int>(45 + rnd.next(40)) / 100;
+            const int last_min = lines == 1 ? 70 : 45;
+            const int target = l + 1 < lines ? text_width : text_width * static_cast<int>(last_min + rnd.next(25)) / 100;
             std::string line = arabic_word(rnd);
             for (;;) {
                 const std::string longer = line + " " + arabic_word(rnd);

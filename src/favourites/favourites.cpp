@@ -52,12 +52,9 @@ void build_favourites_screen(core::Services& s, Scene& scene, Element& button) {
 
     s.settings.reload_favourites(s.state);
 
-    double& x = button.field("btn_position_x");
-    double& y = button.field("btn_position_y");
-    double& count = button.field("button_count");
-    x = grid_columns[0];
-    y = grid_top;
-    count = 0;
+    // The cursor is kept on the button; worked on in locals, since a new
+    // field may move the others in memory.
+    double x = grid_columns[0], y = grid_top, count = 0;
     for (int n = content::first_hadith; n <= content::last_hadith; ++n) {
         if (s.state.favourite(n) != 1) continue;
         scene.create(content::list_button(n), x, y);
@@ -72,6 +69,9 @@ void build_favourites_screen(core::Services& s, Scene& scene, Element& button) {
             y = grid_top;
         }
     }
+    button.field("btn_position_x") = x;
+    button.field("btn_position_y") = y;
+    button.field("button_count") = count;
 }
 
 // Two frames after the reader is entered from the favourites screen: the bar
