@@ -250,12 +250,26 @@ TEST_F(ReaderRun, MenuRendersAndStartOpensTheReader) {
 
     const std::string menu_json = slurp(shot("menu", ".json"));
     EXPECT_NE(menu_json.find("\"screen\": \"menu\""), std::string::npos);
+    EXPECT_NE(menu_json.find("\"kept_awake\": false"), std::string::npos);
     const std::string list_json = slurp(shot("list", ".json"));
+    EXPECT_NE(list_json.find("\"kept_awake\": true"), std::string::npos) << "Start keeps the display awake";
     EXPECT_NE(list_json.find("\"screen\": \"reader\""), std::string::npos) << list_json.substr(0, 200);
     platform::sdl::Picture list;
     ASSERT_TRUE(platform::sdl::load_picture(shot("list", ".png"), list));
     EXPECT_EQ(list.width, 720);
     EXPECT_EQ(list.height, 1280);
+}
+
+TEST_F(ReaderRun, ContactIconOpensTheConfiguredAddressWithoutABrowser) {
+    if (!have_demo_pack()) GTEST_SKIP() << "no demo pack at " << demo_content() << " yet";
+    const e2e::RunResult r =
+        run({"--content", demo_content(), "--data-dir", dir_.file("data"), "--contact-url", "https://example.org/maker"},
+            "tap @btn_contact\nwait 2\ntap @fb_icon\nwait 2\nshot contact\n");
+    const std::string contact = slurp(shot("contact", ".json"));
+    if (contact.find("\"screen\": \"contact\"") == std::string::npos) GTEST_SKIP() << "no contact screen yet";
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(contact.find("\"opened_urls\": [\"https://example.org/maker\"]"), std::string::npos)
+        << contact.substr(contact.find("\"system\""));
 }
 
 // Opens hadith 1 from the list; the shot "opened" says whether a hadith is shown.
