@@ -209,7 +209,13 @@ private:
         };
         const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
         std::vector<std::thread> pool;
-        for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+        for (unsigned t = 1; t < threads; ++t) {
+            pool.emplace_back([&work] {
+                work();
+                // SDL keeps its error text per thread; free this thread's own.
+                SDL_TLSCleanup();
+            });
+        }
         work();
         for (std::thread& t : pool) t.join();
         for (std::size_t i = 0; i < list.size(); ++i) check_image(list[i], results[i]);
@@ -280,7 +286,42 @@ private:
         problem(stem + ": missing (neither .ogg nor .wav)");
     }
 
+    // Walks the RIFF chunks first: SDL reads a cut data chunk as a shorter
+    // sound by default, and the app would play it without a word.
+    static bool wav_complete(const std::string& path, std::string& error) {
+        std::ifstream in(path, std::ios::binary | std::ios::ate);
+        const auto size = static_cast<unsigned long long>(in.tellg());
+        in.seekg(0);
+        unsigned char h[12];
+        if (!in.read(reinterpret_cast<char*>(h), 12) || std::string(h, h + 4) != "RIFF" || std::string(h + 8, h + 12) != "WAVE") {
+            error = "not a RIFF WAVE file";
+            return false;
+        }
+        unsigned long long at = 12;
+        bool format = false;
+        while (at + 8 <= size) {
+            unsigned char c[8];
+            in.seekg(static_cast<std::streamoff>(at));
+            if (!in.read(reinterpret_cast<char*>(c), 8)) break;
+            const unsigned long long length = c[4] | (c[5] << 8) | (c[6] << 16) | (static_cast<unsigned long long>(c[7]) << 24);
+            const std::string id(c, c + 4);
+            if (at + 8 + length > size) {
+                error = "the " + id + " chunk is cut short";
+                return false;
+            }
+            if (id == "fmt ") format = true;
+            if (id == "data") {
+                if (!format) error = "data before its format";
+                return format;
+            }
+            at += 8 + length + (length & 1);
+        }
+        error = "no data chunk";
+        return false;
+    }
+
     static bool wav_length(const std::string& path, double& seconds, std::string& error) {
+        if (!wav_complete(path, error)) return false;
         SDL_AudioSpec spec;
         Uint8* buf = nullptr;
         Uint32 len = 0;
@@ -411,9 +452,6 @@ private:
 }  // namespace
 
 int check_content(const std::string& dir, std::ostream& report) {
-    // Strict reading of WAV files: a cut data chunk is an error, not silence.
-    SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "verystrict");
-    SDL_SetHint(SDL_HINT_WAVE_RIFF_CHUNK_SIZE, "force");
     const bool own_ttf = !TTF_WasInit();
     if (own_ttf && TTF_Init() != 0) {
         report << "cannot start the font library: " << TTF_GetError() << "\n";
