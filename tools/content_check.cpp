@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -33,6 +34,11 @@ using content::TitleForm;
 constexpr int screen_width = 720;
 constexpr int probe_x = screen_width / 2;
 constexpr int probe_y = 100;
+constexpr int screen_height = 1280;
+// The stopper waits at (-32, 0) and must not touch a page resting at x = 0.
+constexpr int stopper_max_width = 32;
+// The favourite control leaves the screen by moving this far down.
+constexpr int favourite_drop = 500;
 constexpr std::size_t title_line_max = 52;
 constexpr std::size_t small_title_line_max = 42;
 // Full recitations may be up to this far from S seconds: the end of a
@@ -98,6 +104,7 @@ public:
         check_sounds();
         check_fonts();
         check_overlay_parts();
+        check_reader_geometry();
         if (problems_ == 0) {
             report_ << "content OK: " << dir_ << " (" << images.size() << " images, " << sounds_ << " sounds)\n";
             return 0;
@@ -160,6 +167,7 @@ private:
             }
             std::vector<int> bad;
             const scene::Layout layout = content::parse_layout(text, &bad);
+            if (std::string(screen) == "reader") reader_layout_ = layout;
             for (int line : bad) problem(file + ": line " + std::to_string(line) + " is not 'kind x y'");
             std::set<std::string> kinds;
             for (const scene::LayoutEntry& e : layout.entries) {
@@ -232,6 +240,7 @@ private:
             return;
         }
         const int w = d.w, h = d.h;
+        sizes_[name] = {w, h};
         const int hadith = page_hadith(name);
         if (!hadith) return;
         if (w != screen_width) {
@@ -442,7 +451,37 @@ private:
         }
     }
 
+    // The few sizes and places the reader's mechanics rely on.
+    void check_reader_geometry() {
+        auto size = [this](const std::string& name) {
+            auto it = sizes_.find(name);
+            return it == sizes_.end() ? platform::Size{} : it->second;
+        };
+        const platform::Size stopper = size("stopper");
+        if (stopper.w > stopper_max_width) {
+            problem("images/stopper.png: " + std::to_string(stopper.w) + " px wide, at most " +
+                    std::to_string(stopper_max_width) + " fit off the screen's edge");
+        }
+        const platform::Size bar = size("highlight");
+        for (int n = 1; n <= content::hadith_count && bar.w > 0; ++n) {
+            const platform::Size button = size(content::list_button(n));
+            if (button.w > bar.w || button.h > bar.h) {
+                problem("images/highlight.png: " + std::to_string(bar.w) + "x" + std::to_string(bar.h) +
+                        " does not cover list button " + content::list_button(n));
+                break;
+            }
+        }
+        for (const scene::LayoutEntry& e : reader_layout_.entries) {
+            if (e.kind == "btn_favourite" && e.y < screen_height - favourite_drop) {
+                problem("layouts/reader.layout: btn_favourite at y " + std::to_string(static_cast<int>(e.y)) +
+                        " stays on the screen when moved " + std::to_string(favourite_drop) + " px down");
+            }
+        }
+    }
+
     const Catalogue catalogue_;
+    std::map<std::string, platform::Size> sizes_;
+    scene::Layout reader_layout_;
     std::string dir_;
     std::ostream& report_;
     int problems_ = 0;
