@@ -94,6 +94,9 @@ public:
             problem(dir_ + ": not a folder");
             return 1;
         }
+        // The demo pack's description names every image the app can show and
+        // every element each screen starts with; another pack may differ in
+        // sizes and places, not in names.
         const content::DemoPack demo = content::describe_demo_pack(catalogue_);
         check_titles();
         std::set<std::string> images;
@@ -331,20 +334,20 @@ private:
 
     static bool wav_length(const std::string& path, double& seconds, std::string& error) {
         if (!wav_complete(path, error)) return false;
-        SDL_AudioSpec spec;
+        SDL_AudioSpec audio;
         Uint8* buf = nullptr;
         Uint32 len = 0;
-        if (!SDL_LoadWAV(path.c_str(), &spec, &buf, &len)) {
+        if (!SDL_LoadWAV(path.c_str(), &audio, &buf, &len)) {
             error = SDL_GetError();
             return false;
         }
         SDL_FreeWAV(buf);
-        const int frame = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
-        if (frame <= 0 || spec.freq <= 0) {
+        const int frame = SDL_AUDIO_BITSIZE(audio.format) / 8 * audio.channels;
+        if (frame <= 0 || audio.freq <= 0) {
             error = "no samples";
             return false;
         }
-        seconds = static_cast<double>(len) / frame / spec.freq;
+        seconds = static_cast<double>(len) / frame / audio.freq;
         return true;
     }
 

@@ -40,14 +40,14 @@ struct WavInfo {
 };
 
 WavInfo read_wav(const std::string& path) {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec audio;
     Uint8* buf = nullptr;
     Uint32 len = 0;
     WavInfo info;
-    if (!SDL_LoadWAV(path.c_str(), &spec, &buf, &len)) return info;
+    if (!SDL_LoadWAV(path.c_str(), &audio, &buf, &len)) return info;
     SDL_FreeWAV(buf);
-    info.rate = spec.freq;
-    info.samples = static_cast<long>(len) / (SDL_AUDIO_BITSIZE(spec.format) / 8) / spec.channels;
+    info.rate = audio.freq;
+    info.samples = static_cast<long>(len) / (SDL_AUDIO_BITSIZE(audio.format) / 8) / audio.channels;
     return info;
 }
 
