@@ -357,15 +357,18 @@ TEST_F(ReaderRun, PlayingAHadithReachesTheAudioDevice) {
 
 TEST_F(ReaderRun, LoopControlWritesTheSettingsFile) {
     if (!have_demo_pack()) GTEST_SKIP() << "no demo pack at " << demo_content() << " yet";
+    // With loop off the bar shows the greyed loop control; a press turns looping on.
     tour_done();
-    const e2e::RunResult r = run_on_demo(open_first_hadith + "tap @btn_loop\nwait 2\n");
+    const e2e::RunResult r = run_on_demo(open_first_hadith + "tap @btn_loop_faded\nwait 2\nshot looped\n");
     const std::string opened = slurp(shot("opened", ".json"));
-    if (state_value(opened, "hadith") <= 0 || !has_active_element(opened, "btn_loop")) {
+    if (state_value(opened, "hadith") <= 0 || !has_active_element(opened, "btn_loop_faded")) {
         GTEST_SKIP() << "no loop control on a shown hadith yet";
     }
     ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(state_value(slurp(shot("looped", ".json")), "loop"), 1);
     const std::string ini = slurp(dir_.file("data/data.ini"));
-    EXPECT_NE(ini.find("loop"), std::string::npos) << ini;
+    EXPECT_TRUE(std::regex_search(ini, std::regex("loop *= *1"))) << ini;
+    EXPECT_TRUE(std::regex_search(ini, std::regex("tool_tip *= *0"))) << ini;
 }
 
 }  // namespace
