@@ -1,5 +1,4 @@
-// Favourite marking on the reader, the favourites screen built over the menu,
-// and the hand-over that opens a chosen favourite on the reader screen.
+// Favourite marking, the favourites screen over the menu and the opening of a chosen favourite.
 #include "favourites/favourites.h"
 
 #include "content/catalogue.h"

@@ -164,6 +164,15 @@ TEST_F(TourTest, TwoQuickReleasesGlideOnToThePreviousControl) {
     EXPECT_EQ(pointer()->x, target);
 }
 
+TEST_F(TourTest, ASwipeLeavesTheTourRunningAndAdvancesIt) {
+    start(5);
+    app.drag(600, 500, 300, 500);
+    EXPECT_EQ(app.state().hadith, 6);
+    ASSERT_NE(pointer(), nullptr);
+    EXPECT_EQ(pointer()->field_or("pointer_position", 0), 2);
+    EXPECT_EQ(caption(), "tool_tip_play");
+}
+
 TEST_F(TourTest, ReturnToTheListAtStepFourStartsOverAtStepOne) {
     start(5);
     for (int i = 0; i < 3; ++i) lift();
