@@ -50,8 +50,7 @@ void build_favourites_screen(core::Services& s, Scene& scene, Element& button) {
 
     s.settings.reload_favourites(s.state);
 
-    // The cursor is kept on the button; worked on in locals, since a new
-    // field may move the others in memory.
+    // The layout cursor ends up in the button's own fields.
     double x = grid_columns[0], y = grid_top, count = 0;
     for (int n = content::first_hadith; n <= content::last_hadith; ++n) {
         if (s.state.favourite(n) != 1) continue;
