@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <mutex>
 
 namespace tools {
@@ -172,7 +173,43 @@ int Canvas::text(TTF_Font* font, const std::string& utf8, int x, int y, Rgba c, 
     return w;
 }
 
-bool Canvas::save_png(const std::string& path) const { return s_ && IMG_SavePNG(s_, path.c_str()) == 0; }
+// Writes the smallest exact form: a palette image when there are few
+// colours (the overlays), RGB when all is opaque (the pages), else RGBA.
+// Smaller files are also quicker for the app to load.
+bool Canvas::save_png(const std::string& path) const {
+    if (!s_) return false;
+    std::map<Uint32, Uint8> palette;
+    bool opaque = true;
+    for (int y = 0; y < h_; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s_->pixels) + y * s_->pitch);
+        for (int x = 0; x < w_; ++x) {
+            opaque = opaque && (static_cast<const Uint8*>(s_->pixels)[y * s_->pitch + x * 4 + 3] == 255);
+            if (palette.size() <= 256) palette.emplace(row[x], 0);
+        }
+    }
+    SDL_Surface* out = nullptr;
+    if (palette.size() <= 256) {
+        out = SDL_CreateRGBSurfaceWithFormat(0, w_, h_, 8, SDL_PIXELFORMAT_INDEX8);
+        if (!out) return false;
+        std::vector<SDL_Color> colours;
+        for (auto& [pixel, index] : palette) {
+            const auto* b = reinterpret_cast<const Uint8*>(&pixel);
+            index = static_cast<Uint8>(colours.size());
+            colours.push_back({b[0], b[1], b[2], b[3]});
+        }
+        SDL_SetPaletteColors(out->format->palette, colours.data(), 0, static_cast<int>(colours.size()));
+        for (int y = 0; y < h_; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s_->pixels) + y * s_->pitch);
+            auto* dst = static_cast<Uint8*>(out->pixels) + y * out->pitch;
+            for (int x = 0; x < w_; ++x) dst[x] = palette[row[x]];
+        }
+    } else if (opaque) {
+        out = SDL_ConvertSurfaceFormat(s_, SDL_PIXELFORMAT_RGB24, 0);
+    }
+    const int rc = IMG_SavePNG(out ? out : s_, path.c_str());
+    if (out) SDL_FreeSurface(out);
+    return rc == 0;
+}
 
 std::vector<std::string> wrap_words(TTF_Font* font, const std::vector<std::string>& words, int max_width) {
     std::vector<std::string> lines;

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -19,7 +21,6 @@
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "canvas.h"
@@ -27,6 +28,7 @@
 #include "content/demo_pack.h"
 #include "demo_images.h"
 #include "demo_sounds.h"
+#include "pack_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -70,6 +72,8 @@ bool run_jobs(std::vector<Job>& jobs) {
                     ok = false;
                 }
             }
+            // SDL keeps its error text per thread; free this thread's own.
+            SDL_TLSCleanup();
         });
     }
     for (std::thread& t : pool) t.join();
@@ -135,28 +139,19 @@ bool write_pack(const fs::path& dir) {
     return !ec;
 }
 
-// Puts the finished folder in place of `target` in one step where the system
-// allows, so a reader sees the old pack or the new one, never a mix.
-bool swap_in(const fs::path& fresh, const fs::path& target) {
+// Removes temporary folders that generator runs killed part way left behind:
+// "<target>.tmp-<pid>" whose process is gone.
+void remove_stale_temporaries(const fs::path& target) {
     std::error_code ec;
-    if (!fs::exists(target, ec)) {
-        fs::rename(fresh, target, ec);
-        return !ec;
+    const std::string prefix = target.filename().string() + ".tmp-";
+    for (const auto& e : fs::directory_iterator(target.parent_path(), ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string digits = name.substr(prefix.size());
+        if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(digits));
+        if (::kill(pid, 0) != 0 && errno == ESRCH) fs::remove_all(e.path(), ec);
     }
-    if (::renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
-        fs::remove_all(fresh, ec);  // now holds the old pack
-        return true;
-    }
-    const fs::path old = target.string() + ".old-" + std::to_string(::getpid());
-    fs::rename(target, old, ec);
-    if (ec) return false;
-    fs::rename(fresh, target, ec);
-    if (ec) {
-        fs::rename(old, target, ec);
-        return false;
-    }
-    fs::remove_all(old, ec);
-    return true;
 }
 
 }  // namespace
@@ -180,8 +175,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::error_code ec;
+    remove_stale_temporaries(target);
     fs::remove_all(fresh, ec);
-    bool ok = write_pack(fresh) && swap_in(fresh, target);
+    bool ok = write_pack(fresh) && tools::replace_folder(fresh, target);
     if (!ok) {
         std::cerr << "make_demo_pack: could not write " << target << "\n";
         fs::remove_all(fresh, ec);

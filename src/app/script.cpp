@@ -191,7 +191,7 @@ bool parse_script(const std::string& text, Script& out, std::string& error) {
     return true;
 }
 
-std::string shot_json(App& app, const SoundNow& sound) {
+std::string shot_json(App& app, const SoundNow& sound, const SystemNow& system) {
     scene::Scene& scene = app.scene();
     const core::AppState& s = app.state();
     std::ostringstream j;
@@ -212,7 +212,10 @@ std::string shot_json(App& app, const SoundNow& sound) {
     }
     j << (first ? "" : "\n  ") << "],\n";
     j << "  \"sound\": {\"playing\": " << json_bool(sound.playing) << ", \"sound_id\": " << sound.sound_id
-      << ", \"looping\": " << json_bool(sound.looping) << ", \"paused\": " << json_bool(sound.paused) << "}\n}\n";
+      << ", \"looping\": " << json_bool(sound.looping) << ", \"paused\": " << json_bool(sound.paused) << "},\n";
+    j << "  \"system\": {\"kept_awake\": " << json_bool(system.kept_awake) << ", \"opened_urls\": [";
+    for (std::size_t i = 0; i < system.opened_urls.size(); ++i) j << (i ? ", " : "") << json_string(system.opened_urls[i]);
+    j << "]}\n}\n";
     return j.str();
 }
 

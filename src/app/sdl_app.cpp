@@ -137,7 +137,8 @@ public:
         if (!renderer_.capture([this] { app_.scene().draw(); }, base + ".png", error)) return false;
         const platform::sdl::SoundRecord r = sound_.now_playing();
         std::ofstream json(base + ".json", std::ios::trunc);
-        json << shot_json(app_, SoundNow{r.playing, r.sound_id, r.looping, r.paused});
+        json << shot_json(app_, SoundNow{r.playing, r.sound_id, r.looping, r.paused},
+                          SystemNow{system_.kept_awake(), system_.opened_urls()});
         json.close();
         if (!json) {
             error = "cannot write " + base + ".json";
@@ -180,6 +181,10 @@ int run_sdl_app(const RunOptions& o) {
     SdlLibraries sdl;
     // Touch is read from finger events; mouse events are not made into touches.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // On Android the back button reaches the app as a key instead of closing it.
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    // The logical screen is portrait; phones keep it that way.
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
     std::string error;
     if (!sdl.start_video(error)) {
         std::cerr << prefix << "no display: " << error << "\n";

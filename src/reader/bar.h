@@ -28,6 +28,19 @@ void move_favourite_control(scene::Scene& scene, double dy);
 // btn_play_all and makes the one that does not match `loop` inactive.
 void create_loop_pair(scene::Scene& scene, const core::AppState& state);
 
+// Configurations of the bar, switched by kind.
+// List mode as the screen first opens: no player control, no placeholder, no
+// translation control, the favourite control out of sight; of the bar only
+// btn_menu can be touched.
+void set_list_first_opening(scene::Scene& scene);
+// Idle as a hadith opens from the list: play, previous, next, the list
+// control and the translation control on, the favourite control back in
+// place, a new loop pair, stop and pause off, every placeholder visible.
+void set_idle_from_list(scene::Scene& scene, const core::AppState& state);
+// List mode after a hadith: as at first opening but with the loop pair
+// removed and the previous and next placeholders visible.
+void set_list_after_hadith(scene::Scene& scene);
+
 // Gives every kind of the reader screen its drawing layer.
 void assign_reader_layers(scene::BehaviourRegistry& registry);
 

@@ -52,14 +52,7 @@ void open_from_list(scene::Scene& scene, scene::Element& bar, core::Services& s)
     }
     bar.x = bar_park_x;
     bar.y = bar_park_y;
-    for (const char* kind : {"btn_play_all", "btn_play_next", "btn_play_previous", "hadith_selection"})
-        scene.set_active(kind, true);
-    for (const char* kind : translation_forms) scene.set_active(kind, true);
-    move_favourite_control(scene, -favourite_offset);
-    create_loop_pair(scene, state);
-    scene.set_active("stop", false);
-    scene.set_active("pause", false);
-    for (const char* kind : placeholders) scene.set_visible(kind, true);
+    set_idle_from_list(scene, state);
     for (int n = content::first_hadith; n <= content::last_hadith; ++n)
         scene.set_active(content::list_button(n), false);
     bring_in_arabic(scene, s.catalogue, state.selected_btn, scene.width(), slide_speed, 180);
@@ -123,7 +116,10 @@ void register_list(scene::BehaviourRegistry& registry, core::Services& services)
         if (!content::Catalogue::valid(s->state.selected_btn)) return;
         open_from_list(scene, self, *s);
     });
-    bar.countdown[0].push_back([](scene::Scene& scene, scene::Element&) {
+    // A return to the list during the opening has cleared `hadith`; the
+    // countdown is then void, so no swipe controller appears over the list.
+    bar.countdown[0].push_back([s](scene::Scene& scene, scene::Element&) {
+        if (!content::Catalogue::valid(s->state.hadith)) return;
         scene.create("swipe_controller", swipe_controller_x, swipe_controller_y);
     });
     bar.draw = [s](scene::Scene& scene, scene::Element& self, platform::Renderer& renderer) {

@@ -9,20 +9,6 @@
 
 namespace reader {
 
-namespace {
-
-// List mode as the screen first opens: no player control, no placeholder,
-// no translation control, the favourite control out of sight; only btn_menu
-// and the list can be touched.
-void set_list_first_opening(scene::Scene& scene) {
-    for (const char* kind : placeholders) scene.set_visible(kind, false);
-    for (const char* kind : player_controls) scene.set_active(kind, false);
-    for (const char* kind : {"hadith_selection", "eng_trans_decoy", "eng_trans"}) scene.set_active(kind, false);
-    move_favourite_control(scene, favourite_offset);
-}
-
-}  // namespace
-
 void register_reader(scene::BehaviourRegistry& registry, core::Services& services) {
     core::Services* s = &services;
     assign_reader_layers(registry);

@@ -24,10 +24,14 @@ Swipe swipe_test(double press_x, double release_x, int hadith) {
 }
 
 // A first Arabic part still on its way in: swiping then could leave it
-// sliding off the screen with `hadith` naming it, so swipes wait for it.
+// sliding off the screen with `hadith` naming it, so swipes wait for it. A
+// part already beyond the screen no longer holds them back.
 bool page_sliding_in(const scene::Scene& scene, const content::Catalogue& catalogue) {
+    const double w = scene.width();
     for (const scene::Element* e : scene.elements()) {
-        if (e->active() && e->speed != 0 && catalogue.hadith_of_arabic_first_part(e->kind()) != 0) return true;
+        if (e->active() && e->speed != 0 && e->x > -w && e->x < w &&
+            catalogue.hadith_of_arabic_first_part(e->kind()) != 0)
+            return true;
     }
     return false;
 }

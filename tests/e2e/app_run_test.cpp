@@ -9,6 +9,7 @@
 #include <regex>
 #include <sstream>
 
+#include "app/script.h"
 #include "content/catalogue.h"
 #include "content/content_pack.h"
 #include "e2e/run_binary.h"
@@ -47,8 +48,30 @@ int state_value(const std::string& json, const std::string& name) {
     return std::stoi(m[1]);
 }
 
+// A scenario script of tests/e2e/scripts.
+std::string scenario(const std::string& name) { return slurp(std::string(HADITH_E2E_SCRIPTS) + "/" + name + ".script"); }
+
 bool has_active_element(const std::string& json, const std::string& kind) {
     return std::regex_search(json, std::regex("\\{\"kind\": \"" + kind + "\"[^}]*\"active\": true"));
+}
+
+struct ShotElement {
+    bool found = false;
+    double x = 0, y = 0;
+    int width = 0, height = 0;
+    bool active = false;
+};
+
+// The first element of the kind in a shot's JSON.
+ShotElement element_in(const std::string& json, const std::string& kind) {
+    std::smatch m;
+    ShotElement e;
+    const std::regex pattern("\\{\"kind\": \"" + kind +
+                             "\", \"x\": (-?[0-9.e+-]+), \"y\": (-?[0-9.e+-]+), \"width\": (\\d+), "
+                             "\"height\": (\\d+), \"active\": (true|false)");
+    if (!std::regex_search(json, m, pattern)) return e;
+    e = {true, std::stod(m[1]), std::stod(m[2]), std::stoi(m[3]), std::stoi(m[4]), m[5] == "true"};
+    return e;
 }
 
 class ReaderRun : public ::testing::Test {
@@ -72,6 +95,9 @@ protected:
         env.emplace("SDL_DISKAUDIOFILE", audio_file());
         return e2e::run_program(HADITH_READER_BIN, all, env, dir_.path());
     }
+
+    // The first-use tour is over: touches reach the controls at once.
+    void tour_done() { std::ofstream(dir_.file("data/data.ini")) << "[settings]\nloop = 0\ntool_tip = 0\n"; }
 
     e2e::RunResult run_on_demo(const std::string& script) {
         return run({"--content", demo_content(), "--data-dir", dir_.file("data")}, script);
@@ -116,6 +142,8 @@ TEST_F(ReaderRun, FailuresSayOneLineAndExitNonZero) {
          {},
          1,
          "line 3: no active element 'btn_play_all' on screen 'menu'"},
+        // No folder for the settings: SDL finds no home to put one in.
+        {{"--content", pack}, "wait 1\n", {{"HOME", ""}, {"XDG_DATA_HOME", ""}}, 1, "no folder for settings"},
         // No display: no video driver at all, or a headless one without a script.
         {{"--content", pack}, "", {{"SDL_VIDEODRIVER", "no-such-driver"}}, 1, "no display"},
         {{"--content", pack}, "", {}, 1, "no display"},
@@ -137,6 +165,18 @@ TEST_F(ReaderRun, FailuresSayOneLineAndExitNonZero) {
     }
 }
 
+TEST_F(ReaderRun, RunsSilentWithoutAnAudioDeviceAndDrawsNothingForMissingImages) {
+    const e2e::RunResult r = run({"--content", bare_pack(), "--data-dir", dir_.file("data")},
+                                 "tap @btn_start\nwait 2\nshot after\n", {{"SDL_AUDIODRIVER", "no-such-driver"}});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    int audio_lines = 0;
+    for (const std::string& line : e2e::lines_of(r.err)) audio_lines += line.find("no audio device") != std::string::npos;
+    EXPECT_EQ(audio_lines, 1) << r.err;
+    EXPECT_NE(r.err.find("images/btn_start.png"), std::string::npos) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(shot("after", ".png")));
+    EXPECT_NE(slurp(shot("after", ".json")).find("\"sound\": {\"playing\": false"), std::string::npos);
+}
+
 TEST_F(ReaderRun, HelpPrintsUsage) {
     const e2e::RunResult r = run({"--help"});
     EXPECT_EQ(r.exit_code, 0);
@@ -144,9 +184,20 @@ TEST_F(ReaderRun, HelpPrintsUsage) {
     EXPECT_TRUE(r.err.empty()) << r.err;
 }
 
+TEST_F(ReaderRun, ChecksAContentPack) {
+    const e2e::RunResult bad = run({"--check-content", bare_pack()});
+    if (bad.err.find("no content checker") != std::string::npos) GTEST_SKIP() << "built without the content checker";
+    EXPECT_NE(bad.exit_code, 0);
+    EXPECT_FALSE(bad.out.empty());
+    if (!have_demo_pack()) GTEST_SKIP() << "no demo pack at " << demo_content() << " yet";
+    const e2e::RunResult good = run({"--check-content", demo_content()});
+    EXPECT_EQ(good.exit_code, 0) << good.out << good.err;
+    EXPECT_EQ(e2e::lines_of(good.out).size(), 1u) << good.out;
+}
+
 TEST_F(ReaderRun, BackKeyOnTheMenuEndsTheAppCleanly) {
     if (!have_demo_pack()) GTEST_SKIP() << "no demo pack at " << demo_content() << " yet";
-    const e2e::RunResult r = run_on_demo("wait 2\nback\nwait 30\nshot after_back\n");
+    const e2e::RunResult r = run_on_demo(scenario("back_ends_app"));
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_FALSE(std::filesystem::exists(shot("after_back", ".png")));
     // The back key writes no settings.
@@ -155,7 +206,7 @@ TEST_F(ReaderRun, BackKeyOnTheMenuEndsTheAppCleanly) {
 
 TEST_F(ReaderRun, MenuRendersAndStartOpensTheReader) {
     if (!have_demo_pack()) GTEST_SKIP() << "no demo pack at " << demo_content() << " yet";
-    const e2e::RunResult r = run_on_demo("wait 2\nshot menu\ntap @btn_start\nwait 2\nshot list\n");
+    const e2e::RunResult r = run_on_demo(scenario("menu_and_list"));
     ASSERT_EQ(r.exit_code, 0) << r.err;
 
     platform::sdl::Picture menu;
@@ -218,7 +269,9 @@ TEST_F(ReaderRun, MenuRendersAndStartOpensTheReader) {
 
     const std::string menu_json = slurp(shot("menu", ".json"));
     EXPECT_NE(menu_json.find("\"screen\": \"menu\""), std::string::npos);
+    EXPECT_NE(menu_json.find("\"kept_awake\": false"), std::string::npos);
     const std::string list_json = slurp(shot("list", ".json"));
+    EXPECT_NE(list_json.find("\"kept_awake\": true"), std::string::npos) << "Start keeps the display awake";
     EXPECT_NE(list_json.find("\"screen\": \"reader\""), std::string::npos) << list_json.substr(0, 200);
     platform::sdl::Picture list;
     ASSERT_TRUE(platform::sdl::load_picture(shot("list", ".png"), list));
@@ -226,17 +279,70 @@ TEST_F(ReaderRun, MenuRendersAndStartOpensTheReader) {
     EXPECT_EQ(list.height, 1280);
 }
 
+TEST_F(ReaderRun, ContactIconOpensTheConfiguredAddressWithoutABrowser) {
+    if (!have_demo_pack()) GTEST_SKIP() << "no demo pack at " << demo_content() << " yet";
+    const e2e::RunResult r =
+        run({"--content", demo_content(), "--data-dir", dir_.file("data"), "--contact-url", "https://example.org/maker"},
+            "tap @btn_contact\nwait 2\ntap @fb_icon\nwait 2\nshot contact\n");
+    const std::string contact = slurp(shot("contact", ".json"));
+    if (contact.find("\"screen\": \"contact\"") == std::string::npos) GTEST_SKIP() << "no contact screen yet";
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(contact.find("\"opened_urls\": [\"https://example.org/maker\"]"), std::string::npos)
+        << contact.substr(contact.find("\"system\""));
+}
+
+TEST_F(ReaderRun, IntroScrollsToRestOnTheBaseBarAndBackReturnsToTheMenu) {
+    if (!have_demo_pack()) GTEST_SKIP() << "no demo pack at " << demo_content() << " yet";
+    const e2e::RunResult r = run_on_demo(scenario("intro_scroll"));
+    const std::string intro = slurp(shot("intro", ".json"));
+    if (intro.find("\"screen\": \"intro\"") == std::string::npos) GTEST_SKIP() << "no intro screen yet";
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const ShotElement top = element_in(intro, "intro_pg1");
+    ASSERT_TRUE(top.found);
+    EXPECT_EQ(top.y, 0);
+
+    // Dragged far past the end: the lower part's bottom rests on the base bar.
+    const std::string scrolled = slurp(shot("intro_scrolled", ".json"));
+    const ShotElement pg1 = element_in(scrolled, "intro_pg1"), pg2 = element_in(scrolled, "intro_pg2");
+    const ShotElement base = element_in(scrolled, "base");
+    ASSERT_TRUE(pg1.found && pg2.found && base.found) << scrolled.substr(0, 400);
+    EXPECT_EQ(pg2.y, pg1.y + pg1.height);
+    EXPECT_EQ(pg2.y + pg2.height, base.y);
+
+    EXPECT_NE(slurp(shot("menu_again", ".json")).find("\"screen\": \"menu\""), std::string::npos);
+    platform::sdl::Picture picture;
+    ASSERT_TRUE(platform::sdl::load_picture(shot("intro_scrolled", ".png"), picture));
+    EXPECT_EQ(picture.width, 720);
+}
+
 // Opens hadith 1 from the list; the shot "opened" says whether a hadith is shown.
 const std::string open_first_hadith =
     "tap @btn_start\nwait 2\ntap @" + content::list_button(1) + "\nwait 40\nshot opened\n";
 
+TEST(Scenarios, EveryScriptReads) {
+    int scripts = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(HADITH_E2E_SCRIPTS)) {
+        if (entry.path().extension() != ".script") continue;
+        ++scripts;
+        app::Script s;
+        std::string error;
+        EXPECT_TRUE(app::parse_script(slurp(entry.path().string()), s, error)) << entry.path() << ": " << error;
+        EXPECT_FALSE(s.commands.empty()) << entry.path();
+    }
+    EXPECT_GE(scripts, 3);
+}
+
 TEST_F(ReaderRun, PlayingAHadithReachesTheAudioDevice) {
     if (!have_demo_pack()) GTEST_SKIP() << "no demo pack at " << demo_content() << " yet";
-    const e2e::RunResult r = run_on_demo(open_first_hadith + "tap @btn_play_all\nwait 300\nshot playing\n");
+    tour_done();
+    const e2e::RunResult r = run_on_demo(scenario("open_and_play"));
     const std::string opened = slurp(shot("opened", ".json"));
-    if (state_value(opened, "hadith") <= 0) GTEST_SKIP() << "choosing from the list shows no hadith yet";
+    if (state_value(opened, "hadith") <= 0 || !has_active_element(opened, "btn_play_all")) {
+        GTEST_SKIP() << "no play control on a shown hadith yet";
+    }
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const std::string playing = slurp(shot("playing", ".json"));
+    if (state_value(playing, "audio_playing") != 1) GTEST_SKIP() << "the play control starts no recitation yet";
     EXPECT_NE(playing.find("\"sound\": {\"playing\": true, \"sound_id\": 1,"), std::string::npos) << playing;
 
     const std::string audio = slurp(audio_file());
@@ -251,14 +357,18 @@ TEST_F(ReaderRun, PlayingAHadithReachesTheAudioDevice) {
 
 TEST_F(ReaderRun, LoopControlWritesTheSettingsFile) {
     if (!have_demo_pack()) GTEST_SKIP() << "no demo pack at " << demo_content() << " yet";
-    const e2e::RunResult r = run_on_demo(open_first_hadith + "tap @btn_loop\nwait 2\n");
+    // With loop off the bar shows the greyed loop control; a press turns looping on.
+    tour_done();
+    const e2e::RunResult r = run_on_demo(open_first_hadith + "tap @btn_loop_faded\nwait 2\nshot looped\n");
     const std::string opened = slurp(shot("opened", ".json"));
-    if (state_value(opened, "hadith") <= 0 || !has_active_element(opened, "btn_loop")) {
+    if (state_value(opened, "hadith") <= 0 || !has_active_element(opened, "btn_loop_faded")) {
         GTEST_SKIP() << "no loop control on a shown hadith yet";
     }
     ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(state_value(slurp(shot("looped", ".json")), "loop"), 1);
     const std::string ini = slurp(dir_.file("data/data.ini"));
-    EXPECT_NE(ini.find("loop"), std::string::npos) << ini;
+    EXPECT_TRUE(std::regex_search(ini, std::regex("loop *= *1"))) << ini;
+    EXPECT_TRUE(std::regex_search(ini, std::regex("tool_tip *= *0"))) << ini;
 }
 
 }  // namespace

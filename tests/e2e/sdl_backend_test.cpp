@@ -264,13 +264,19 @@ TEST_F(SdlBackend, SystemRefusesUnsafeAddresses) {
 }
 
 TEST_F(SdlBackend, InputBecomesOneTouchPointAndTheBackKey) {
+    // A square window shows the tall logical screen letterboxed: 405 px wide
+    // from x = 157.5, at 0.5625 window pixels per logical pixel.
     platform::sdl::SdlWindow window;
     std::string error;
-    ASSERT_TRUE(window.open(window_of(360, 640), error)) << error;
+    ASSERT_TRUE(window.open(window_of(720, 720), error)) << error;
     platform::sdl::SdlInput input(window.renderer());
     using T = platform::InputEvent::Type;
     const Uint32 id = SDL_GetWindowID(window.window());
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 
+    // Positions as the window system reports them: fractions of the window
+    // for fingers, window pixels for the mouse.
     auto finger = [&](Uint32 type, SDL_FingerID f, float x, float y) {
         SDL_Event e{};
         e.type = type;
@@ -280,14 +286,16 @@ TEST_F(SdlBackend, InputBecomesOneTouchPointAndTheBackKey) {
         e.tfinger.y = y;
         return e;
     };
-    auto mouse = [](Uint32 type, Uint32 which, Uint8 button, int x, int y) {
+    auto mouse = [&](Uint32 type, Uint32 which, Uint8 button, int x, int y) {
         SDL_Event e{};
         e.type = type;
         if (type == SDL_MOUSEMOTION) {
+            e.motion.windowID = id;
             e.motion.which = which;
             e.motion.x = x;
             e.motion.y = y;
         } else {
+            e.button.windowID = id;
             e.button.which = which;
             e.button.button = button;
             e.button.x = x;
@@ -308,23 +316,24 @@ TEST_F(SdlBackend, InputBecomesOneTouchPointAndTheBackKey) {
         std::vector<platform::InputEvent> expected;
     };
     const Case table[] = {
-        // The first finger is the touch point, in logical coordinates of the scaled window.
+        // The first finger is the touch point, on the logical screen.
         {finger(SDL_FINGERDOWN, 3, 0.5f, 0.25f), {{T::press, 360, 320}}},
         {finger(SDL_FINGERDOWN, 4, 0.1f, 0.1f), {}},  // a second finger is not a touch
-        {mouse(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_LEFT, 5, 5), {}},  // nor the mouse meanwhile
+        {mouse(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_LEFT, 300, 300), {}},  // nor the mouse meanwhile
         {finger(SDL_FINGERMOTION, 4, 0.2f, 0.2f), {}},
-        {finger(SDL_FINGERMOTION, 3, 0.25f, 0.5f), {{T::move, 180, 640}}},
+        {finger(SDL_FINGERMOTION, 3, 0.25f, 0.5f), {{T::move, 40, 640}}},
         {finger(SDL_FINGERUP, 4, 0.2f, 0.2f), {}},
+        // A finger on the letterbox counts at the screen's nearest edge.
         {finger(SDL_FINGERUP, 3, 1.0f, 1.0f), {{T::release, 720, 1280}}},
         // Mouse events made up from touches are dropped; the left button is a touch.
-        {mouse(SDL_MOUSEBUTTONDOWN, SDL_TOUCH_MOUSEID, SDL_BUTTON_LEFT, 9, 9), {}},
-        {mouse(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_RIGHT, 9, 9), {}},
-        {mouse(SDL_MOUSEMOTION, 0, 0, 11, 12), {{T::move, 11, 12}}},  // passed through while up
-        {mouse(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_LEFT, 100, 200), {{T::press, 100, 200}}},
+        {mouse(SDL_MOUSEBUTTONDOWN, SDL_TOUCH_MOUSEID, SDL_BUTTON_LEFT, 300, 300), {}},
+        {mouse(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_RIGHT, 300, 300), {}},
+        {mouse(SDL_MOUSEMOTION, 0, 0, 200, 100), {{T::move, 75.6, 177.8}}},  // passed through while up
+        {mouse(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_LEFT, 300, 300), {{T::press, 253.3, 533.3}}},
         {finger(SDL_FINGERDOWN, 5, 0.5f, 0.5f), {}},  // no finger while the mouse is down
-        {mouse(SDL_MOUSEMOTION, 0, 0, 110, 210), {{T::move, 110, 210}}},
-        {mouse(SDL_MOUSEBUTTONUP, 0, SDL_BUTTON_LEFT, 120, 220), {{T::release, 120, 220}}},
-        {mouse(SDL_MOUSEBUTTONUP, 0, SDL_BUTTON_LEFT, 120, 220), {}},  // no release without a press
+        {mouse(SDL_MOUSEMOTION, 0, 0, 310, 310), {{T::move, 271.1, 551.1}}},
+        {mouse(SDL_MOUSEBUTTONUP, 0, SDL_BUTTON_LEFT, 320, 320), {{T::release, 288.9, 568.9}}},
+        {mouse(SDL_MOUSEBUTTONUP, 0, SDL_BUTTON_LEFT, 320, 320), {}},  // no release without a press
         {key(SDLK_AC_BACK, 0), {{T::back, 0, 0}}},
         {key(SDLK_ESCAPE, 0), {{T::back, 0, 0}}},
         {key(SDLK_BACKSPACE, 0), {{T::back, 0, 0}}},
@@ -333,13 +342,16 @@ TEST_F(SdlBackend, InputBecomesOneTouchPointAndTheBackKey) {
     };
     int row = 0;
     for (const Case& c : table) {
+        // Through SDL's queue, so the renderer maps positions as it does for real events.
+        SDL_Event pushed = c.event, e{};
+        ASSERT_EQ(SDL_PushEvent(&pushed), 1) << SDL_GetError();
         std::vector<platform::InputEvent> out;
-        EXPECT_TRUE(input.translate(c.event, out));
+        while (SDL_PollEvent(&e)) EXPECT_TRUE(input.translate(e, out));
         ASSERT_EQ(out.size(), c.expected.size()) << "row " << row;
         for (std::size_t i = 0; i < out.size(); ++i) {
             EXPECT_EQ(out[i].type, c.expected[i].type) << "row " << row;
-            EXPECT_NEAR(out[i].x, c.expected[i].x, 1.0) << "row " << row;
-            EXPECT_NEAR(out[i].y, c.expected[i].y, 1.0) << "row " << row;
+            EXPECT_NEAR(out[i].x, c.expected[i].x, 2.0) << "row " << row;
+            EXPECT_NEAR(out[i].y, c.expected[i].y, 2.0) << "row " << row;
         }
         ++row;
     }

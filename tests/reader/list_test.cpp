@@ -189,6 +189,15 @@ TEST_F(ListTest, SwipeControllerComesExactly22FramesAfterTheRelease) {
     EXPECT_EQ(controller->field_or("release_x", -1), 0);
 }
 
+TEST_F(ListTest, OpeningCountdownIsVoidOnceTheListIsBack) {
+    h.tap(content::list_button(7));
+    h.frames(5);
+    // What a return to the list leaves behind.
+    h.state().hadith = 0;
+    h.frames(30);
+    EXPECT_EQ(any_of(h.scene(), "swipe_controller"), nullptr);
+}
+
 TEST_F(ListTest, BackKeyGoesToTheMenuInListModeAndDoesNothingWhileOpening) {
     h.tap(content::list_button(3));
     h.back();

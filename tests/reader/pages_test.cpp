@@ -52,6 +52,14 @@ TEST(Pages, OnlyHadith22ReleasesTexturesOnCreation) {
     EXPECT_EQ(h.renderer().texture_releases(), before);
     h.scene().create("hadith22_ar", 0, 0);
     EXPECT_EQ(h.renderer().texture_releases(), before + 1);
+
+    // Opened from the list, the page's own release comes before the opening's.
+    AppHarness listed;
+    listed.tap("btn_start");
+    listed.frames();
+    before = listed.renderer().texture_releases();
+    listed.tap(content::list_button(22));
+    EXPECT_EQ(listed.renderer().texture_releases(), before + 2);
 }
 
 // The x at which the page is drawn in each frame until it comes to rest.

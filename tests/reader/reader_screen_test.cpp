@@ -133,6 +133,30 @@ TEST(ReaderScreen, OpeningAHadithSetsTheIdleConfiguration) {
     }
 }
 
+TEST(ReaderScreen, ListAfterAHadithShowsTheSteppingPlaceholdersAndNoLoopPair) {
+    for (int loop : {0, 1}) {
+        AppHarness h;
+        h.state().loop = loop;
+        h.open_from_list(5);
+        auto& s = h.scene();
+        s.change_kind_all("eng_trans_decoy", "arabic_trans");
+        reader::set_list_after_hadith(s);
+        h.frames();
+        for (const char* kind : list_mode_inactive) EXPECT_FALSE(is_active(s, kind)) << kind;
+        EXPECT_FALSE(is_active(s, "arabic_trans"));
+        EXPECT_EQ(any_of(s, "btn_loop"), nullptr);
+        EXPECT_EQ(any_of(s, "btn_loop_faded"), nullptr);
+        for (const char* kind : {"btn_play_faded", "pause_faded", "stop_faded"})
+            EXPECT_FALSE(s.find(kind)->visible) << kind;
+        for (const char* kind : {"btn_play_previous_faded", "btn_play_next_faded"}) {
+            EXPECT_TRUE(s.find(kind)->visible) << kind;
+            EXPECT_EQ(h.renderer().images_named(kind).size(), 1u) << kind;
+        }
+        EXPECT_EQ(s.find("btn_favourite")->y, favourite_layout_y(h) + reader::favourite_offset);
+        EXPECT_TRUE(is_active(s, "btn_menu"));
+    }
+}
+
 TEST(ReaderScreen, DrawsPagesBelowTheBarAndPlaceholdersBelowTheirControls) {
     AppHarness h;
     h.open_from_list(5);

@@ -206,6 +206,20 @@ TEST(Swipe, IsIgnoredWhileTheIncomingPageStillSlides) {
     EXPECT_EQ(h.state().hadith, 7);
 }
 
+TEST(Swipe, FingerDownBeforeTheControllerCountsFromWhereItWasAtItsCreation) {
+    AppHarness h;
+    h.tap("btn_start");
+    h.frames();
+    h.tap(content::list_button(5));
+    h.press(200, 600);
+    h.move(500, 600);
+    h.frames(25);
+    ASSERT_NE(h.scene().find("swipe_controller"), nullptr);
+    // 160 px left of where the finger was when the controller came, 140 px right of the press.
+    h.release(340, 600);
+    EXPECT_EQ(h.state().hadith, 6);
+}
+
 TEST(Swipe, ControllerLeftOverInListModeBringsNoPage) {
     AppHarness h;
     h.tap("btn_start");

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "content/catalogue.h"
 #include "support/app_harness.h"
 
 namespace {
@@ -14,12 +15,16 @@ const char* const captions[] = {"tool_tip_loop", "tool_tip_play", "tool_tip_prev
 
 class TourTest : public ::testing::Test {
 protected:
-    // A shown hadith's reader with the swipe controller just created.
-    void start(int tool_tip = 1) {
+    explicit TourTest(const std::string& settings = "") : app(settings) {}
+
+    // Opens hadith `n` from the list and runs the frames until the swipe
+    // controller has just been created.
+    void start(int n = 5) {
         if (app.scene().screen() == "menu") app.tap("btn_start");
         ASSERT_EQ(app.scene().screen(), "reader");
-        app.state().tool_tip = tool_tip;
-        app.scene().create("swipe_controller", -32, -32);
+        app.tap(content::list_button(n));
+        for (int i = 0; i < 30 && !app.scene().exists("swipe_controller"); ++i) app.frames();
+        ASSERT_TRUE(app.scene().exists("swipe_controller"));
     }
     scene::Element* pointer() { return app.scene().find("tool_tip_pointer"); }
     const scene::Element& control(const char* kind) {
@@ -132,6 +137,15 @@ TEST_F(TourTest, SixReleasesWalkTheControlsAndTheEndWaitsForTheCaption) {
     const scene::Element* eng = app.scene().find("eng_trans");
     ASSERT_NE(eng, nullptr);
     EXPECT_EQ(eng->x, decoy_x);
+
+    // The real translation control works at once, on the same screen.
+    app.tap("eng_trans");
+    EXPECT_TRUE(app.scene().exists("arabic_trans"));
+    EXPECT_TRUE(app.scene().exists("hadith05_en"));
+
+    // Saved at once: the next run shows no tour.
+    AppHarness restarted(app.settings_text());
+    EXPECT_EQ(restarted.state().tool_tip, 0);
 }
 
 TEST_F(TourTest, TwoQuickReleasesGlideOnToThePreviousControl) {
@@ -150,6 +164,31 @@ TEST_F(TourTest, TwoQuickReleasesGlideOnToThePreviousControl) {
     EXPECT_EQ(pointer()->x, target);
 }
 
+TEST_F(TourTest, ASwipeLeavesTheTourRunningAndAdvancesIt) {
+    start(5);
+    app.drag(600, 500, 300, 500);
+    EXPECT_EQ(app.state().hadith, 6);
+    ASSERT_NE(pointer(), nullptr);
+    EXPECT_EQ(pointer()->field_or("pointer_position", 0), 2);
+    EXPECT_EQ(caption(), "tool_tip_play");
+}
+
+TEST_F(TourTest, ReturnToTheListAtStepFourStartsOverAtStepOne) {
+    start(5);
+    for (int i = 0; i < 3; ++i) lift();
+    ASSERT_EQ(caption(), "tool_tip_next");
+    app.tap("hadith_selection");
+    EXPECT_FALSE(app.scene().exists("tool_tip_pointer"));
+    EXPECT_EQ(caption(), "");
+    EXPECT_EQ(app.state().tool_tip, 1);
+    start(9);
+    ASSERT_NE(pointer(), nullptr);
+    EXPECT_EQ(pointer()->field_or("pointer_position", 0), 1);
+    EXPECT_EQ(pointer()->opacity, 0);
+    EXPECT_EQ(caption(), "tool_tip_loop");
+    EXPECT_EQ(app.scene().count("tool_tip_pointer"), 1);
+}
+
 TEST_F(TourTest, TourCutShortStartsAgainAtStepOne) {
     start();
     for (int i = 0; i < 3; ++i) lift();
@@ -164,11 +203,18 @@ TEST_F(TourTest, TourCutShortStartsAgainAtStepOne) {
     EXPECT_EQ(app.scene().count("tool_tip_pointer"), 1);
 }
 
-TEST_F(TourTest, NoTourOnceItIsDone) {
-    start(0);
+class DoneTourTest : public TourTest {
+protected:
+    DoneTourTest() : TourTest("[settings]\ntool_tip = 0\n") {}
+};
+
+TEST_F(DoneTourTest, NoTourOnceItIsDone) {
+    start();
     app.frames(5);
     EXPECT_FALSE(app.scene().exists("tool_tip_pointer"));
     EXPECT_EQ(caption(), "");
+    EXPECT_TRUE(app.scene().exists("eng_trans"));
+    EXPECT_FALSE(app.scene().exists("eng_trans_decoy"));
 }
 
 }  // namespace

@@ -3,15 +3,13 @@
 namespace platform::sdl {
 
 InputEvent SdlInput::finger_event(InputEvent::Type type, const SDL_TouchFingerEvent& f) const {
-    // Finger positions come normalised to the window; the app wants the
-    // logical screen, letterbox included.
-    int ww = 0, wh = 0;
-    SDL_Window* window = SDL_GetWindowFromID(f.windowID);
-    if (!window) window = SDL_RenderGetWindow(renderer_);
-    if (window) SDL_GetWindowSize(window, &ww, &wh);
-    float lx = 0, ly = 0;
-    SDL_RenderWindowToLogical(renderer_, static_cast<int>(f.x * ww), static_cast<int>(f.y * wh), &lx, &ly);
-    return {type, lx, ly};
+    // The renderer's event watch has already made finger positions fractions
+    // of the logical screen (letterbox excluded), as it makes mouse positions
+    // logical pixels.
+    int w = 0, h = 0;
+    SDL_RenderGetLogicalSize(renderer_, &w, &h);
+    if (w == 0 || h == 0) SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return {type, static_cast<double>(f.x) * w, static_cast<double>(f.y) * h};
 }
 
 bool SdlInput::translate(const SDL_Event& e, std::vector<InputEvent>& out) {

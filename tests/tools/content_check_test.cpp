@@ -1,0 +1,243 @@
+// The content checker on broken copies of the demo pack: each fault is named
+// and nothing else is reported.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <unistd.h>
+
+#include "content_check.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path pack_dir = HADITH_DEMO_CONTENT;
+
+// A pack that reads as the demo pack: every file a link to it, so a case
+// replaces just the files it breaks.
+class MirrorPack {
+public:
+    MirrorPack() {
+        std::string pattern = (fs::temp_directory_path() / "content_check_XXXXXX").string();
+        root_ = ::mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
+        for (const auto& e : fs::recursive_directory_iterator(pack_dir)) {
+            const fs::path rel = fs::relative(e.path(), pack_dir);
+            if (e.is_directory()) {
+                fs::create_directories(root_ / rel);
+            } else {
+                fs::create_symlink(e.path(), root_ / rel);
+            }
+        }
+    }
+    ~MirrorPack() {
+        std::error_code ec;
+        if (!root_.empty()) fs::remove_all(root_, ec);
+    }
+    const fs::path& root() const { return root_; }
+
+    void remove(const std::string& rel) { fs::remove(root_ / rel); }
+    // Replaces a file with its own copy of the given bytes.
+    void write(const std::string& rel, const std::string& bytes) {
+        fs::remove(root_ / rel);
+        std::ofstream(root_ / rel, std::ios::binary) << bytes;
+    }
+    std::string original(const std::string& rel) const {
+        std::ifstream in(pack_dir / rel, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    void write_png(const std::string& rel, int w, int h) {
+        fs::remove(root_ / rel);
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        ASSERT_NE(s, nullptr);
+        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 250, 245, 232, 255));
+        ASSERT_EQ(IMG_SavePNG(s, (root_ / rel).c_str()), 0);
+        SDL_FreeSurface(s);
+    }
+    // Replaces line `n` (1-based) of a text file; an empty `text` drops it.
+    void edit_line(const std::string& rel, int n, const std::string& text) {
+        std::istringstream in(original(rel));
+        std::string out, line;
+        for (int i = 1; std::getline(in, line); ++i) {
+            if (i != n) {
+                out += line + "\n";
+            } else if (!text.empty()) {
+                out += text + "\n";
+            }
+        }
+        write(rel, out);
+    }
+
+private:
+    fs::path root_;
+};
+
+struct Report {
+    int result;
+    std::vector<std::string> problems;  // every line but the summary
+    std::string text;
+};
+
+Report check(const fs::path& dir) {
+    std::ostringstream out;
+    Report r;
+    r.result = tools::check_content(dir.string(), out);
+    r.text = out.str();
+    std::istringstream in(r.text);
+    std::string line;
+    while (std::getline(in, line)) r.problems.push_back(line);
+    if (!r.problems.empty()) r.problems.pop_back();
+    return r;
+}
+
+std::string wav_of_seconds(double seconds) {
+    const auto n = static_cast<std::uint32_t>(seconds * 8000);
+    std::string h = "RIFF";
+    auto u32 = [&h](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) h += static_cast<char>((v >> (8 * i)) & 0xff);
+    };
+    auto u16 = [&h](std::uint16_t v) {
+        h += static_cast<char>(v & 0xff);
+        h += static_cast<char>(v >> 8);
+    };
+    u32(36 + n);
+    h += "WAVEfmt ";
+    u32(16), u16(1), u16(1), u32(8000), u32(8000), u16(1), u16(8);
+    h += "data";
+    u32(n);
+    return h + std::string(n, '\x80');
+}
+
+TEST(ContentCheck, MirrorOfTheDemoPackIsGood) {
+    MirrorPack m;
+    const Report r = check(m.root());
+    EXPECT_EQ(r.result, 0) << r.text;
+    EXPECT_TRUE(r.problems.empty()) << r.text;
+}
+
+struct BrokenCase {
+    const char* what;
+    std::function<void(MirrorPack&)> breakit;
+    std::vector<std::string> named;  // each must appear in the report
+    int problems;                    // the number of problem lines
+};
+
+TEST(ContentCheck, NamesEachBrokenAsset) {
+    const std::string title33_long = "Hadith 33: this first line is far too long for it#and a second";
+    const std::vector<BrokenCase> cases = {
+        {"missing image", [](MirrorPack& m) { m.remove("images/btn_play_all.png"); },
+         {"images/btn_play_all.png: missing"}, 1},
+        {"missing overlay", [](MirrorPack& m) { m.remove("images/highlight2414.png"); },
+         {"images/highlight2414.png: missing"}, 1},
+        {"truncated PNG",
+         [](MirrorPack& m) {
+             const std::string png = m.original("images/hadith05_ar.png");
+             m.write("images/hadith05_ar.png", png.substr(0, png.size() / 2));
+         },
+         {"images/hadith05_ar.png: cannot be decoded"}, 1},
+        {"not a PNG", [](MirrorPack& m) { m.write("images/tool_tip_pause.png", "GIF89a not a png"); },
+         {"images/tool_tip_pause.png: cannot be decoded"}, 1},
+        {"wrong-width page", [](MirrorPack& m) { m.write_png("images/hadith07_en.png", 700, 1050); },
+         {"images/hadith07_en.png: 700 px wide"}, 1},
+        {"wrong-width lower part", [](MirrorPack& m) { m.write_png("images/hadith24_pg2_ar.png", 721, 1000); },
+         {"images/hadith24_pg2_ar.png: 721 px wide"}, 1},
+        {"first part misses the probe point", [](MirrorPack& m) { m.write_png("images/hadith09_ar.png", 720, 100); },
+         {"images/hadith09_ar.png", "probe point (360, 100)"}, 1},
+        {"missing segment sound", [](MirrorPack& m) { m.remove("sounds/1203.wav"); }, {"sounds/1203: missing"}, 1},
+        {"missing recitation", [](MirrorPack& m) { m.remove("sounds/42.wav"); }, {"sounds/42: missing"}, 1},
+        {"truncated sound",
+         [](MirrorPack& m) {
+             const std::string wav = m.original("sounds/2401.wav");
+             m.write("sounds/2401.wav", wav.substr(0, wav.size() - 1000));
+         },
+         {"sounds/2401.wav: cannot be decoded"}, 1},
+        {"recitation of the wrong length", [](MirrorPack& m) { m.write("sounds/12.wav", wav_of_seconds(10)); },
+         {"sounds/12.wav: lasts 10.00 s", "is 22 s"}, 1},
+        {"broken Ogg recitation", [](MirrorPack& m) { m.write("sounds/5.ogg", "OggS\0\x02"); },
+         {"sounds/5.ogg: cannot be decoded"}, 1},
+        {"overlong title", [](MirrorPack& m) {
+             m.edit_line("titles.txt", 7, "Hadith 7: a placeholder title that runs on beyond fifty-two");
+         },
+         {"titles.txt: title 7: a line of 59 characters, at most 52"}, 1},
+        {"two-line title on one line", [](MirrorPack& m) { m.edit_line("titles.txt", 10, "Hadith 10: one line"); },
+         {"titles.txt: title 10: must be two lines"}, 1},
+        {"small-font title line over 42", [title33_long](MirrorPack& m) { m.edit_line("titles.txt", 33, title33_long); },
+         {"titles.txt: title 33: a line of 49 characters, at most 42"}, 1},
+        {"missing title", [](MirrorPack& m) { m.edit_line("titles.txt", 42, ""); }, {"titles.txt: title 42: missing"}, 1},
+        {"empty titles file", [](MirrorPack& m) { m.write("titles.txt", ""); },
+         {"titles.txt: title 1: missing", "titles.txt: title 42: missing"}, 42},
+        {"missing titles file", [](MirrorPack& m) { m.remove("titles.txt"); }, {"titles.txt: missing"}, 1},
+        {"bad layout line", [](MirrorPack& m) { m.edit_line("layouts/menu.layout", 3, "btn_start 160"); },
+         {"layouts/menu.layout: line 3 is not 'kind x y'", "layouts/menu.layout: no line for btn_start"}, 2},
+        {"layout without the stopper",
+         [](MirrorPack& m) {
+             const std::string text = m.original("layouts/reader.layout");
+             std::istringstream in(text);
+             std::string line, out;
+             while (std::getline(in, line)) {
+                 if (line.rfind("stopper ", 0) != 0) out += line + "\n";
+             }
+             m.write("layouts/reader.layout", out);
+         },
+         {"layouts/reader.layout: no line for stopper"}, 1},
+        {"missing layout", [](MirrorPack& m) { m.remove("layouts/contact.layout"); },
+         {"layouts/contact.layout: missing"}, 1},
+        {"layout naming an image that is missing",
+         [](MirrorPack& m) { m.write("layouts/intro.layout", m.original("layouts/intro.layout") + "intro_logo 0 0\n"); },
+         {"images/intro_logo.png: missing"}, 1},
+        {"stopper too wide to hide", [](MirrorPack& m) { m.write_png("images/stopper.png", 40, 1280); },
+         {"images/stopper.png: 40 px wide, at most 32"}, 1},
+        {"selection bar smaller than a list button", [](MirrorPack& m) { m.write_png("images/highlight.png", 200, 60); },
+         {"images/highlight.png: 200x60 does not cover list button btn_hadith01"}, 1},
+        {"favourite control too high to drop out of sight",
+         [](MirrorPack& m) {
+             std::istringstream in(m.original("layouts/reader.layout"));
+             std::string line, out;
+             while (std::getline(in, line)) out += (line.rfind("btn_favourite ", 0) == 0 ? "btn_favourite 40 700" : line) + "\n";
+             m.write("layouts/reader.layout", out);
+         },
+         {"layouts/reader.layout: btn_favourite at y 700"}, 1},
+        {"missing font", [](MirrorPack& m) { m.remove("fonts/small.ttf"); }, {"fonts/small.ttf: missing"}, 1},
+        {"unusable font", [](MirrorPack& m) { m.write("fonts/heading.ttf", "not a font"); },
+         {"fonts/heading.ttf: not a usable font"}, 1},
+        {"overlay part not named", [](MirrorPack& m) { m.edit_line("overlays.txt", 1, ""); },
+         {"overlays.txt: no line for highlight201"}, 1},
+        {"overlay on a part of another hadith", [](MirrorPack& m) { m.edit_line("overlays.txt", 1, "highlight201 hadith24_pg1_ar"); },
+         {"overlays.txt: line 1 is not", "overlays.txt: no line for highlight201"}, 2},
+    };
+    ASSERT_NE(IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG, 0);
+    for (const BrokenCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        MirrorPack m;
+        c.breakit(m);
+        const Report r = check(m.root());
+        EXPECT_EQ(r.result, 1) << r.text;
+        for (const std::string& name : c.named) EXPECT_NE(r.text.find(name), std::string::npos) << r.text;
+        EXPECT_EQ(static_cast<int>(r.problems.size()), c.problems) << r.text;
+    }
+}
+
+TEST(ContentCheck, AFolderThatIsNoPackFails) {
+    const Report missing = check("/nonexistent/pack");
+    EXPECT_EQ(missing.result, 1);
+    EXPECT_NE(missing.text.find("not a folder"), std::string::npos);
+
+    std::string pattern = (fs::temp_directory_path() / "content_check_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const Report empty = check(pattern);
+    fs::remove_all(pattern);
+    EXPECT_EQ(empty.result, 1);
+    EXPECT_NE(empty.text.find("titles.txt: missing"), std::string::npos);
+    EXPECT_NE(empty.text.find("images/hadith01_ar.png: missing"), std::string::npos);
+    EXPECT_NE(empty.text.find("sounds/4205: missing"), std::string::npos);
+    EXPECT_NE(empty.text.find("fonts/heading.ttf: missing"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+// The generated demo pack: complete, at the described sizes, and good to the checker.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "content/catalogue.h"
+#include "content/content_pack.h"
+#include "content/demo_pack.h"
+#include "content_check.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string pack_dir = HADITH_DEMO_CONTENT;
+
+// Files in `sub` that are `prefix`, then digits (and `_pgN` parts where
+// allowed), then `suffix`.
+int count_files(const std::string& sub, const std::string& prefix, const std::string& suffix, bool parts = false) {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(pack_dir + "/" + sub)) {
+        std::string name = e.path().filename().string();
+        if (!e.is_regular_file() || name.size() <= prefix.size() + suffix.size()) continue;
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        if (name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
+        std::string middle = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+        if (parts && middle.size() == 6 && middle.compare(2, 3, "_pg") == 0) middle.erase(2, 3);
+        if (middle.find_first_not_of("0123456789") == std::string::npos) ++n;
+    }
+    return n;
+}
+
+struct WavInfo {
+    int rate = 0;
+    long samples = 0;
+};
+
+WavInfo read_wav(const std::string& path) {
+    SDL_AudioSpec audio;
+    Uint8* buf = nullptr;
+    Uint32 len = 0;
+    WavInfo info;
+    if (!SDL_LoadWAV(path.c_str(), &audio, &buf, &len)) return info;
+    SDL_FreeWAV(buf);
+    info.rate = audio.freq;
+    info.samples = static_cast<long>(len) / (SDL_AUDIO_BITSIZE(audio.format) / 8) / audio.channels;
+    return info;
+}
+
+TEST(DemoPack, PassesTheContentChecker) {
+    std::ostringstream report;
+    EXPECT_EQ(tools::check_content(pack_dir, report), 0) << report.str();
+    EXPECT_NE(report.str().find("content OK"), std::string::npos) << report.str();
+}
+
+TEST(DemoPack, HoldsEveryAssetTheCatalogueCounts) {
+    EXPECT_EQ(count_files("images", "hadith", "_ar.png", true), 45);
+    EXPECT_EQ(count_files("images", "hadith", "_en.png", true), 49);
+    EXPECT_EQ(count_files("images", "highlight", ".png"), 245);
+    EXPECT_EQ(count_files("images", "btn_hadith", ".png"), 42);
+    EXPECT_EQ(count_files("sounds", "", ".wav"), 287);
+    const content::Catalogue catalogue;
+    for (const content::HadithRecord& r : catalogue.all()) {
+        EXPECT_TRUE(fs::is_regular_file(pack_dir + "/sounds/" + std::to_string(r.number) + ".wav")) << r.number;
+        for (int k = 1; k <= r.segments; ++k) {
+            EXPECT_TRUE(fs::is_regular_file(pack_dir + "/sounds/" + std::to_string(r.number * 100 + k) + ".wav"));
+        }
+    }
+    for (const char* f : {"fonts/heading.ttf", "fonts/small.ttf", "titles.txt", "overlays.txt", "layouts/menu.layout",
+                          "layouts/reader.layout", "layouts/intro.layout", "layouts/contact.layout"}) {
+        EXPECT_TRUE(fs::is_regular_file(pack_dir + "/" + f)) << f;
+    }
+    // Under 100 MB in all.
+    std::uintmax_t bytes = 0;
+    for (const auto& e : fs::recursive_directory_iterator(pack_dir)) {
+        if (e.is_regular_file()) bytes += e.file_size();
+    }
+    EXPECT_LT(bytes, 100u * 1000 * 1000);
+}
+
+TEST(DemoPack, EveryImageHasItsDescribedSize) {
+    const content::Catalogue catalogue;
+    const content::DemoPack d = content::describe_demo_pack(catalogue);
+    for (const auto& [name, size] : d.images) {
+        const auto got = content::png_size(pack_dir + "/images/" + name + ".png");
+        ASSERT_TRUE(got) << name;
+        EXPECT_EQ(got->w, size.w) << name;
+        EXPECT_EQ(got->h, size.h) << name;
+    }
+}
+
+TEST(DemoPack, TitlesAndLayoutsReadBackAsDescribed) {
+    const content::Catalogue catalogue;
+    const content::DemoPack d = content::describe_demo_pack(catalogue);
+    const content::ContentPack pack(pack_dir);
+    EXPECT_TRUE(pack.problems().empty());
+    for (int n = 1; n <= 42; ++n) EXPECT_EQ(pack.title(n), d.titles[static_cast<std::size_t>(n)]) << n;
+    for (const auto& [screen, layout] : d.layouts) {
+        const scene::Layout* got = pack.layout(screen);
+        ASSERT_NE(got, nullptr) << screen;
+        ASSERT_EQ(got->entries.size(), layout.entries.size()) << screen;
+        for (std::size_t i = 0; i < layout.entries.size(); ++i) {
+            EXPECT_EQ(got->entries[i].kind, layout.entries[i].kind);
+            EXPECT_EQ(got->entries[i].x, layout.entries[i].x) << layout.entries[i].kind;
+            EXPECT_EQ(got->entries[i].y, layout.entries[i].y) << layout.entries[i].kind;
+        }
+    }
+    std::ifstream overlays(pack_dir + "/overlays.txt");
+    std::stringstream text;
+    text << overlays.rdbuf();
+    EXPECT_EQ(text.str(), content::overlay_parts_text(d, catalogue));
+}
+
+TEST(DemoPack, RecitationsLastExactlyTheirSeconds) {
+    const content::Catalogue catalogue;
+    for (int n : {1, 2, 12, 24, 29, 42}) {
+        const content::HadithRecord& r = *catalogue.find(n);
+        const WavInfo full = read_wav(pack_dir + "/sounds/" + std::to_string(n) + ".wav");
+        ASSERT_GT(full.rate, 0) << n;
+        EXPECT_EQ(full.samples, static_cast<long>(r.seconds) * full.rate) << "hadith " << n;
+        // The segments together make up the recitation.
+        long segments = 0;
+        for (int k = 1; k <= r.segments; ++k) segments += read_wav(pack_dir + "/sounds/" + std::to_string(n * 100 + k) + ".wav").samples;
+        EXPECT_EQ(segments, full.samples) << "hadith " << n;
+    }
+}
+
+// Each overlay is transparent outside its segment's block and tinted over
+// all of it, so it marks exactly those words.
+TEST(DemoPack, OverlaysMarkExactlyTheirBlock) {
+    const content::Catalogue catalogue;
+    const content::DemoPack d = content::describe_demo_pack(catalogue);
+    ASSERT_NE(IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG, 0);
+    for (const content::SegmentBlock& s : d.segments) {
+        if (s.segment_id % 100 != 1 && s.segment_id != 2410 && s.segment_id != 3610 && s.segment_id != 214) continue;
+        const std::string path = pack_dir + "/images/" + content::segment_overlay(s.segment_id) + ".png";
+        SDL_Surface* raw = IMG_Load(path.c_str());
+        ASSERT_NE(raw, nullptr) << path;
+        SDL_Surface* img = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(raw);
+        ASSERT_NE(img, nullptr);
+        auto alpha = [img](int x, int y) { return static_cast<const Uint8*>(img->pixels)[y * img->pitch + x * 4 + 3]; };
+        for (int y = 0; y < img->h; ++y) {
+            const bool in_block = y >= s.top && y < s.top + s.height;
+            for (int x : {0, 360, 719}) {
+                if (in_block) {
+                    EXPECT_GT(alpha(x, y), 0) << s.segment_id << " at " << x << "," << y;
+                } else {
+                    EXPECT_EQ(alpha(x, y), 0) << s.segment_id << " at " << x << "," << y;
+                }
+            }
+        }
+        EXPECT_EQ(img->h, s.top + s.height);
+        SDL_FreeSurface(img);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,14 @@
+// Puts a freshly written folder in place of an old one in one step.
+#pragma once
+
+#include <filesystem>
+
+namespace tools {
+
+// Replaces `target` by `fresh` (two folders on the same file system). Where
+// the system can exchange the two names at once a reader sees the old pack
+// or the new one, never a mix; elsewhere the old one is moved aside first.
+// The old folder is deleted afterwards. False leaves `target` as it was.
+bool replace_folder(const std::filesystem::path& fresh, const std::filesystem::path& target);
+
+}  // namespace tools
