@@ -55,10 +55,17 @@ public:
 
     void begin_frame() override {
         drawn_text_bytes_ = 0;
+        previous_frame_.swap(this_frame_);
+        this_frame_.clear();
         inner_.begin_frame();
     }
     void draw_image(const std::string& image, double x, double y, double opacity) override {
-        if (opacity > 0 && pack_.image_size(image)) images_.insert(image);
+        if (opacity > 0 && pack_.image_size(image)) {
+            // A cache that kept only what the last frame drew would load this again.
+            if (images_.count(image) && !previous_frame_.count(image) && !this_frame_.count(image)) ++extra_loads_;
+            images_.insert(image);
+            this_frame_.insert(image);
+        }
         inner_.draw_image(image, x, y, opacity);
     }
     void fill_rect(double x, double y, double w, double h, platform::Color color) override {
@@ -80,7 +87,12 @@ public:
         }
         inner_.draw_text(font, text, x, y, color);
     }
-    void end_frame() override { inner_.end_frame(); }
+    void end_frame() override {
+        double frame_bytes = drawn_text_bytes_;
+        for (const auto& i : this_frame_) frame_bytes += image_bytes(i);
+        drawn_peak_ = std::max(drawn_peak_, frame_bytes);
+        inner_.end_frame();
+    }
     void release_textures() override {
         images_.clear();
         texts_.clear();
@@ -102,6 +114,10 @@ public:
     const std::set<std::string>& images() const { return images_; }
     double drawn_text_bytes() const { return drawn_text_bytes_; }
     int releases() const { return releases_; }
+    // The peak of a cache that keeps only what the frame drew, and the loads
+    // it would add over this cache.
+    double drawn_peak() const { return drawn_peak_; }
+    int extra_loads() const { return extra_loads_; }
 
 private:
     platform::sdl::SdlRenderer& inner_;
@@ -112,6 +128,9 @@ private:
     std::map<std::tuple<bool, std::string, int>, double> texts_;
     double drawn_text_bytes_ = 0;
     int releases_ = 0;
+    std::set<std::string> this_frame_, previous_frame_;
+    double drawn_peak_ = 0;
+    int extra_loads_ = 0;
 };
 
 // Forwards to the SDL sound output and keeps which sounds it holds: the one
@@ -365,6 +384,8 @@ int main(int argc, char** argv) {
                             bench::format("%.1f MiB at peak, ", p.excess / mib) +
                                 std::to_string(p.excess_images.size()) + " images (" + p.excess_where + ")",
                             "0 (current+incoming page, controls)", p.excess == 0);
+        std::printf("  (a cache dropping what a frame did not draw would peak at %.1f MiB, with %d more image loads)\n",
+                    renderer.drawn_peak() / mib, renderer.extra_loads());
         bench::print_figure("long recitations held at once", std::to_string(p.long_recitations), "<= 1",
                             p.long_recitations <= 1);
         bench::print_info("sounds held at once", std::to_string(p.sounds) + (audible ? "" : " (no audio device)"));

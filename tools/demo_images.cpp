@@ -352,20 +352,28 @@ void paint_list_button(Canvas& c, Fonts& fonts, int hadith, const std::string& t
     c.text(nf, std::to_string(hadith), static_cast<int>(9 + r), (c.height() - nh) / 2, light, 0);
     const int left = static_cast<int>(9 + 2 * r + 8);
     const int room = c.width() - left - 8;
-    std::string label = short_title(title);
-    TTF_Font* f = nullptr;
-    for (int size : {15, 14, 13}) {
-        f = fonts.get(FontFace::sans_bold, size);
-        if (Canvas::text_width(f, label) <= room) break;
+    // The whole short title if it fits, else with '&', else its first topic.
+    const std::string full = short_title(title);
+    std::vector<std::string> candidates = {full};
+    const auto and_at = full.find(" and ");
+    if (and_at != std::string::npos) {
+        candidates.push_back(full.substr(0, and_at) + " & " + full.substr(and_at + 5));
+        candidates.push_back(full.substr(0, and_at));
     }
-    // Still too long: drop words and mark the cut.
-    while (Canvas::text_width(f, label) > room && label.find(' ') != std::string::npos) {
-        label = label.substr(0, label.rfind(' '));
-        while (!label.empty() && (label.back() == ',' || label.back() == ' ')) label.pop_back();
-        if (Canvas::text_width(f, label + "\xE2\x80\xA6") <= room) {
-            label += "\xE2\x80\xA6";
-            break;
+    std::string label = candidates.back();
+    TTF_Font* f = fonts.get(FontFace::sans_bold, 13);
+    bool placed = false;
+    for (const std::string& candidate : candidates) {
+        for (int size : {15, 14, 13}) {
+            TTF_Font* sized = fonts.get(FontFace::sans_bold, size);
+            if (Canvas::text_width(sized, candidate) <= room) {
+                label = candidate;
+                f = sized;
+                placed = true;
+                break;
+            }
         }
+        if (placed) break;
     }
     const int h = f ? TTF_FontHeight(f) : 0;
     c.text(f, label, left, (c.height() - h) / 2, ink);
