@@ -75,6 +75,35 @@ scene::Layout parse_layout(const std::string& text, std::vector<int>* bad_lines)
     return layout;
 }
 
+std::vector<std::string> parse_titles(const std::string& text) {
+    std::vector<std::string> titles(43);
+    std::istringstream in(text);
+    std::string line;
+    for (int n = 1; n <= 42 && std::getline(in, line); ++n) {
+        // Every carriage return at the end goes: a stray one would draw as a glyph.
+        while (!line.empty() && line.back() == '\r') line.pop_back();
+        titles[static_cast<std::size_t>(n)] = line;
+    }
+    return titles;
+}
+
+std::map<std::string, std::string> parse_overlay_parts(const std::string& text) {
+    std::map<std::string, std::string> parts;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::istringstream words(line);
+        std::string overlay, part, extra;
+        words >> overlay >> part;
+        // Only a segment overlay with a plain element name for its part counts.
+        if (!valid_kind(overlay) || !valid_kind(part) || (words >> extra)) continue;
+        if (overlay.rfind("highlight", 0) != 0 || overlay.size() <= 9) continue;
+        parts[overlay] = part;
+    }
+    return parts;
+}
+
 std::optional<platform::Size> png_size(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     unsigned char h[24];
@@ -96,15 +125,12 @@ std::optional<platform::Size> png_size(const std::string& path) {
 ContentPack::ContentPack(std::string root) : root_(std::move(root)) {
     std::string text;
     if (read_text(root_ + "/titles.txt", text)) {
-        std::istringstream in(text);
-        std::string line;
-        for (int n = 1; n <= 42 && std::getline(in, line); ++n) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            titles_[static_cast<std::size_t>(n)] = line;
-        }
+        titles_ = parse_titles(text);
     } else {
         report_once("titles.txt: missing or unreadable");
     }
+    // Optional: without it every overlay stays where it was created.
+    if (read_text(root_ + "/overlays.txt", text)) overlay_parts_ = parse_overlay_parts(text);
     for (const char* screen : screens) {
         const std::string path = root_ + "/layouts/" + screen + ".layout";
         if (!read_text(path, text)) {
@@ -137,6 +163,12 @@ const scene::Layout* ContentPack::layout(const std::string& screen) const {
 const std::string& ContentPack::title(int hadith) const {
     static const std::string none;
     return hadith >= 1 && hadith <= 42 ? titles_[static_cast<std::size_t>(hadith)] : none;
+}
+
+const std::string& ContentPack::overlay_part(const std::string& overlay) const {
+    static const std::string none;
+    auto it = overlay_parts_.find(overlay);
+    return it == overlay_parts_.end() ? none : it->second;
 }
 
 void ContentPack::set_title(int hadith, std::string title) {

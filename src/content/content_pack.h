@@ -6,6 +6,7 @@
 //   fonts/heading.ttf, fonts/small.ttf
 //   titles.txt               line N is the title of hadith N, '#' = line break
 //   layouts/<screen>.layout  one element per line: kind x y
+//   overlays.txt             "highlightNNNN PART" per line: the page part an overlay stays on
 #pragma once
 
 #include <map>
@@ -22,6 +23,11 @@ namespace content {
 
 // Parses a layout file's text; the line numbers of unusable lines go to `bad_lines`.
 scene::Layout parse_layout(const std::string& text, std::vector<int>* bad_lines = nullptr);
+// Parses titles.txt: entry N is line N, the title of hadith N (entry 0 and
+// missing lines empty); always 43 entries.
+std::vector<std::string> parse_titles(const std::string& text);
+// Parses overlays.txt: overlay name to page part; unusable lines are skipped.
+std::map<std::string, std::string> parse_overlay_parts(const std::string& text);
 // Reads the width and height from a PNG file's header without decoding it.
 std::optional<platform::Size> png_size(const std::string& path);
 
@@ -38,6 +44,9 @@ public:
     const scene::Layout* layout(const std::string& screen) const override;
     // The title of hadith N, '#' marking the line break; empty when missing.
     const std::string& title(int hadith) const;
+    // The page part whose y a segment overlay takes while the page scrolls;
+    // empty when the overlay stays where it was created.
+    const std::string& overlay_part(const std::string& overlay) const;
 
     std::string image_path(const std::string& image) const;
     // The first existing file for the sound id, or an empty string.
@@ -49,6 +58,7 @@ public:
     void set_image_size(const std::string& image, platform::Size size) { sizes_[image] = size; }
     void set_layout(const std::string& screen, scene::Layout layout) { layouts_[screen] = std::move(layout); }
     void set_title(int hadith, std::string title);
+    void set_overlay_part(const std::string& overlay, std::string part) { overlay_parts_[overlay] = std::move(part); }
     // Elements that have no image by design; their missing file is not reported.
     void expect_no_image(const std::string& image) { imageless_.insert(image); }
 
@@ -62,6 +72,7 @@ private:
     mutable std::map<std::string, std::optional<platform::Size>> sizes_;
     std::map<std::string, scene::Layout> layouts_;
     std::vector<std::string> titles_ = std::vector<std::string>(43);
+    std::map<std::string, std::string> overlay_parts_;
     std::set<std::string> imageless_;
     mutable std::set<std::string> reported_;
     mutable std::vector<std::string> problems_;

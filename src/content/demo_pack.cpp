@@ -148,6 +148,8 @@ ContentPack demo_pack_in_memory(const Catalogue& catalogue) {
     for (const auto& [name, size] : d.images) pack.set_image_size(name, size);
     for (const auto& [screen, layout] : d.layouts) pack.set_layout(screen, layout);
     for (int n = 1; n <= hadith_count; ++n) pack.set_title(n, d.titles[static_cast<std::size_t>(n)]);
+    for (const auto& [overlay, part] : parse_overlay_parts(overlay_parts_text(d, catalogue)))
+        pack.set_overlay_part(overlay, part);
     return pack;
 }
 

@@ -1,17 +1,251 @@
-// Placeholder until the settings store lands: defaults only, nothing written.
+// The settings store on SimpleIni: checked loads, atomic saves.
+//
+// A load falls back to defaults for anything unusable; a save replaces
+// data.ini whole or leaves it as it was.
+#define SI_IMPLEMENTATION
 #include "core/settings_store.h"
+
+#include <SimpleIni.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
 
 namespace core {
 
-SettingsStore::SettingsStore(std::string path) : path_(std::move(path)) {}
-void SettingsStore::load_all(AppState& state) const {
-    state.loop = 0;
-    state.tool_tip = 1;
-    reload_favourites(state);
+namespace {
+
+constexpr const char* settings_section = "settings";
+constexpr const char* favourites_section = "favourites";
+
+// Keys are matched exactly: the file's names are lower case by definition.
+using Ini = CSimpleIniCaseA;
+
+std::string fav_key(int hadith) { return "fav" + std::to_string(hadith); }
+
+// SimpleIni never reports malformed text, so the cases where it silently
+// drops or misfiles keys are refused here: a NUL byte ends its parsing, and
+// after a header without `]` the following keys land in a wrongly named section.
+bool usable_text(const std::string& text) {
+    if (text.size() > settings_size_cap) return false;
+    if (text.find('\0') != std::string::npos) return false;
+    std::size_t at = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+    while (at < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", at);
+        if (end == std::string::npos) end = text.size();
+        const std::size_t first = text.find_first_not_of(" \t", at);
+        if (first < end && text[first] == '[') {
+            const std::size_t last = text.find_last_not_of(" \t", end - 1);
+            if (last <= first || text[last] != ']') return false;
+        }
+        at = end + 1;
+    }
+    return true;
 }
-void SettingsStore::reload_favourites(AppState& state) const { state.fav.fill(0); }
-bool SettingsStore::save_favourites(const AppState&) { return false; }
-bool SettingsStore::save_loop(int) { return false; }
-bool SettingsStore::save_tour_done() { return false; }
+
+bool load_ini(const std::string& text, Ini& ini) {
+    if (!usable_text(text)) return false;
+    ini.SetUnicode(true);  // skips a UTF-8 signature
+    return ini.LoadData(text.data(), text.size()) >= 0;
+}
+
+// Only a whole number in int range counts; anything else is no value.
+bool parse_int(const char* text, int& out) {
+    if (!text) return false;
+    const char* p = text;
+    if (*p == '+' || *p == '-') ++p;
+    if (*p == '\0') return false;
+    for (const char* q = p; *q; ++q) {
+        if (*q < '0' || *q > '9') return false;
+    }
+    errno = 0;
+    const long long v = std::strtoll(text, nullptr, 10);
+    if (errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+int read_int(const Ini& ini, const char* section, const std::string& key, int fallback) {
+    int v = fallback;
+    return parse_int(ini.GetValue(section, key.c_str(), nullptr), v) ? v : fallback;
+}
+
+// Reads the file's first bytes, one more than the cap so that an oversized
+// file is seen as such. Anything but a readable regular file reads as absent.
+std::string read_file(const std::string& path) {
+    // O_NONBLOCK so that a FIFO in the file's place cannot stall the app.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return {};
+    std::string text;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        char buf[4096];
+        while (text.size() <= settings_size_cap) {
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                text.clear();
+                break;
+            }
+            if (n == 0) break;
+            text.append(buf, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fd);
+    return text;
+}
+
+std::string folder_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string name_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A save's temporary files are "<name>.tmp-XXXXXX" beside the file.
+std::string temporary_prefix(const std::string& path) { return name_of(path) + ".tmp-"; }
+
+// Temporaries are only left behind by a writer that was killed mid-save;
+// they are never read, and are removed before the next save.
+void remove_stale_temporaries(const std::string& path) {
+    const std::string folder = folder_of(path);
+    const std::string prefix = temporary_prefix(path);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    const int dir_fd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0) {
+            ::unlinkat(dir_fd, entry->d_name, 0);
+        }
+    }
+    ::closedir(dir);
+}
+
+// Replaces the file at `path` with `text`, or leaves it untouched and says why.
+bool write_atomically(const std::string& path, const std::string& text, std::string& reason) {
+    auto fail = [&reason](const char* step, int error) {
+        reason = std::string(std::strerror(error)) + " (" + step + ")";
+        return false;
+    };
+    const std::string folder = folder_of(path);
+    std::string temporary = folder + "/" + temporary_prefix(path) + "XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return fail("creating a temporary file", errno);
+
+    auto discard = [&](const char* step, int error) {
+        ::unlink(temporary.c_str());
+        return fail(step, error);
+    };
+    const char* data = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : EIO;
+            ::close(fd);
+            return discard("writing the temporary file", error);
+        }
+        data += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return discard("syncing the temporary file", error);
+    }
+    if (::close(fd) != 0) return discard("closing the temporary file", errno);
+    if (::rename(temporary.c_str(), path.c_str()) != 0) return discard("replacing the file", errno);
+
+    // The rename itself only lasts a power loss once the folder is synced too;
+    // if that fails the new file is in place but reported as not saved.
+    const int dir_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd < 0) return fail("opening the folder to sync it", errno);
+    const bool synced = ::fsync(dir_fd) == 0 || errno == EINVAL;
+    const int error = errno;
+    ::close(dir_fd);
+    if (!synced) return fail("syncing the folder", error);
+    return true;
+}
+
+}  // namespace
+
+bool read_settings_text(const std::string& text, AppState& state, bool favourites_only) {
+    Ini ini;
+    const bool usable = load_ini(text, ini);
+    if (!usable) ini.Reset();
+    if (!favourites_only) {
+        state.loop = read_int(ini, settings_section, "loop", 0);
+        state.tool_tip = read_int(ini, settings_section, "tool_tip", 1);
+    }
+    for (int n = content::first_hadith; n <= content::last_hadith; ++n) {
+        state.favourite(n) = read_int(ini, favourites_section, fav_key(n), 0);
+    }
+    return usable;
+}
+
+std::string write_settings_text(const std::string& old_text, const std::vector<SettingsValue>& values) {
+    Ini ini;
+    if (!load_ini(old_text, ini)) ini.Reset();
+    for (const SettingsValue& v : values) {
+        // Deleting first puts the key at the end of its section, so that keys
+        // written together stand in the order given.
+        ini.Delete(v.section.c_str(), v.key.c_str());
+        ini.SetValue(v.section.c_str(), v.key.c_str(), std::to_string(v.value).c_str());
+    }
+    std::string text;
+    if (ini.Save(text) < 0) text.clear();
+    return text;
+}
+
+SettingsStore::SettingsStore(std::string path) : path_(std::move(path)) {}
+
+void SettingsStore::load_all(AppState& state) const { read_settings_text(read_file(path_), state); }
+
+void SettingsStore::reload_favourites(AppState& state) const {
+    read_settings_text(read_file(path_), state, true);
+}
+
+bool SettingsStore::save_favourites(const AppState& state) {
+    std::vector<SettingsValue> values;
+    values.reserve(content::hadith_count);
+    for (int n = content::first_hadith; n <= content::last_hadith; ++n) {
+        values.push_back({favourites_section, fav_key(n), state.favourite(n)});
+    }
+    return save(values);
+}
+
+bool SettingsStore::save_loop(int loop) { return save({{settings_section, "loop", loop}}); }
+
+bool SettingsStore::save_tour_done() { return save({{settings_section, "tool_tip", 0}}); }
+
+bool SettingsStore::save(const std::vector<SettingsValue>& values) {
+    const std::string text = write_settings_text(read_file(path_), values);
+    remove_stale_temporaries(path_);
+    std::string reason = "the settings text could not be built";
+    // Empty text is never a valid result: it would wipe the file.
+    if (!text.empty() && write_atomically(path_, text, reason)) return true;
+    report_failure(reason);
+    return false;
+}
+
+// Said once per run: a disk that stays full would otherwise repeat it on every tap.
+void SettingsStore::report_failure(const std::string& reason) {
+    if (failure_reported_) return;
+    failure_reported_ = true;
+    std::cerr << "hadith-reader: settings: cannot save " << path_ << ": " << reason
+              << "; changes last only until the app ends\n";
+}
 
 }  // namespace core

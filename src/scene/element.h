@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,6 +33,7 @@ public:
     bool removed() const { return removed_; }
 
     // Named numeric fields that a kind keeps for itself (drag anchor, press x, ...).
+    // A field reads 0 until it is set; the reference stays valid for the element's life.
     double& field(std::string_view name);
     double field_or(std::string_view name, double fallback) const;
 
@@ -64,7 +66,8 @@ private:
     // Serial of the input event during which the element changed kind; it takes
     // no further part in that event.
     std::uint64_t changed_during_event_ = 0;
-    std::vector<std::pair<std::string, double>> fields_;
+    // A deque, so that a reference to one field stays valid while a handler adds another.
+    std::deque<std::pair<std::string, double>> fields_;
     const Behaviour* behaviour_ = nullptr;
 };
 

@@ -297,3 +297,15 @@ TEST_F(SceneTest, DrawsByLayerThenCreationOrder) {
 }
 
 }  // namespace
+
+// Handlers keep a reference to one field while they set others.
+TEST(ElementFields, ReferenceSurvivesAddingFields) {
+    Element e(1, "box", 0, 0);
+    double& first = e.field("first");
+    first = 7;
+    for (int i = 0; i < 100; ++i) e.field("f" + std::to_string(i)) = i;
+    first += 1;
+    EXPECT_EQ(e.field_or("first", -1), 8);
+    EXPECT_EQ(e.field_or("f99", -1), 99);
+    EXPECT_EQ(e.field_or("missing", -1), -1);
+}

@@ -23,15 +23,15 @@ TempDir::~TempDir() {
 }
 
 namespace {
-std::string write_settings(const TempDir& dir, const std::string& text) {
-    std::string path = dir.file("data.ini");
+std::string write_settings(const TempDir& dir, const std::string& data_dir, const std::string& text) {
+    std::string path = data_dir.empty() ? dir.file("data.ini") : data_dir + "/data.ini";
     if (!text.empty()) std::ofstream(path) << text;
     return path;
 }
 }  // namespace
 
-AppHarness::AppHarness(const std::string& settings_text, app::AppOptions options)
-    : settings_path_(write_settings(dir_, settings_text)),
+AppHarness::AppHarness(const std::string& settings_text, app::AppOptions options, const std::string& data_dir)
+    : settings_path_(write_settings(dir_, data_dir, settings_text)),
       pack_(content::demo_pack_in_memory(content::Catalogue())),
       app_(pack_, settings_path_, renderer_, sound_, system_, options) {
     app_.start();

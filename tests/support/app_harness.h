@@ -29,8 +29,11 @@ private:
 class AppHarness {
 public:
     // Starts the app on the menu screen; `settings_text`, when given, is
-    // written to data.ini first.
-    explicit AppHarness(const std::string& settings_text = "", app::AppOptions options = {});
+    // written to data.ini first. With `data_dir`, data.ini lives in that
+    // folder instead of a fresh one, so a second harness sees what a first
+    // one saved, as after a restart.
+    explicit AppHarness(const std::string& settings_text = "", app::AppOptions options = {},
+                        const std::string& data_dir = "");
 
     app::App& app() { return app_; }
     scene::Scene& scene() { return app_.scene(); }

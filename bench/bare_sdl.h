@@ -1,0 +1,77 @@
+// The bare-SDL baseline: draws a list of images, rectangles and text with
+// nothing but SDL2, SDL2_image and SDL2_ttf, each texture loaded once and kept.
+// It is the yardstick the app's drawing and start-up are measured against.
+#pragma once
+
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+typedef struct _TTF_Font TTF_Font;
+
+namespace bench {
+
+// One drawing operation of a frame, in the order it is drawn.
+struct DrawOp {
+    enum class Type { image, rect, text };
+    Type type = Type::image;
+    std::string name;  // image name, or the text ('#' = line break)
+    double x = 0, y = 0, w = 0, h = 0;
+    double opacity = 1;
+    unsigned char r = 0, g = 0, b = 0;
+    bool small_font = false;
+};
+
+using DrawList = std::vector<DrawOp>;
+
+struct BareSdlOptions {
+    std::string content_dir;  // images/<name>.png, fonts/heading.ttf, fonts/small.ttf
+    int width = 720;
+    int height = 1280;
+    int heading_pt = 40;
+    int small_pt = 28;
+    // The colour the screen is cleared to, as the app clears it.
+    unsigned char clear_r = 24, clear_g = 24, clear_b = 32;
+};
+
+class BareSdl {
+public:
+    // Opens its own window and software renderer; SDL video must be initialised.
+    explicit BareSdl(BareSdlOptions options);
+    ~BareSdl();
+    BareSdl(const BareSdl&) = delete;
+    BareSdl& operator=(const BareSdl&) = delete;
+
+    bool ok() const { return renderer_ != nullptr; }
+    // Loads every texture and text line the list needs, so that drawing it loads nothing.
+    void preload(const DrawList& list);
+    // Clears, draws the list, presents.
+    void draw_frame(const DrawList& list);
+    // Writes what the renderer holds now (the last frame drawn) to a PNG file.
+    bool save_png(const std::string& path);
+    std::size_t textures_loaded() const { return textures_.size() + texts_.size(); }
+
+private:
+    SDL_Texture* texture(const std::string& image);
+    SDL_Texture* text_line(bool small_font, const std::string& line, unsigned char r, unsigned char g,
+                           unsigned char b, int& w, int& h);
+    void draw_text(const DrawOp& op);
+
+    BareSdlOptions options_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    TTF_Font* heading_ = nullptr;
+    TTF_Font* small_ = nullptr;
+    std::map<std::string, SDL_Texture*> textures_;
+    struct TextTexture {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+    };
+    std::map<std::tuple<bool, std::string, int>, TextTexture> texts_;
+};
+
+}  // namespace bench

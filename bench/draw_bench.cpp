@@ -1,0 +1,219 @@
+// Drawing: the app's frames drawn through its SDL renderer backend by SDL's
+// software renderer on the offscreen video driver, against the bare-SDL
+// baseline drawing the very same images, rectangles and text in the same
+// order. The two run side by side in one process, in alternating rounds, and
+// the median of the rounds' ratios is the figure.
+// Usage: draw_bench --content DIR [--rounds N] [--shots DIR]
+// With --shots, the last frame of each state is written twice, app_NAME.png
+// and baseline_NAME.png, to show that both draw the same picture.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "bare_sdl.h"
+#include "content/content_pack.h"
+#include "figures.h"
+#include "platform/headless/headless_renderer.h"
+#include "platform/headless/headless_sound.h"
+#include "platform/headless/headless_system.h"
+#include "platform/sdl/sdl_renderer.h"
+#include "platform/sdl/sdl_window.h"
+#include "scenarios.h"
+#include "support/app_harness.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bench::DrawList to_draw_list(const std::vector<platform::headless::DrawCall>& calls) {
+    bench::DrawList list;
+    for (const auto& c : calls) {
+        bench::DrawOp op;
+        op.name = c.name;
+        op.x = c.x;
+        op.y = c.y;
+        op.w = c.w;
+        op.h = c.h;
+        op.opacity = c.opacity;
+        op.r = c.color.r;
+        op.g = c.color.g;
+        op.b = c.color.b;
+        op.small_font = c.font == platform::Font::small;
+        switch (c.type) {
+        case platform::headless::DrawCall::Type::image: op.type = bench::DrawOp::Type::image; break;
+        case platform::headless::DrawCall::Type::rect: op.type = bench::DrawOp::Type::rect; break;
+        case platform::headless::DrawCall::Type::text: op.type = bench::DrawOp::Type::text; break;
+        }
+        list.push_back(std::move(op));
+    }
+    return list;
+}
+
+// A settings file that every app of the run starts from: the first-use tour on.
+struct Settings {
+    testing_support::TempDir dir;
+    std::string path() const { return dir.file("data.ini"); }
+};
+
+// The draw lists of one cycle of the scenario, recorded on the headless
+// renderer over the same content pack and the same input.
+bool record_cycle(content::ContentPack& pack, const bench::Scenario& sc, std::vector<bench::DrawList>& out) {
+    Settings settings;
+    platform::headless::HeadlessRenderer renderer;
+    platform::headless::HeadlessSound sound;
+    platform::headless::HeadlessSystem system;
+    app::App app(pack, settings.path(), renderer, sound, system);
+    app.start();
+    bench::Driver driver(app, true);
+    if (!sc.enter(driver)) return false;
+    for (int i = 0; i < sc.cycle; ++i) {
+        sc.step(driver, i);
+        driver.frame();
+        out.push_back(to_draw_list(renderer.last_frame()));
+    }
+    return true;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct Result {
+    bool measured = false;
+    double app_ms = 0;
+    double bare_ms = 0;
+    double ratio = 0;
+};
+
+Result measure(content::ContentPack& pack, const std::string& content_dir, const bench::Scenario& sc, int rounds,
+               const std::string& shots) {
+    Result result;
+    std::vector<bench::DrawList> lists;
+    if (!record_cycle(pack, sc, lists)) return result;
+
+    platform::sdl::WindowOptions wo;
+    wo.vsync = false;
+    platform::sdl::SdlWindow window;
+    std::string error;
+    if (!window.open(wo, error)) {
+        std::fprintf(stderr, "draw_bench: %s\n", error.c_str());
+        return result;
+    }
+    platform::sdl::DrawingAssets assets{[&pack](const std::string& image) {
+                                            return pack.image_size(image) ? pack.image_path(image) : std::string();
+                                        },
+                                        pack.font_path(platform::Font::heading),
+                                        pack.font_path(platform::Font::small)};
+    platform::sdl::SdlRenderer renderer(window.renderer(), assets, wo.logical_width, wo.logical_height);
+    platform::headless::HeadlessSound sound;
+    platform::headless::HeadlessSystem system;
+    Settings settings;
+    app::App app(pack, settings.path(), renderer, sound, system);
+    app.start();
+    bench::Driver driver(app, true);
+    if (!sc.enter(driver)) return result;
+
+    bench::BareSdlOptions bo;
+    bo.content_dir = content_dir;
+    bo.heading_pt = platform::sdl::SdlRenderer::heading_size;
+    bo.small_pt = platform::sdl::SdlRenderer::small_size;
+    bo.clear_r = platform::sdl::SdlRenderer::clear_color.r;
+    bo.clear_g = platform::sdl::SdlRenderer::clear_color.g;
+    bo.clear_b = platform::sdl::SdlRenderer::clear_color.b;
+    bench::BareSdl bare(bo);
+    if (!bare.ok()) return result;
+    for (const auto& l : lists) bare.preload(l);
+
+    // One cycle of each first, to fill the app's texture cache.
+    for (int i = 0; i < sc.cycle; ++i) {
+        sc.step(driver, i);
+        driver.frame();
+    }
+    std::vector<double> app_s, bare_s, ratios;
+    for (int r = 0; r < rounds; ++r) {
+        const auto a0 = Clock::now();
+        for (int i = 0; i < sc.cycle; ++i) {
+            sc.step(driver, i);
+            driver.frame();
+        }
+        const auto a1 = Clock::now();
+        for (int i = 0; i < sc.cycle; ++i) bare.draw_frame(lists[static_cast<std::size_t>(i)]);
+        const auto b1 = Clock::now();
+        const double ta = std::chrono::duration<double>(a1 - a0).count() / sc.cycle;
+        const double tb = std::chrono::duration<double>(b1 - a1).count() / sc.cycle;
+        app_s.push_back(ta);
+        bare_s.push_back(tb);
+        ratios.push_back(ta / tb);
+    }
+    if (!shots.empty()) {
+        // The app's screen as it is after the cycle's last frame, and the
+        // baseline's drawing of that frame's list.
+        std::string error;
+        renderer.capture([&app] { app.scene().draw(); }, shots + "/app_" + sc.name + ".png", error);
+        bare.draw_frame(lists.back());
+        bare.save_png(shots + "/baseline_" + sc.name + ".png");
+    }
+    result.measured = true;
+    result.app_ms = median(app_s) * 1e3;
+    result.bare_ms = median(bare_s) * 1e3;
+    result.ratio = median(ratios);
+    return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string content_dir;
+    int rounds = 7;
+    std::string shots;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--content") == 0) content_dir = argv[i + 1];
+        if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--shots") == 0) shots = argv[i + 1];
+    }
+    std::error_code ec;
+    if (content_dir.empty() || !std::filesystem::is_directory(content_dir, ec)) {
+        std::printf("Drawing: no generated content pack (give --content DIR); not measured\n");
+        return 0;
+    }
+    // The software renderer on the offscreen driver, as in scripted runs.
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "draw_bench: SDL_Init: %s\n", SDL_GetError());
+        return 1;
+    }
+    IMG_Init(IMG_INIT_PNG);
+    TTF_Init();
+    content::ContentPack pack(content_dir);
+
+    std::printf("Drawing a frame, SDL software renderer, offscreen (median of %d alternating rounds of one cycle):\n",
+                rounds);
+    for (const bench::Scenario& sc : bench::scenarios()) {
+        const Result r = measure(pack, content_dir, sc, rounds, shots);
+        if (!r.measured) {
+            bench::print_figure("draw " + sc.name, "not measured: state not reached", "ratio <= 1.2", false, false);
+            continue;
+        }
+        bench::print_info("draw " + sc.name + " app / baseline",
+                          bench::format("%.3f ms / %.3f ms per frame", r.app_ms, r.bare_ms));
+        bench::print_figure("draw " + sc.name + " ratio", bench::format("%.2f", r.ratio), "<= 1.2", r.ratio <= 1.2);
+    }
+    TTF_Quit();
+    IMG_Quit();
+    SDL_Quit();
+    return 0;
+}

@@ -1,0 +1,410 @@
+// Memory: a scripted walk through all 42 hadith on the SDL backends (software
+// renderer, offscreen video, dummy audio), counting after every frame the
+// textures resident and the recitations held by the sound output, against what
+// the screen needs at that moment; then the process's peak RSS.
+// Usage: memory_walk --content DIR
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_mixer.h>
+#include <SDL_ttf.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "app/app.h"
+#include "content/catalogue.h"
+#include "content/content_pack.h"
+#include "figures.h"
+#include "platform/sdl/sdl_renderer.h"
+#include "platform/sdl/sdl_sound.h"
+#include "platform/sdl/sdl_system.h"
+#include "platform/sdl/sdl_window.h"
+#include "scenarios.h"
+#include "support/app_harness.h"
+
+namespace {
+
+constexpr double mib = 1024.0 * 1024.0;
+
+// Forwards to the SDL renderer and keeps what its cache holds by name: an
+// image or text line is resident from its first draw until the next release.
+// Bytes are width x height x 4, the software renderer's texture format.
+class CountingRenderer : public platform::Renderer {
+public:
+    CountingRenderer(platform::sdl::SdlRenderer& inner, const content::ContentPack& pack)
+        : inner_(inner), pack_(pack) {
+        heading_ = TTF_OpenFont(pack.font_path(platform::Font::heading).c_str(),
+                                platform::sdl::SdlRenderer::heading_size);
+        small_ = TTF_OpenFont(pack.font_path(platform::Font::small).c_str(), platform::sdl::SdlRenderer::small_size);
+    }
+    ~CountingRenderer() override {
+        if (heading_) TTF_CloseFont(heading_);
+        if (small_) TTF_CloseFont(small_);
+    }
+
+    void begin_frame() override {
+        drawn_text_bytes_ = 0;
+        previous_frame_.swap(this_frame_);
+        this_frame_.clear();
+        inner_.begin_frame();
+    }
+    void draw_image(const std::string& image, double x, double y, double opacity) override {
+        if (opacity > 0 && pack_.image_size(image)) {
+            // A cache that kept only what the last frame drew would load this again.
+            if (images_.count(image) && !previous_frame_.count(image) && !this_frame_.count(image)) ++extra_loads_;
+            images_.insert(image);
+            this_frame_.insert(image);
+        }
+        inner_.draw_image(image, x, y, opacity);
+    }
+    void fill_rect(double x, double y, double w, double h, platform::Color color) override {
+        inner_.fill_rect(x, y, w, h, color);
+    }
+    void draw_text(platform::Font font, const std::string& text, double x, double y, platform::Color color) override {
+        TTF_Font* f = font == platform::Font::small ? small_ : heading_;
+        std::size_t start = 0;
+        while (start <= text.size()) {
+            std::size_t end = text.find('#', start);
+            if (end == std::string::npos) end = text.size();
+            const std::string line = text.substr(start, end - start);
+            start = end + 1;
+            int w = 0, h = 0;
+            if (line.empty() || !f || TTF_SizeUTF8(f, line.c_str(), &w, &h) != 0) continue;
+            const double bytes = 4.0 * w * h;
+            texts_[{font == platform::Font::small, line, (color.r << 16) | (color.g << 8) | color.b}] = bytes;
+            drawn_text_bytes_ += bytes;
+        }
+        inner_.draw_text(font, text, x, y, color);
+    }
+    void end_frame() override {
+        double frame_bytes = drawn_text_bytes_;
+        for (const auto& i : this_frame_) frame_bytes += image_bytes(i);
+        drawn_peak_ = std::max(drawn_peak_, frame_bytes);
+        inner_.end_frame();
+    }
+    void release_textures() override {
+        images_.clear();
+        texts_.clear();
+        ++releases_;
+        inner_.release_textures();
+    }
+
+    double image_bytes(const std::string& image) const {
+        auto s = pack_.image_size(image);
+        return s ? 4.0 * s->w * s->h : 0;
+    }
+    double resident_bytes() const {
+        double total = 0;
+        for (const auto& i : images_) total += image_bytes(i);
+        for (const auto& [k, b] : texts_) total += b;
+        return total;
+    }
+    std::size_t resident_count() const { return images_.size() + texts_.size(); }
+    const std::set<std::string>& images() const { return images_; }
+    double drawn_text_bytes() const { return drawn_text_bytes_; }
+    int releases() const { return releases_; }
+    // The peak of a cache that keeps only what the frame drew, and the loads
+    // it would add over this cache.
+    double drawn_peak() const { return drawn_peak_; }
+    int extra_loads() const { return extra_loads_; }
+
+private:
+    platform::sdl::SdlRenderer& inner_;
+    const content::ContentPack& pack_;
+    TTF_Font* heading_ = nullptr;
+    TTF_Font* small_ = nullptr;
+    std::set<std::string> images_;
+    std::map<std::tuple<bool, std::string, int>, double> texts_;
+    double drawn_text_bytes_ = 0;
+    int releases_ = 0;
+    std::set<std::string> this_frame_, previous_frame_;
+    double drawn_peak_ = 0;
+    int extra_loads_ = 0;
+};
+
+// Forwards to the SDL sound output and keeps which sounds it holds: the one
+// started last, until every sound is stopped.
+class CountingSound : public platform::SoundOutput {
+public:
+    explicit CountingSound(platform::sdl::SdlSound& inner) : inner_(inner) {}
+    void play(int id, int priority, bool looping) override {
+        inner_.play(id, priority, looping);
+        held_.clear();
+        held_.insert(id);
+        ++plays_;
+    }
+    void stop_all() override {
+        inner_.stop_all();
+        held_.clear();
+    }
+    void pause_all() override { inner_.pause_all(); }
+    void resume_all() override { inner_.resume_all(); }
+
+    int long_recitations_held() const {
+        return static_cast<int>(std::count_if(held_.begin(), held_.end(), content::Catalogue::valid));
+    }
+    int held() const { return static_cast<int>(held_.size()); }
+    int plays() const { return plays_; }
+
+private:
+    platform::sdl::SdlSound& inner_;
+    std::set<int> held_;
+    int plays_ = 0;
+};
+
+long peak_rss_kb() {
+    struct rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+long current_rss_kb() {
+    std::ifstream in("/proc/self/statm");
+    long pages = 0, resident = 0;
+    in >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+struct Peaks {
+    double textures = 0;
+    std::string textures_where;
+    double needed = 0;
+    double excess = 0;
+    std::string excess_where;
+    std::vector<std::string> excess_images;
+    int long_recitations = 0;
+    int sounds = 0;
+    long rss_kb = 0;
+    int frames = 0;
+    int count_mismatches = 0;
+};
+
+class Walk {
+public:
+    Walk(app::App& app, CountingRenderer& renderer, platform::sdl::SdlRenderer& sdl, CountingSound& sound)
+        : app_(app), renderer_(renderer), sdl_(sdl), sound_(sound) {}
+
+    // One frame, then the counts.
+    void frame() {
+        app_.frame(true);
+        sample();
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) frame();
+    }
+    void input(platform::InputEvent::Type type, double x, double y) {
+        app_.queue_input({type, x, y});
+        frame();
+    }
+    bool tap(const std::string& kind) {
+        scene::Element* e = app_.scene().find(kind);
+        if (!e) {
+            failure_ = "no " + kind + " with hadith " + std::to_string(app_.state().hadith) + " shown";
+            return false;
+        }
+        const double x = e->x + e->width / 2.0, y = e->y + e->height / 2.0;
+        input(platform::InputEvent::Type::press, x, y);
+        input(platform::InputEvent::Type::release, x, y);
+        return true;
+    }
+    void swipe_left() {
+        input(platform::InputEvent::Type::press, 620, 600);
+        input(platform::InputEvent::Type::move, 400, 600);
+        input(platform::InputEvent::Type::release, 200, 600);
+    }
+
+    const Peaks& peaks() const { return peaks_; }
+    const std::string& failure() const { return failure_; }
+    void set_stage(std::string stage) { stage_ = std::move(stage); }
+
+private:
+    void sample() {
+        ++peaks_.frames;
+        // What the screen needs now: the images of its active, visible
+        // elements (current and incoming page, overlay, controls) and the text drawn.
+        std::set<std::string> needed;
+        for (const scene::Element* e : app_.scene().elements()) {
+            if (e->active() && e->visible && renderer_.image_bytes(e->image()) > 0) needed.insert(e->image());
+        }
+        double needed_bytes = renderer_.drawn_text_bytes();
+        for (const auto& i : needed) needed_bytes += renderer_.image_bytes(i);
+        const double resident = renderer_.resident_bytes();
+        if (renderer_.resident_count() != sdl_.texture_count()) ++peaks_.count_mismatches;
+        if (resident > peaks_.textures) {
+            peaks_.textures = resident;
+            peaks_.textures_where = stage_;
+        }
+        double excess = 0;
+        std::vector<std::string> extra;
+        for (const auto& i : renderer_.images()) {
+            if (!needed.count(i)) {
+                excess += renderer_.image_bytes(i);
+                extra.push_back(i);
+            }
+        }
+        if (excess > peaks_.excess) {
+            peaks_.excess = excess;
+            peaks_.excess_where = stage_;
+            peaks_.excess_images = extra;
+        }
+        peaks_.needed = std::max(peaks_.needed, needed_bytes);
+        peaks_.long_recitations = std::max(peaks_.long_recitations, sound_.long_recitations_held());
+        peaks_.sounds = std::max(peaks_.sounds, sound_.held());
+        peaks_.rss_kb = std::max(peaks_.rss_kb, current_rss_kb());
+    }
+
+    app::App& app_;
+    CountingRenderer& renderer_;
+    platform::sdl::SdlRenderer& sdl_;
+    CountingSound& sound_;
+    Peaks peaks_;
+    std::string stage_ = "menu";
+    std::string failure_;
+};
+
+// Open hadith 1 from the list; on each hadith play the full recitation, then
+// a segment, and on a multi-part one switch to English and back; swipe on.
+bool walk_all(Walk& w, app::App& app) {
+    const content::Catalogue& cat = app.catalogue();
+    w.frames(2);
+    if (!w.tap("btn_start")) return false;
+    w.frames(2);
+    w.set_stage("list");
+    if (!w.tap(content::list_button(1))) return false;
+    w.frames(30);
+    // A tour still to be shown takes one release a step; let it finish.
+    w.set_stage("tour");
+    for (int i = 0; i < 10 && app.scene().exists("tool_tip_pointer"); ++i) {
+        w.input(platform::InputEvent::Type::press, 360, 600);
+        w.input(platform::InputEvent::Type::release, 360, 600);
+    }
+    w.frames(30);
+    for (int n = 1; n <= content::hadith_count; ++n) {
+        if (app.state().hadith != n) {
+            return false;
+        }
+        w.set_stage("hadith " + std::to_string(n) + " recitation");
+        if (!w.tap("btn_play_all")) return false;
+        w.frames(60);
+        w.set_stage("hadith " + std::to_string(n) + " segment 1");
+        if (!w.tap("btn_play_next")) return false;
+        w.frames(30);
+        if (cat.is_multi_part_arabic(n) || cat.is_multi_part_english(n)) {
+            w.set_stage("hadith " + std::to_string(n) + " English");
+            if (!w.tap("eng_trans")) return false;
+            w.frames(10);
+            w.set_stage("hadith " + std::to_string(n) + " back to Arabic");
+            if (!w.tap("arabic_trans")) return false;
+            w.frames(10);
+        }
+        if (n < content::hadith_count) {
+            w.set_stage("swipe " + std::to_string(n) + " -> " + std::to_string(n + 1));
+            w.swipe_left();
+            w.frames(15);
+        }
+    }
+    w.set_stage("back to the list");
+    if (!w.tap("hadith_selection")) return false;
+    w.frames(10);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string content_dir;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--content") == 0) content_dir = argv[i + 1];
+    }
+    std::error_code ec;
+    if (content_dir.empty() || !std::filesystem::is_directory(content_dir, ec)) {
+        std::printf("Memory: no generated content pack (give --content DIR); not measured\n");
+        return 0;
+    }
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0) {
+        std::fprintf(stderr, "memory_walk: SDL_Init: %s\n", SDL_GetError());
+        return 1;
+    }
+    IMG_Init(IMG_INIT_PNG);
+    TTF_Init();
+    Mix_Init(MIX_INIT_OGG);
+    const bool audible = Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 2048) == 0;
+    int status = 0;
+    {
+        content::ContentPack pack(content_dir);
+        platform::sdl::WindowOptions wo;
+        wo.vsync = false;
+        platform::sdl::SdlWindow window;
+        std::string error;
+        if (!window.open(wo, error)) {
+            std::fprintf(stderr, "memory_walk: %s\n", error.c_str());
+            return 1;
+        }
+        platform::sdl::DrawingAssets assets{[&pack](const std::string& image) {
+                                                return pack.image_size(image) ? pack.image_path(image) : std::string();
+                                            },
+                                            pack.font_path(platform::Font::heading),
+                                            pack.font_path(platform::Font::small)};
+        platform::sdl::SdlRenderer sdl_renderer(window.renderer(), assets, wo.logical_width, wo.logical_height);
+        platform::sdl::SdlSound sdl_sound([&pack](int id) { return pack.sound_path(id); }, audible);
+        platform::sdl::SdlSystem system(false);
+        CountingRenderer renderer(sdl_renderer, pack);
+        CountingSound sound(sdl_sound);
+        // The tour done, so that the translation control is there from the start.
+        testing_support::TempDir dir;
+        std::ofstream(dir.file("data.ini")) << "[settings]\nloop = 0\ntool_tip = 0\n";
+        app::App app(pack, dir.file("data.ini"), renderer, sound, system);
+        app.start();
+        Walk walk(app, renderer, sdl_renderer, sound);
+        const bool done = walk_all(walk, app);
+        const Peaks& p = walk.peaks();
+        const long rss = peak_rss_kb();
+
+        std::printf("Memory, a walk through all 42 hadith (%d frames%s, %d texture releases, %d sounds started):\n",
+                    p.frames, done ? "" : ", stopped early", renderer.releases(), sound.plays());
+        if (!done) std::printf("  walk stopped: %s\n", walk.failure().empty() ? "hadith not reached" : walk.failure().c_str());
+        bench::print_info("peak textures resident",
+                          bench::format("%.1f MiB", p.textures / mib) + " (at " + p.textures_where + ")");
+        bench::print_info("largest screen's need (its images and text)", bench::format("%.1f MiB", p.needed / mib));
+        bench::print_figure("textures beyond what the screen shows",
+                            bench::format("%.1f MiB at peak, ", p.excess / mib) +
+                                std::to_string(p.excess_images.size()) + " images (" + p.excess_where + ")",
+                            "0 (current+incoming page, controls)", p.excess == 0);
+        std::printf("  (a cache dropping what a frame did not draw would peak at %.1f MiB, with %d more image loads)\n",
+                    renderer.drawn_peak() / mib, renderer.extra_loads());
+        bench::print_figure("long recitations held at once", std::to_string(p.long_recitations), "<= 1",
+                            p.long_recitations <= 1);
+        bench::print_info("sounds held at once", std::to_string(p.sounds) + (audible ? "" : " (no audio device)"));
+        bench::print_info("peak RSS", bench::format("%.1f MiB", rss / 1024.0));
+        if (p.count_mismatches) {
+            std::printf("  note: the backend's texture count differed from the walk's in %d frames\n",
+                        p.count_mismatches);
+        }
+        if (!p.excess_images.empty()) {
+            std::printf("  images resident beyond the screen at the worst frame:");
+            for (std::size_t i = 0; i < p.excess_images.size() && i < 12; ++i)
+                std::printf(" %s", p.excess_images[i].c_str());
+            std::printf("%s\n", p.excess_images.size() > 12 ? " ..." : "");
+        }
+    }
+    if (audible) Mix_CloseAudio();
+    Mix_Quit();
+    TTF_Quit();
+    IMG_Quit();
+    SDL_Quit();
+    return status;
+}

@@ -1,0 +1,75 @@
+// Scripted runs: the script file's commands, their reader, and the runner that
+// plays them into the app frame by frame. Nothing here knows SDL.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+
+namespace app {
+
+struct ScriptCommand {
+    enum class Type { press, move, release, tap, back, wait, shot, quit };
+    Type type = Type::wait;
+    // The touch point, unless `kind` names an element whose middle is used.
+    double x = 0;
+    double y = 0;
+    std::string kind;
+    int frames = 0;    // wait
+    std::string name;  // shot
+    int line = 0;      // line number in the file, from 1
+};
+
+struct Script {
+    std::vector<ScriptCommand> commands;
+};
+
+// The largest script file read, and the longest wait, to keep runs bounded.
+constexpr std::size_t max_script_bytes = 1 << 20;
+constexpr int max_wait_frames = 1000000;
+
+enum class LineResult { command, empty, bad };
+
+// Reads one line: a command, a blank or comment line, or a bad line with the
+// reason in `error`.
+LineResult parse_script_line(const std::string& line, ScriptCommand& out, std::string& error);
+
+// Reads a whole script. On the first bad line it returns false with
+// "line N: reason" in `error`.
+bool parse_script(const std::string& text, Script& out, std::string& error);
+
+// What the sound output says it is playing, for a shot.
+struct SoundNow {
+    bool playing = false;
+    int sound_id = 0;
+    bool looping = false;
+    bool paused = false;
+};
+
+// What the app asked of the system so far, for a shot.
+struct SystemNow {
+    bool kept_awake = false;
+    std::vector<std::string> opened_urls;
+};
+
+// The screen, every app-state variable, every element in creation order, the
+// sound now playing and what the system was asked, as JSON.
+std::string shot_json(App& app, const SoundNow& sound, const SystemNow& system = {});
+
+// What the runner needs from the platform it runs on.
+class ScriptHost {
+public:
+    virtual ~ScriptHost() = default;
+    virtual App& app() = 0;
+    // Runs one frame of the app, without waiting for the frame's time.
+    virtual void frame() = 0;
+    // Writes NAME.png and NAME.json of the logical screen as it is now.
+    virtual bool shot(const std::string& name, std::string& error) = 0;
+};
+
+// Plays the script until its end, a `quit`, or the app ending itself. Returns
+// false with "line N: reason" in `error` when a command cannot be carried out.
+bool run_script(const Script& script, ScriptHost& host, std::string& error);
+
+}  // namespace app

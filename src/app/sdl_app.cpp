@@ -1,0 +1,263 @@
+#include "app/sdl_app.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <vector>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_mixer.h>
+#include <SDL_ttf.h>
+
+#include "app/app.h"
+#include "content/content_pack.h"
+#include "platform/sdl/sdl_input.h"
+#include "platform/sdl/sdl_renderer.h"
+#include "platform/sdl/sdl_sound.h"
+#include "platform/sdl/sdl_system.h"
+#include "platform/sdl/sdl_window.h"
+
+namespace app {
+
+namespace {
+
+constexpr const char* prefix = "hadith-reader: ";
+
+// SDL and its three helper libraries, closed again in reverse order.
+class SdlLibraries {
+public:
+    ~SdlLibraries() {
+        if (mixer_) Mix_CloseAudio();
+        Mix_Quit();
+        if (ttf_) TTF_Quit();
+        IMG_Quit();
+        SDL_Quit();
+    }
+
+    bool start_video(std::string& error) {
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            error = SDL_GetError();
+            return false;
+        }
+        return true;
+    }
+
+    // False (with the reason) when there is no usable audio device.
+    bool start_audio(std::string& error) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            error = SDL_GetError();
+            return false;
+        }
+        Mix_Init(MIX_INIT_OGG);
+        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 2048) != 0) {
+            error = Mix_GetError();
+            return false;
+        }
+        mixer_ = true;
+        return true;
+    }
+
+    bool start_images_and_text(std::string& error) {
+        IMG_Init(IMG_INIT_PNG);
+        if (TTF_Init() != 0) {
+            error = TTF_GetError();
+            return false;
+        }
+        ttf_ = true;
+        return true;
+    }
+
+private:
+    bool mixer_ = false;
+    bool ttf_ = false;
+};
+
+// The data folder: the one asked for (made when missing), or SDL's per-user
+// preference folder.
+bool choose_data_dir(const RunOptions& o, std::string& dir, std::string& error) {
+    if (!o.data_dir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(o.data_dir, ec);
+        if (!std::filesystem::is_directory(o.data_dir, ec)) {
+            error = "data folder '" + o.data_dir + "' cannot be made";
+            return false;
+        }
+        dir = o.data_dir;
+        return true;
+    }
+    char* pref = SDL_GetPrefPath("hadith-reader", "hadith-reader");
+    if (!pref) {
+        error = std::string("no folder for settings (") + SDL_GetError() + "); give one with --data-dir DIR";
+        return false;
+    }
+    dir = pref;
+    SDL_free(pref);
+    return true;
+}
+
+// Reads the window's events; false when the window asks to close.
+bool pump_events(platform::sdl::SdlInput& input, App* app) {
+    std::vector<platform::InputEvent> events;
+    SDL_Event e;
+    bool keep_running = true;
+    while (SDL_PollEvent(&e)) {
+        if (!input.translate(e, events)) keep_running = false;
+    }
+    if (app) {
+        for (const auto& event : events) app->queue_input(event);
+    }
+    return keep_running;
+}
+
+class SdlScriptHost : public ScriptHost {
+public:
+    SdlScriptHost(App& app, platform::sdl::SdlRenderer& renderer, platform::sdl::SdlSound& sound,
+                  platform::sdl::SdlSystem& system, platform::sdl::SdlInput& input, std::string shots_dir)
+        : app_(app),
+          renderer_(renderer),
+          sound_(sound),
+          system_(system),
+          input_(input),
+          shots_dir_(std::move(shots_dir)) {}
+
+    App& app() override { return app_; }
+
+    // The script is the only input: the window's own input is read and
+    // dropped, but closing the window still ends the run.
+    void frame() override {
+        if (!pump_events(input_, nullptr)) system_.quit();
+        app_.frame();
+    }
+
+    bool shot(const std::string& name, std::string& error) override {
+        const std::string base = shots_dir_ + "/" + name;
+        // Draws the screen as it is now, after any screen change of the last frame.
+        if (!renderer_.capture([this] { app_.scene().draw(); }, base + ".png", error)) return false;
+        const platform::sdl::SoundRecord r = sound_.now_playing();
+        std::ofstream json(base + ".json", std::ios::trunc);
+        json << shot_json(app_, SoundNow{r.playing, r.sound_id, r.looping, r.paused},
+                          SystemNow{system_.kept_awake(), system_.opened_urls()});
+        json.close();
+        if (!json) {
+            error = "cannot write " + base + ".json";
+            return false;
+        }
+        return true;
+    }
+
+private:
+    App& app_;
+    platform::sdl::SdlRenderer& renderer_;
+    platform::sdl::SdlSound& sound_;
+    platform::sdl::SdlSystem& system_;
+    platform::sdl::SdlInput& input_;
+    std::string shots_dir_;
+};
+
+// The fixed step: one app frame every 1/60 s, whatever the display's refresh.
+void run_interactive(App& app, platform::sdl::SdlInput& input) {
+    const double step_ms = 1000.0 / scene::Scene::frame_rate;
+    double next = static_cast<double>(SDL_GetTicks64());
+    while (!app.quit_requested()) {
+        if (!pump_events(input, &app)) break;
+        app.frame();
+        next += step_ms;
+        const double now = static_cast<double>(SDL_GetTicks64());
+        if (next > now) {
+            SDL_Delay(static_cast<Uint32>(next - now));
+        } else if (now - next > 250) {
+            // Far behind (the window was dragged, the machine slept): start afresh
+            // rather than run a burst of frames.
+            next = now;
+        }
+    }
+}
+
+}  // namespace
+
+int run_sdl_app(const RunOptions& o) {
+    SdlLibraries sdl;
+    // Touch is read from finger events; mouse events are not made into touches.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // On Android the back button reaches the app as a key instead of closing it.
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    // The logical screen is portrait; phones keep it that way.
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
+    std::string error;
+    if (!sdl.start_video(error)) {
+        std::cerr << prefix << "no display: " << error << "\n";
+        return 1;
+    }
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (!o.scripted && (driver == "offscreen" || driver == "dummy")) {
+        std::cerr << prefix << "no display (video driver '" << driver << "'); only a --script run works without one\n";
+        return 1;
+    }
+
+    std::string data_dir;
+    if (!choose_data_dir(o, data_dir, error)) {
+        std::cerr << prefix << error << "\n";
+        return 1;
+    }
+
+    bool audible = true;
+    if (!sdl.start_audio(error)) {
+        std::cerr << prefix << "no audio device (" << error << "); running without sound\n";
+        audible = false;
+    }
+    if (!sdl.start_images_and_text(error)) {
+        std::cerr << prefix << "cannot start text drawing: " << error << "\n";
+        return 1;
+    }
+
+    content::ContentPack pack(o.content_dir);
+
+    platform::sdl::WindowOptions wo;
+    wo.width = o.window_width;
+    wo.height = o.window_height;
+    wo.fullscreen = o.fullscreen;
+    wo.vsync = !o.scripted;
+    platform::sdl::SdlWindow window;
+    if (!window.open(wo, error)) {
+        std::cerr << prefix << error << "\n";
+        return 1;
+    }
+
+    // An image the pack knows no size for is missing (the pack has said so) or
+    // has none by design: it draws nothing and is not looked for again.
+    platform::sdl::DrawingAssets assets{[&pack](const std::string& image) {
+                                            return pack.image_size(image) ? pack.image_path(image) : std::string();
+                                        },
+                                        pack.font_path(platform::Font::heading),
+                                        pack.font_path(platform::Font::small)};
+    platform::sdl::SdlRenderer renderer(window.renderer(), assets, wo.logical_width, wo.logical_height);
+    platform::sdl::SdlSound sound([&pack](int id) { return pack.sound_path(id); }, audible);
+    platform::sdl::SdlSystem system(!o.scripted);
+    platform::sdl::SdlInput input(window.renderer());
+
+    AppOptions ao;
+    if (!o.contact_url.empty()) ao.contact_url = o.contact_url;
+    ao.screen_width = wo.logical_width;
+    ao.screen_height = wo.logical_height;
+    App app(pack, data_dir + "/data.ini", renderer, sound, system, ao);
+    app.start();
+    if (!pack.problems().empty()) {
+        std::cerr << prefix << "the content pack has " << pack.problems().size()
+                  << " problem(s), listed above; the app runs without those assets\n";
+    }
+
+    if (!o.scripted) {
+        run_interactive(app, input);
+        return 0;
+    }
+    SdlScriptHost host(app, renderer, sound, system, input, o.shots_dir);
+    if (!run_script(o.script, host, error)) {
+        std::cerr << prefix << "script " << o.script_name << ": " << error << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace app

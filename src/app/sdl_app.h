@@ -1,0 +1,29 @@
+// Runs the app on the SDL platform: interactive at a fixed 60 frames a second,
+// or driven by a script as fast as frames can be computed.
+#pragma once
+
+#include <string>
+
+#include "app/script.h"
+
+namespace app {
+
+struct RunOptions {
+    std::string content_dir;
+    // Where data.ini lives; empty for the system's per-user preference folder.
+    std::string data_dir;
+    bool fullscreen = false;
+    bool scripted = false;
+    std::string script_name;  // for messages
+    Script script;
+    std::string shots_dir = ".";
+    // Empty keeps the app's default address.
+    std::string contact_url;
+    int window_width = 720;
+    int window_height = 1280;
+};
+
+// Returns the process exit code; every failure has printed one line.
+int run_sdl_app(const RunOptions& options);
+
+}  // namespace app

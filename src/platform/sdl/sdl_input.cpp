@@ -1,0 +1,65 @@
+#include "platform/sdl/sdl_input.h"
+
+namespace platform::sdl {
+
+InputEvent SdlInput::finger_event(InputEvent::Type type, const SDL_TouchFingerEvent& f) const {
+    // The renderer's event watch has already made finger positions fractions
+    // of the logical screen (letterbox excluded), as it makes mouse positions
+    // logical pixels.
+    int w = 0, h = 0;
+    SDL_RenderGetLogicalSize(renderer_, &w, &h);
+    if (w == 0 || h == 0) SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return {type, static_cast<double>(f.x) * w, static_cast<double>(f.y) * h};
+}
+
+bool SdlInput::translate(const SDL_Event& e, std::vector<InputEvent>& out) {
+    using Type = InputEvent::Type;
+    switch (e.type) {
+    case SDL_QUIT:
+    case SDL_APP_TERMINATING:
+        return false;
+    case SDL_KEYDOWN:
+        if (e.key.repeat) break;
+        if (e.key.keysym.sym == SDLK_AC_BACK || e.key.keysym.sym == SDLK_ESCAPE ||
+            e.key.keysym.sym == SDLK_BACKSPACE) {
+            out.push_back({Type::back, 0, 0});
+        }
+        break;
+    case SDL_FINGERDOWN:
+        if (finger_down_ || mouse_down_) break;
+        finger_down_ = true;
+        finger_ = e.tfinger.fingerId;
+        out.push_back(finger_event(Type::press, e.tfinger));
+        break;
+    case SDL_FINGERMOTION:
+        if (finger_down_ && e.tfinger.fingerId == finger_) out.push_back(finger_event(Type::move, e.tfinger));
+        break;
+    case SDL_FINGERUP:
+        if (!finger_down_ || e.tfinger.fingerId != finger_) break;
+        finger_down_ = false;
+        out.push_back(finger_event(Type::release, e.tfinger));
+        break;
+    // Mouse positions are already logical: the renderer's logical size maps
+    // them. Mouse events that SDL makes up from touches are skipped, the
+    // finger events above carry them.
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || finger_down_) break;
+        mouse_down_ = true;
+        out.push_back({Type::press, static_cast<double>(e.button.x), static_cast<double>(e.button.y)});
+        break;
+    case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID || finger_down_) break;
+        out.push_back({Type::move, static_cast<double>(e.motion.x), static_cast<double>(e.motion.y)});
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouse_down_) break;
+        mouse_down_ = false;
+        out.push_back({Type::release, static_cast<double>(e.button.x), static_cast<double>(e.button.y)});
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+}  // namespace platform::sdl

@@ -1,0 +1,57 @@
+#include "platform/sdl/sdl_sound.h"
+
+#include <iostream>
+
+namespace platform::sdl {
+
+SdlSound::SdlSound(std::function<std::string(int)> sound_path, bool audible)
+    : sound_path_(std::move(sound_path)), audible_(audible) {}
+
+SdlSound::~SdlSound() { stop_all(); }
+
+void SdlSound::play(int sound_id, int, bool looping) {
+    stop_all();
+    record_ = {true, sound_id, looping, false};
+    if (!audible_) return;
+    const std::string path = sound_path_(sound_id);
+    if (path.empty()) {
+        record_.playing = false;
+        return;
+    }
+    // Mix_Music decodes as it plays, so a long recitation is never all resident.
+    music_ = Mix_LoadMUS(path.c_str());
+    if (!music_ || Mix_PlayMusic(music_, looping ? -1 : 1) != 0) {
+        if (complained_.insert(sound_id).second) {
+            std::cerr << "hadith-reader: cannot play sound " << sound_id << ": " << Mix_GetError() << "\n";
+        }
+        stop_all();
+    }
+}
+
+void SdlSound::stop_all() {
+    record_ = {};
+    if (!music_) return;
+    Mix_HaltMusic();
+    Mix_FreeMusic(music_);
+    music_ = nullptr;
+}
+
+void SdlSound::pause_all() {
+    if (!record_.playing) return;
+    record_.paused = true;
+    if (music_) Mix_PauseMusic();
+}
+
+void SdlSound::resume_all() {
+    if (!record_.playing) return;
+    record_.paused = false;
+    if (music_) Mix_ResumeMusic();
+}
+
+SoundRecord SdlSound::now_playing() const {
+    SoundRecord r = record_;
+    if (r.playing && music_ && !r.paused && !Mix_PlayingMusic()) r = {};
+    return r;
+}
+
+}  // namespace platform::sdl

@@ -1,0 +1,41 @@
+#include "platform/sdl/sdl_window.h"
+
+namespace platform::sdl {
+
+SdlWindow::~SdlWindow() {
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+}
+
+bool SdlWindow::open(const WindowOptions& o, std::string& error) {
+    // Phones and tablets always run full screen.
+#if defined(__ANDROID__) || defined(__IPHONEOS__)
+    const bool fullscreen = true;
+#else
+    const bool fullscreen = o.fullscreen;
+#endif
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
+                               flags);
+    if (!window_) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    // Without a vsync-capable renderer, take whatever works.
+    if (!renderer_ && o.vsync) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+        error = std::string("cannot make a renderer: ") + SDL_GetError();
+        return false;
+    }
+    if (SDL_RenderSetLogicalSize(renderer_, o.logical_width, o.logical_height) != 0) {
+        error = std::string("cannot set the logical screen size: ") + SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace platform::sdl

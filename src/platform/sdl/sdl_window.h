@@ -1,0 +1,39 @@
+// The window and its renderer, showing the logical screen letterboxed and scaled.
+#pragma once
+
+#include <string>
+
+#include <SDL.h>
+
+namespace platform::sdl {
+
+struct WindowOptions {
+    std::string title = "Hadith Reader";
+    int logical_width = 720;
+    int logical_height = 1280;
+    // The window's size on a desktop.
+    int width = 720;
+    int height = 1280;
+    bool fullscreen = false;
+    bool vsync = true;
+};
+
+class SdlWindow {
+public:
+    SdlWindow() = default;
+    ~SdlWindow();
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    // Opens the window; false with the reason in `error`.
+    bool open(const WindowOptions& options, std::string& error);
+
+    SDL_Window* window() const { return window_; }
+    SDL_Renderer* renderer() const { return renderer_; }
+
+private:
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+};
+
+}  // namespace platform::sdl

@@ -1,0 +1,414 @@
+// Tests of the settings store: defaults, saves, leftover files, failed writes.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/settings_store.h"
+#include "support/app_harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using core::AppState;
+using core::SettingsStore;
+using testing_support::TempDir;
+
+void write_file(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The key/value lines of one section, in file order, spaces trimmed.
+std::vector<std::pair<std::string, std::string>> section_entries(const std::string& text, const std::string& section) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    std::istringstream in(text);
+    std::string line, current;
+    auto trim = [](std::string s) {
+        const auto a = s.find_first_not_of(" \t\r");
+        const auto b = s.find_last_not_of(" \t\r");
+        return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+    };
+    while (std::getline(in, line)) {
+        line = trim(line);
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+            current = line.substr(1, line.size() - 2);
+        } else if (current == section && line.find('=') != std::string::npos) {
+            const auto eq = line.find('=');
+            entries.emplace_back(trim(line.substr(0, eq)), trim(line.substr(eq + 1)));
+        }
+    }
+    return entries;
+}
+
+std::vector<std::string> temporaries_in(const std::string& folder) {
+    std::vector<std::string> found;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("data.ini.tmp-", 0) == 0) found.push_back(name);
+    }
+    return found;
+}
+
+// The 42 flags, without the unused slot 0.
+std::vector<int> favourites(const AppState& s) { return {s.fav.begin() + 1, s.fav.end()}; }
+
+int line_count(const std::string& text) {
+    int lines = 0;
+    for (char c : text) lines += c == '\n';
+    return lines;
+}
+
+// A state whose settings differ from every default, to see what a load replaces.
+AppState scribbled_state() {
+    AppState s;
+    s.loop = 5;
+    s.tool_tip = 5;
+    s.fav.fill(5);
+    return s;
+}
+
+const std::string full_file =
+    "[settings]\nloop = 1\ntool_tip = 0\n[favourites]\nfav3 = 1\nfav41 = 1\n[extra]\nkept = yes\n";
+
+TEST(SettingsStore, NoFileReadsDefaults) {
+    TempDir dir;
+    SettingsStore store(dir.file("data.ini"));
+    AppState s = scribbled_state();
+    store.load_all(s);
+    EXPECT_EQ(s.loop, 0);
+    EXPECT_EQ(s.tool_tip, 1);
+    for (int n = 1; n <= 42; ++n) EXPECT_EQ(s.favourite(n), 0) << n;
+    EXPECT_FALSE(fs::exists(dir.file("data.ini"))) << "a load must not create the file";
+}
+
+TEST(SettingsStore, OnlyFavouritesSectionStillYieldsSettingsDefaults) {
+    TempDir dir;
+    write_file(dir.file("data.ini"), "[favourites]\nfav2=1\nfav42=1\n");
+    SettingsStore store(dir.file("data.ini"));
+    AppState s = scribbled_state();
+    store.load_all(s);
+    EXPECT_EQ(s.loop, 0);
+    EXPECT_EQ(s.tool_tip, 1);
+    for (int n = 1; n <= 42; ++n) EXPECT_EQ(s.favourite(n), n == 2 || n == 42 ? 1 : 0) << n;
+}
+
+TEST(SettingsStore, FirstFavouriteOnFreshInstallWritesAll42KeysInOrder) {
+    TempDir dir;
+    SettingsStore store(dir.file("data.ini"));
+    AppState s;
+    store.load_all(s);
+    s.favourite(7) = 1;
+    ASSERT_TRUE(store.save_favourites(s));
+
+    const std::string text = read_file(dir.file("data.ini"));
+    const auto favs = section_entries(text, "favourites");
+    ASSERT_EQ(favs.size(), 42u) << text;
+    for (int n = 1; n <= 42; ++n) {
+        EXPECT_EQ(favs[static_cast<std::size_t>(n - 1)].first, "fav" + std::to_string(n));
+        EXPECT_EQ(favs[static_cast<std::size_t>(n - 1)].second, n == 7 ? "1" : "0");
+    }
+    EXPECT_TRUE(section_entries(text, "settings").empty()) << "only the favourites were saved";
+
+    AppState back = scribbled_state();
+    store.load_all(back);
+    EXPECT_EQ(favourites(back), favourites(s));
+    EXPECT_EQ(back.loop, 0);
+    EXPECT_EQ(back.tool_tip, 1);
+}
+
+TEST(SettingsStore, LoopSaveLeavesFavouritesSectionAsItWas) {
+    TempDir dir;
+    write_file(dir.file("data.ini"), full_file);
+    SettingsStore store(dir.file("data.ini"));
+    const auto favourites_before = section_entries(full_file, "favourites");
+
+    ASSERT_TRUE(store.save_loop(0));
+    std::string text = read_file(dir.file("data.ini"));
+    EXPECT_EQ(section_entries(text, "favourites"), favourites_before);
+    EXPECT_EQ(section_entries(text, "extra"), section_entries(full_file, "extra"));
+    AppState s;
+    store.load_all(s);
+    EXPECT_EQ(s.loop, 0);
+    EXPECT_EQ(s.tool_tip, 0);
+
+    ASSERT_TRUE(store.save_loop(1));
+    store.load_all(s);
+    EXPECT_EQ(s.loop, 1);
+    EXPECT_EQ(section_entries(read_file(dir.file("data.ini")), "favourites"), favourites_before);
+}
+
+TEST(SettingsStore, EachSaveKeepsTheKeysItDoesNotWrite) {
+    TempDir dir;
+    write_file(dir.file("data.ini"), full_file);
+    SettingsStore store(dir.file("data.ini"));
+    AppState s;
+    store.load_all(s);
+    s.favourite(3) = 0;
+    s.favourite(12) = 1;
+    ASSERT_TRUE(store.save_favourites(s));
+    ASSERT_TRUE(store.save_tour_done());
+
+    AppState back = scribbled_state();
+    store.load_all(back);
+    EXPECT_EQ(back.loop, 1);
+    EXPECT_EQ(back.tool_tip, 0);
+    EXPECT_EQ(favourites(back), favourites(s));
+    EXPECT_EQ(section_entries(read_file(dir.file("data.ini")), "extra"), section_entries(full_file, "extra"));
+}
+
+TEST(SettingsStore, TourDoneOnFreshInstallStaysDoneInLaterRuns) {
+    TempDir dir;
+    ASSERT_TRUE(SettingsStore(dir.file("data.ini")).save_tour_done());
+    const auto settings = section_entries(read_file(dir.file("data.ini")), "settings");
+    ASSERT_EQ(settings.size(), 1u);
+    EXPECT_EQ(settings[0], std::make_pair(std::string("tool_tip"), std::string("0")));
+    AppState next_run;
+    SettingsStore(dir.file("data.ini")).load_all(next_run);
+    EXPECT_EQ(next_run.tool_tip, 0);
+}
+
+TEST(SettingsStore, ReloadFavouritesReplacesFlagsAndLeavesSettingsAlone) {
+    TempDir dir;
+    write_file(dir.file("data.ini"), "[settings]\nloop=0\ntool_tip=1\n[favourites]\nfav9=1\n");
+    SettingsStore store(dir.file("data.ini"));
+    AppState s;
+    s.loop = 1;
+    s.tool_tip = 0;
+    s.favourite(5) = 1;
+    store.reload_favourites(s);
+    EXPECT_EQ(s.loop, 1);
+    EXPECT_EQ(s.tool_tip, 0);
+    EXPECT_EQ(s.favourite(5), 0);
+    EXPECT_EQ(s.favourite(9), 1);
+}
+
+// What a load makes of files that crashes, other programs or bad storage leave behind.
+struct LeftoverCase {
+    const char* name;
+    std::function<void(const TempDir&)> make;
+    int loop;
+    int tool_tip;
+    std::map<int, int> favourites;  // the others read 0
+};
+
+std::string padded_to(std::string text, std::size_t size) {
+    text += ";";
+    text.append(size - text.size() - 1, 'x');
+    return text + "\n";
+}
+
+const std::string good_file = "[settings]\nloop=1\ntool_tip=0\n[favourites]\nfav1=1\nfav2=1\n";
+
+std::vector<LeftoverCase> leftover_cases() {
+    return {
+        {"stale temporary beside the file",
+         [](const TempDir& d) {
+             write_file(d.file("data.ini"), good_file);
+             write_file(d.file("data.ini.tmp-Ab12Cd"), "[settings]\nloop=0\n[favourites]\nfav40=1\n");
+         },
+         1, 0, {{1, 1}, {2, 1}}},
+        {"stale temporary and no file",
+         [](const TempDir& d) { write_file(d.file("data.ini.tmp-Ab12Cd"), good_file); }, 0, 1, {}},
+        {"missing file", [](const TempDir&) {}, 0, 1, {}},
+        {"folder where the file should be",
+         [](const TempDir& d) { fs::create_directory(d.file("data.ini")); }, 0, 1, {}},
+        {"empty file", [](const TempDir& d) { write_file(d.file("data.ini"), ""); }, 0, 1, {}},
+        {"truncated inside a value",
+         [](const TempDir& d) { write_file(d.file("data.ini"), "[settings]\nloop=1\ntool_tip=0\n[favourites]\nfav1=1\nfav2="); },
+         1, 0, {{1, 1}}},
+        {"truncated inside a section header",
+         [](const TempDir& d) { write_file(d.file("data.ini"), "[settings]\nloop=1\ntool_tip=0\n[favou"); }, 0, 1, {}},
+        {"NUL byte",
+         [](const TempDir& d) { write_file(d.file("data.ini"), std::string("[settings]\nloop=1\n\0\n[favourites]\nfav1=1\n", 39)); },
+         0, 1, {}},
+        {"only NUL bytes", [](const TempDir& d) { write_file(d.file("data.ini"), std::string(512, '\0')); }, 0, 1, {}},
+        {"section header without ]",
+         [](const TempDir& d) { write_file(d.file("data.ini"), "[settings]\nloop=1\n[favourites\nfav1=1\n"); }, 0, 1, {}},
+        {"file over 64 KB",
+         [](const TempDir& d) { write_file(d.file("data.ini"), padded_to(good_file, core::settings_size_cap + 1)); },
+         0, 1, {}},
+        {"file of exactly 64 KB",
+         [](const TempDir& d) { write_file(d.file("data.ini"), padded_to(good_file, core::settings_size_cap)); },
+         1, 0, {{1, 1}, {2, 1}}},
+        {"numbers out of int range or not whole",
+         [](const TempDir& d) {
+             write_file(d.file("data.ini"),
+                        "[settings]\nloop=99999999999999999999\ntool_tip=2147483648\n[favourites]\n"
+                        "fav1=-2147483648\nfav2=2147483647\nfav3=1.5\nfav4=0x1\nfav5=\nfav6= 7 \nfav7=one\n"
+                        "fav8=2\nfav9=+1\nfav10=-2147483649\nfav11=1 1\n");
+         },
+         0, 1, {{1, INT_MIN}, {2, INT_MAX}, {6, 7}, {8, 2}, {9, 1}}},
+        {"Windows line ends and a UTF-8 signature",
+         [](const TempDir& d) { write_file(d.file("data.ini"), "\xEF\xBB\xBF[settings]\r\nloop=1\r\n[favourites]\r\nfav4=1\r\n"); },
+         1, 1, {{4, 1}}},
+        {"keys outside their section",
+         [](const TempDir& d) { write_file(d.file("data.ini"), "loop=1\nfav1=1\n[favourites]\n[settings]\nfav2=1\n"); },
+         0, 1, {}},
+    };
+}
+
+TEST(SettingsStore, LeftoverFilesLoadAsTheirUsableValuesOrDefaults) {
+    for (const LeftoverCase& c : leftover_cases()) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        c.make(dir);
+        SettingsStore store(dir.file("data.ini"));
+        AppState s = scribbled_state();
+        store.load_all(s);
+        EXPECT_EQ(s.loop, c.loop);
+        EXPECT_EQ(s.tool_tip, c.tool_tip);
+        for (int n = 1; n <= 42; ++n) {
+            const auto it = c.favourites.find(n);
+            EXPECT_EQ(s.favourite(n), it == c.favourites.end() ? 0 : it->second) << "fav" << n;
+        }
+        AppState reloaded = scribbled_state();
+        store.reload_favourites(reloaded);
+        EXPECT_EQ(favourites(reloaded), favourites(s));
+    }
+}
+
+TEST(SettingsStore, SaveOverAnyLeftoverFileWritesACleanFile) {
+    for (const LeftoverCase& c : leftover_cases()) {
+        if (std::string(c.name) == "folder where the file should be") continue;
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        c.make(dir);
+        SettingsStore store(dir.file("data.ini"));
+        AppState s;
+        store.load_all(s);
+        s.favourite(42) = 1;
+        ASSERT_TRUE(store.save_favourites(s));
+        AppState back = scribbled_state();
+        store.load_all(back);
+        EXPECT_EQ(favourites(back), favourites(s));
+        EXPECT_EQ(back.loop, s.loop);
+        EXPECT_EQ(back.tool_tip, s.tool_tip);
+        EXPECT_TRUE(core::read_settings_text(read_file(dir.file("data.ini")), back));
+        EXPECT_TRUE(temporaries_in(dir.path()).empty()) << "stale temporaries are removed by a save";
+    }
+}
+
+// A failed save: returns false, keeps the old file and says so once on stderr.
+struct FailureCase {
+    const char* name;
+    // Makes the place and returns the settings path to use.
+    std::function<std::string(const TempDir&)> make;
+    const char* reason;
+};
+
+TEST(SettingsStore, SaveThatCannotWriteKeepsOldFileAndReportsOnce) {
+    const std::vector<FailureCase> cases = {
+        {"folder does not exist", [](const TempDir& d) { return d.file("missing/data.ini"); }, "No such file or directory"},
+        {"path runs through a regular file",
+         [](const TempDir& d) {
+             write_file(d.file("plain"), "not a folder");
+             return d.file("plain/data.ini");
+         },
+         "Not a directory"},
+        {"a folder stands where the file should be",
+         [](const TempDir& d) {
+             fs::create_directory(d.file("data.ini"));
+             write_file(d.file("data.ini/inside"), "kept");
+             return d.file("data.ini");
+         },
+         "Is a directory"},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = c.make(dir);
+        SettingsStore store(path);
+        AppState s;
+        s.loop = 1;
+        s.favourite(4) = 1;
+        const AppState before = s;
+
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(store.save_favourites(s));
+        EXPECT_FALSE(store.save_loop(1));
+        EXPECT_FALSE(store.save_tour_done());
+        const std::string said = testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(line_count(said), 1) << said;
+        EXPECT_NE(said.find(path), std::string::npos) << said;
+        EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+        EXPECT_EQ(favourites(s), favourites(before));
+        EXPECT_EQ(s.loop, before.loop);
+        EXPECT_TRUE(temporaries_in(dir.path()).empty());
+    }
+    TempDir dir;
+    fs::create_directory(dir.file("data.ini"));
+    write_file(dir.file("data.ini/inside"), "kept");
+    testing::internal::CaptureStderr();
+    SettingsStore(dir.file("data.ini")).save_loop(1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(read_file(dir.file("data.ini/inside")), "kept") << "the folder in the file's place is left alone";
+}
+
+// A full disk, made real by a file size limit in a child process: each write
+// past the limit fails with EFBIG instead of raising SIGXFSZ.
+TEST(SettingsStore, FullDiskKeepsOldFileAndReportsOnce) {
+    TempDir dir;
+    const std::string path = dir.file("data.ini");
+    write_file(path, full_file);
+    int err_pipe[2];
+    ASSERT_EQ(::pipe(err_pipe), 0);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::dup2(err_pipe[1], STDERR_FILENO);
+        ::close(err_pipe[0]);
+        ::close(err_pipe[1]);
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{64, 64};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(10);
+        SettingsStore store(path);
+        AppState s;
+        store.load_all(s);
+        s.favourite(20) = 1;
+        const AppState before = s;
+        int failures = 0;
+        failures += !store.save_favourites(s);
+        failures += !store.save_loop(0);
+        failures += !store.save_tour_done();
+        if (favourites(s) != favourites(before)) ::_exit(11);
+        ::_exit(failures == 3 ? 0 : 12);
+    }
+    ::close(err_pipe[1]);
+    std::string said;
+    char buf[512];
+    for (ssize_t n; (n = ::read(err_pipe[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<std::size_t>(n));
+    ::close(err_pipe[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no limit, 11: memory changed, 12: a save claimed success";
+
+    EXPECT_EQ(read_file(path), full_file);
+    EXPECT_TRUE(temporaries_in(dir.path()).empty());
+    EXPECT_EQ(line_count(said), 1) << said;
+    EXPECT_NE(said.find(path), std::string::npos) << said;
+    EXPECT_NE(said.find("File too large"), std::string::npos) << said;
+}
+
+}  // namespace

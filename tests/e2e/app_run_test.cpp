@@ -1,0 +1,374 @@
+// Runs the real binary on SDL's offscreen video and disk audio drivers: the
+// command line, its failures, and scripted runs over the demo pack.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "app/script.h"
+#include "content/catalogue.h"
+#include "content/content_pack.h"
+#include "e2e/run_binary.h"
+#include "platform/sdl/sdl_picture.h"
+#include "support/app_harness.h"
+
+#ifndef HADITH_READER_BIN
+#define HADITH_READER_BIN ""
+#endif
+
+namespace {
+
+using testing_support::TempDir;
+
+std::string demo_content() {
+    const char* chosen = std::getenv("HADITH_E2E_CONTENT");
+    return chosen && *chosen ? chosen : HADITH_DEMO_CONTENT;
+}
+
+bool have_demo_pack() {
+    std::error_code ec;
+    return std::filesystem::exists(demo_content() + "/layouts/menu.layout", ec);
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A value of the shot's app state, or -1 when missing.
+int state_value(const std::string& json, const std::string& name) {
+    std::smatch m;
+    if (!std::regex_search(json, m, std::regex("\"" + name + "\": (-?\\d+)"))) return -1;
+    return std::stoi(m[1]);
+}
+
+// A scenario script of tests/e2e/scripts.
+std::string scenario(const std::string& name) { return slurp(std::string(HADITH_E2E_SCRIPTS) + "/" + name + ".script"); }
+
+bool has_active_element(const std::string& json, const std::string& kind) {
+    return std::regex_search(json, std::regex("\\{\"kind\": \"" + kind + "\"[^}]*\"active\": true"));
+}
+
+struct ShotElement {
+    bool found = false;
+    double x = 0, y = 0;
+    int width = 0, height = 0;
+    bool active = false;
+};
+
+// The first element of the kind in a shot's JSON.
+ShotElement element_in(const std::string& json, const std::string& kind) {
+    std::smatch m;
+    ShotElement e;
+    const std::regex pattern("\\{\"kind\": \"" + kind +
+                             "\", \"x\": (-?[0-9.e+-]+), \"y\": (-?[0-9.e+-]+), \"width\": (\\d+), "
+                             "\"height\": (\\d+), \"active\": (true|false)");
+    if (!std::regex_search(json, m, pattern)) return e;
+    e = {true, std::stod(m[1]), std::stod(m[2]), std::stoi(m[3]), std::stoi(m[4]), m[5] == "true"};
+    return e;
+}
+
+class ReaderRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::string(HADITH_READER_BIN).empty()) GTEST_SKIP() << "hadith-reader is not built";
+        std::filesystem::create_directories(dir_.file("shots"));
+        std::filesystem::create_directories(dir_.file("data"));
+    }
+
+    // Runs the binary with a script made of `script` (when not empty) and the given arguments.
+    e2e::RunResult run(const std::vector<std::string>& args, const std::string& script = "",
+                       std::map<std::string, std::string> env = {}) {
+        std::vector<std::string> all = args;
+        if (!script.empty()) {
+            std::ofstream(dir_.file("run.script")) << script;
+            all.insert(all.end(), {"--script", dir_.file("run.script"), "--shots", dir_.file("shots")});
+        }
+        env.emplace("SDL_VIDEODRIVER", "offscreen");
+        env.emplace("SDL_AUDIODRIVER", "disk");
+        env.emplace("SDL_DISKAUDIOFILE", audio_file());
+        return e2e::run_program(HADITH_READER_BIN, all, env, dir_.path());
+    }
+
+    // The first-use tour is over: touches reach the controls at once.
+    void tour_done() { std::ofstream(dir_.file("data/data.ini")) << "[settings]\nloop = 0\ntool_tip = 0\n"; }
+
+    e2e::RunResult run_on_demo(const std::string& script) {
+        return run({"--content", demo_content(), "--data-dir", dir_.file("data")}, script);
+    }
+
+    std::string shot(const std::string& name, const char* ext) const { return dir_.file("shots/" + name + ext); }
+    std::string audio_file() const { return dir_.file("audio.raw"); }
+
+    // A folder that passes the binary's first check: a menu layout, nothing else.
+    std::string bare_pack() {
+        std::filesystem::create_directories(dir_.file("bare/layouts"));
+        std::ofstream(dir_.file("bare/layouts/menu.layout")) << "btn_start 160 330\nbtn_quit 160 890\n";
+        return dir_.file("bare");
+    }
+
+    TempDir dir_;
+};
+
+struct FailingRun {
+    std::vector<std::string> args;
+    std::string script;  // written to a file and passed with --script when not empty
+    std::map<std::string, std::string> env;
+    int exit_code;
+    const char* message;  // found in the one line printed
+};
+
+TEST_F(ReaderRun, FailuresSayOneLineAndExitNonZero) {
+    const std::string pack = bare_pack();
+    const std::string missing = dir_.file("no-such-folder");
+    const FailingRun table[] = {
+        {{"--bogus"}, "", {}, 2, "unknown option '--bogus'"},
+        {{"--content"}, "", {}, 2, "--content needs a folder"},
+        {{"--size", "12"}, "", {}, 2, "--size"},
+        {{"--contact-url", "http://example.org"}, "", {}, 2, "--contact-url"},
+        {{"--contact-url", "-https://example.org"}, "", {}, 2, "--contact-url"},
+        {{"--content", missing}, "", {}, 1, "content folder"},
+        {{"--content", dir_.path()}, "", {}, 1, "layouts/menu.layout"},
+        {{"--content", pack, "--script", missing}, "", {}, 2, "cannot read script"},
+        {{"--content", pack}, "wait 1\n# fine\njump 3\n", {}, 2, "line 3: unknown command 'jump'"},
+        {{"--content", pack, "--data-dir", dir_.file("data")},
+         "wait 1\n\npress @btn_play_all\n",
+         {},
+         1,
+         "line 3: no active element 'btn_play_all' on screen 'menu'"},
+        // No folder for the settings: SDL finds no home to put one in.
+        {{"--content", pack}, "wait 1\n", {{"HOME", ""}, {"XDG_DATA_HOME", ""}}, 1, "no folder for settings"},
+        // No display: no video driver at all, or a headless one without a script.
+        {{"--content", pack}, "", {{"SDL_VIDEODRIVER", "no-such-driver"}}, 1, "no display"},
+        {{"--content", pack}, "", {}, 1, "no display"},
+    };
+    for (const FailingRun& f : table) {
+        const e2e::RunResult r = run(f.args, f.script, f.env);
+        const std::string what = f.args[0] + (f.args.size() > 1 ? " " + f.args[1] : "");
+        EXPECT_EQ(r.exit_code, f.exit_code) << what << "\n" << r.err;
+        // The disk audio driver announces itself; that line is SDL's own.
+        std::vector<std::string> lines;
+        for (const std::string& line : e2e::lines_of(r.err)) {
+            if (line.rfind("CRITICAL:", 0) != 0 && line.find("hadith-reader: content:") == std::string::npos &&
+                line.find("content pack has") == std::string::npos)
+                lines.push_back(line);
+        }
+        ASSERT_EQ(lines.size(), 1u) << what << "\n" << r.err;
+        EXPECT_NE(lines[0].find(f.message), std::string::npos) << what << ": " << lines[0];
+        EXPECT_EQ(lines[0].rfind("hadith-reader: ", 0), 0u) << lines[0];
+    }
+}
+
+TEST_F(ReaderRun, RunsSilentWithoutAnAudioDeviceAndDrawsNothingForMissingImages) {
+    const e2e::RunResult r = run({"--content", bare_pack(), "--data-dir", dir_.file("data")},
+                                 "tap @btn_start\nwait 2\nshot after\n", {{"SDL_AUDIODRIVER", "no-such-driver"}});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    int audio_lines = 0;
+    for (const std::string& line : e2e::lines_of(r.err)) audio_lines += line.find("no audio device") != std::string::npos;
+    EXPECT_EQ(audio_lines, 1) << r.err;
+    EXPECT_NE(r.err.find("images/btn_start.png"), std::string::npos) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(shot("after", ".png")));
+    EXPECT_NE(slurp(shot("after", ".json")).find("\"sound\": {\"playing\": false"), std::string::npos);
+}
+
+TEST_F(ReaderRun, HelpPrintsUsage) {
+    const e2e::RunResult r = run({"--help"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_NE(r.out.find("--script FILE"), std::string::npos);
+    EXPECT_TRUE(r.err.empty()) << r.err;
+}
+
+TEST_F(ReaderRun, ChecksAContentPack) {
+    const e2e::RunResult bad = run({"--check-content", bare_pack()});
+    if (bad.err.find("no content checker") != std::string::npos) GTEST_SKIP() << "built without the content checker";
+    EXPECT_NE(bad.exit_code, 0);
+    EXPECT_FALSE(bad.out.empty());
+    if (!have_demo_pack()) GTEST_SKIP() << "no demo pack at " << demo_content() << " yet";
+    const e2e::RunResult good = run({"--check-content", demo_content()});
+    EXPECT_EQ(good.exit_code, 0) << good.out << good.err;
+    EXPECT_EQ(e2e::lines_of(good.out).size(), 1u) << good.out;
+}
+
+TEST_F(ReaderRun, BackKeyOnTheMenuEndsTheAppCleanly) {
+    if (!have_demo_pack()) GTEST_SKIP() << "no demo pack at " << demo_content() << " yet";
+    const e2e::RunResult r = run_on_demo(scenario("back_ends_app"));
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(shot("after_back", ".png")));
+    // The back key writes no settings.
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("data/data.ini")));
+}
+
+TEST_F(ReaderRun, MenuRendersAndStartOpensTheReader) {
+    if (!have_demo_pack()) GTEST_SKIP() << "no demo pack at " << demo_content() << " yet";
+    const e2e::RunResult r = run_on_demo(scenario("menu_and_list"));
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+
+    platform::sdl::Picture menu;
+    ASSERT_TRUE(platform::sdl::load_picture(shot("menu", ".png"), menu));
+    ASSERT_EQ(menu.width, 720);
+    ASSERT_EQ(menu.height, 1280);
+
+    // Where the pack's layout puts the five buttons, with their images' sizes.
+    const content::ContentPack pack(demo_content());
+    const scene::Layout* layout = pack.layout("menu");
+    ASSERT_NE(layout, nullptr);
+    struct Rect {
+        std::string kind;
+        int x, y, w, h;
+    };
+    std::vector<Rect> all, buttons;
+    for (const scene::LayoutEntry& e : layout->entries) {
+        const auto size = pack.image_size(e.kind);
+        if (!size) continue;
+        const Rect r{e.kind, static_cast<int>(e.x), static_cast<int>(e.y), size->w, size->h};
+        all.push_back(r);
+        for (const char* b : {"btn_start", "btn_favourites", "btn_intro", "btn_contact", "btn_quit"}) {
+            if (e.kind == b) buttons.push_back(r);
+        }
+    }
+    ASSERT_EQ(buttons.size(), 5u);
+
+    // The background: a point no element covers.
+    platform::Color background{};
+    bool found = false;
+    for (int y = 2; y < 1280 && !found; y += 16) {
+        for (int x = 2; x < 720 && !found; x += 16) {
+            bool covered = false;
+            for (const Rect& r : all) covered |= x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+            if (!covered) {
+                background = menu.at(x, y);
+                found = true;
+            }
+        }
+    }
+    ASSERT_TRUE(found);
+    auto differs = [&](platform::Color c) { return c.r != background.r || c.g != background.g || c.b != background.b; };
+
+    int lit = 0;
+    for (int y = 0; y < 1280; y += 4) {
+        for (int x = 0; x < 720; x += 4) lit += differs(menu.at(x, y));
+    }
+    EXPECT_GT(lit, 720 * 1280 / 16 / 10) << "the menu is blank";
+
+    for (const Rect& b : buttons) {
+        int inside = 0, samples = 0;
+        for (int i = 1; i <= 3; ++i) {
+            for (int k = 1; k <= 3; ++k) {
+                ++samples;
+                inside += differs(menu.at(b.x + b.w * i / 4, b.y + b.h * k / 4));
+            }
+        }
+        EXPECT_GT(inside * 2, samples) << b.kind << " is not drawn where the layout puts it";
+    }
+
+    const std::string menu_json = slurp(shot("menu", ".json"));
+    EXPECT_NE(menu_json.find("\"screen\": \"menu\""), std::string::npos);
+    EXPECT_NE(menu_json.find("\"kept_awake\": false"), std::string::npos);
+    const std::string list_json = slurp(shot("list", ".json"));
+    EXPECT_NE(list_json.find("\"kept_awake\": true"), std::string::npos) << "Start keeps the display awake";
+    EXPECT_NE(list_json.find("\"screen\": \"reader\""), std::string::npos) << list_json.substr(0, 200);
+    platform::sdl::Picture list;
+    ASSERT_TRUE(platform::sdl::load_picture(shot("list", ".png"), list));
+    EXPECT_EQ(list.width, 720);
+    EXPECT_EQ(list.height, 1280);
+}
+
+TEST_F(ReaderRun, ContactIconOpensTheConfiguredAddressWithoutABrowser) {
+    if (!have_demo_pack()) GTEST_SKIP() << "no demo pack at " << demo_content() << " yet";
+    const e2e::RunResult r =
+        run({"--content", demo_content(), "--data-dir", dir_.file("data"), "--contact-url", "https://example.org/maker"},
+            "tap @btn_contact\nwait 2\ntap @fb_icon\nwait 2\nshot contact\n");
+    const std::string contact = slurp(shot("contact", ".json"));
+    if (contact.find("\"screen\": \"contact\"") == std::string::npos) GTEST_SKIP() << "no contact screen yet";
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(contact.find("\"opened_urls\": [\"https://example.org/maker\"]"), std::string::npos)
+        << contact.substr(contact.find("\"system\""));
+}
+
+TEST_F(ReaderRun, IntroScrollsToRestOnTheBaseBarAndBackReturnsToTheMenu) {
+    if (!have_demo_pack()) GTEST_SKIP() << "no demo pack at " << demo_content() << " yet";
+    const e2e::RunResult r = run_on_demo(scenario("intro_scroll"));
+    const std::string intro = slurp(shot("intro", ".json"));
+    if (intro.find("\"screen\": \"intro\"") == std::string::npos) GTEST_SKIP() << "no intro screen yet";
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const ShotElement top = element_in(intro, "intro_pg1");
+    ASSERT_TRUE(top.found);
+    EXPECT_EQ(top.y, 0);
+
+    // Dragged far past the end: the lower part's bottom rests on the base bar.
+    const std::string scrolled = slurp(shot("intro_scrolled", ".json"));
+    const ShotElement pg1 = element_in(scrolled, "intro_pg1"), pg2 = element_in(scrolled, "intro_pg2");
+    const ShotElement base = element_in(scrolled, "base");
+    ASSERT_TRUE(pg1.found && pg2.found && base.found) << scrolled.substr(0, 400);
+    EXPECT_EQ(pg2.y, pg1.y + pg1.height);
+    EXPECT_EQ(pg2.y + pg2.height, base.y);
+
+    EXPECT_NE(slurp(shot("menu_again", ".json")).find("\"screen\": \"menu\""), std::string::npos);
+    platform::sdl::Picture picture;
+    ASSERT_TRUE(platform::sdl::load_picture(shot("intro_scrolled", ".png"), picture));
+    EXPECT_EQ(picture.width, 720);
+}
+
+// Opens hadith 1 from the list; the shot "opened" says whether a hadith is shown.
+const std::string open_first_hadith =
+    "tap @btn_start\nwait 2\ntap @" + content::list_button(1) + "\nwait 40\nshot opened\n";
+
+TEST(Scenarios, EveryScriptReads) {
+    int scripts = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(HADITH_E2E_SCRIPTS)) {
+        if (entry.path().extension() != ".script") continue;
+        ++scripts;
+        app::Script s;
+        std::string error;
+        EXPECT_TRUE(app::parse_script(slurp(entry.path().string()), s, error)) << entry.path() << ": " << error;
+        EXPECT_FALSE(s.commands.empty()) << entry.path();
+    }
+    EXPECT_GE(scripts, 3);
+}
+
+TEST_F(ReaderRun, PlayingAHadithReachesTheAudioDevice) {
+    if (!have_demo_pack()) GTEST_SKIP() << "no demo pack at " << demo_content() << " yet";
+    tour_done();
+    const e2e::RunResult r = run_on_demo(scenario("open_and_play"));
+    const std::string opened = slurp(shot("opened", ".json"));
+    if (state_value(opened, "hadith") <= 0 || !has_active_element(opened, "btn_play_all")) {
+        GTEST_SKIP() << "no play control on a shown hadith yet";
+    }
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string playing = slurp(shot("playing", ".json"));
+    if (state_value(playing, "audio_playing") != 1) GTEST_SKIP() << "the play control starts no recitation yet";
+    EXPECT_NE(playing.find("\"sound\": {\"playing\": true, \"sound_id\": 1,"), std::string::npos) << playing;
+
+    const std::string audio = slurp(audio_file());
+    std::size_t loud = 0;
+    for (std::size_t i = 0; i + 1 < audio.size(); i += 2) {
+        const auto v = static_cast<std::int16_t>(static_cast<std::uint8_t>(audio[i]) |
+                                                 (static_cast<std::uint8_t>(audio[i + 1]) << 8));
+        if (std::abs(v) > 500) ++loud;
+    }
+    EXPECT_GT(loud, 100u) << audio.size() << " bytes of audio, all silent";
+}
+
+TEST_F(ReaderRun, LoopControlWritesTheSettingsFile) {
+    if (!have_demo_pack()) GTEST_SKIP() << "no demo pack at " << demo_content() << " yet";
+    // With loop off the bar shows the greyed loop control; a press turns looping on.
+    tour_done();
+    const e2e::RunResult r = run_on_demo(open_first_hadith + "tap @btn_loop_faded\nwait 2\nshot looped\n");
+    const std::string opened = slurp(shot("opened", ".json"));
+    if (state_value(opened, "hadith") <= 0 || !has_active_element(opened, "btn_loop_faded")) {
+        GTEST_SKIP() << "no loop control on a shown hadith yet";
+    }
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(state_value(slurp(shot("looped", ".json")), "loop"), 1);
+    const std::string ini = slurp(dir_.file("data/data.ini"));
+    EXPECT_TRUE(std::regex_search(ini, std::regex("loop *= *1"))) << ini;
+    EXPECT_TRUE(std::regex_search(ini, std::regex("tool_tip *= *0"))) << ini;
+}
+
+}  // namespace

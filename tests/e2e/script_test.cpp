@@ -1,0 +1,255 @@
+// The script reader, the runner over the headless app, and the shot record.
+#include "app/script.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "support/app_harness.h"
+
+namespace {
+
+using Type = app::ScriptCommand::Type;
+
+struct GoodLine {
+    const char* text;
+    Type type;
+    double x, y;
+    const char* kind;
+    int frames;
+    const char* name;
+};
+
+TEST(ScriptLine, ReadsEveryCommandForm) {
+    const GoodLine table[] = {
+        {"press 10 20", Type::press, 10, 20, "", 0, ""},
+        {"move -5.5 1280", Type::move, -5.5, 1280, "", 0, ""},
+        {"release 0 0", Type::release, 0, 0, "", 0, ""},
+        {"tap 360 640", Type::tap, 360, 640, "", 0, ""},
+        {"tap @btn_start", Type::tap, 0, 0, "btn_start", 0, ""},
+        {"press @hadith24_pg1_ar", Type::press, 0, 0, "hadith24_pg1_ar", 0, ""},
+        {"  back  ", Type::back, 0, 0, "", 0, ""},
+        {"wait 0", Type::wait, 0, 0, "", 0, ""},
+        {"wait 120   # two seconds", Type::wait, 0, 0, "", 120, ""},
+        {"shot menu-1_A", Type::shot, 0, 0, "", 0, "menu-1_A"},
+        {"quit\r", Type::quit, 0, 0, "", 0, ""},
+        {"\tpress\t1\t2", Type::press, 1, 2, "", 0, ""},
+    };
+    for (const GoodLine& g : table) {
+        app::ScriptCommand c;
+        std::string error;
+        ASSERT_EQ(app::parse_script_line(g.text, c, error), app::LineResult::command) << g.text << ": " << error;
+        EXPECT_EQ(c.type, g.type) << g.text;
+        EXPECT_EQ(c.x, g.x) << g.text;
+        EXPECT_EQ(c.y, g.y) << g.text;
+        EXPECT_EQ(c.kind, g.kind) << g.text;
+        EXPECT_EQ(c.frames, g.frames) << g.text;
+        EXPECT_EQ(c.name, g.name) << g.text;
+    }
+}
+
+TEST(ScriptLine, BlankAndCommentLinesAreEmpty) {
+    for (const char* text : {"", "   ", "# a comment", "   # indented comment", "\r", "\t"}) {
+        app::ScriptCommand c;
+        std::string error;
+        EXPECT_EQ(app::parse_script_line(text, c, error), app::LineResult::empty) << "'" << text << "'";
+    }
+}
+
+TEST(ScriptLine, RefusesBadLinesWithAReason) {
+    const char* table[] = {
+        "jump 1 2",          // unknown command
+        "Press 1 2",         // commands are lower case
+        "press",             // no point
+        "press 1",           // half a point
+        "press 1 2 3",       // too much
+        "press x 2",         // not a number
+        "press 1e9 2",       // far off any screen
+        "press nan 2",       // not a number at all
+        "press 1 inf",       // nor this
+        "tap @",             // no kind
+        "tap @Btn",          // kinds are lower case
+        "tap @btn start",    // a kind is one word
+        "tap @a/b",          // nor a path
+        "back now",          // back takes nothing
+        "quit 1",            // quit takes nothing
+        "wait",              // no count
+        "wait -1",           // negative
+        "wait 1.5",          // frames are whole
+        "wait 99999999",     // longer than any run should be
+        "wait 10 20",        // too much
+        "shot",              // no name
+        "shot ../escape",    // names stay inside the shots folder
+        "shot a.png",        // the extension is added
+        "shot two words",    // one name
+    };
+    for (const char* text : table) {
+        app::ScriptCommand c;
+        std::string error;
+        EXPECT_EQ(app::parse_script_line(text, c, error), app::LineResult::bad) << text;
+        EXPECT_FALSE(error.empty()) << text;
+    }
+}
+
+TEST(Script, NumbersCommandsByTheirLine) {
+    app::Script s;
+    std::string error;
+    ASSERT_TRUE(app::parse_script("# start\n\ntap @btn_start\nwait 3\r\nshot list\n", s, error)) << error;
+    ASSERT_EQ(s.commands.size(), 3u);
+    EXPECT_EQ(s.commands[0].line, 3);
+    EXPECT_EQ(s.commands[1].line, 4);
+    EXPECT_EQ(s.commands[2].line, 5);
+}
+
+TEST(Script, NamesTheFirstBadLine) {
+    app::Script s;
+    std::string error;
+    EXPECT_FALSE(app::parse_script("wait 1\n# fine\npress 1\njump\n", s, error));
+    EXPECT_EQ(error.rfind("line 3: ", 0), 0u) << error;
+}
+
+TEST(Script, RefusesOversizedAndBinaryText) {
+    app::Script s;
+    std::string error;
+    EXPECT_FALSE(app::parse_script(std::string(app::max_script_bytes + 1, '\n'), s, error));
+    EXPECT_FALSE(error.empty());
+    error.clear();
+    EXPECT_FALSE(app::parse_script(std::string("wait 1\0quit\n", 12), s, error));
+    EXPECT_FALSE(error.empty());
+}
+
+// The runner over the headless app; shots are only recorded.
+class HeadlessHost : public app::ScriptHost {
+public:
+    explicit HeadlessHost(testing_support::AppHarness& h) : h_(h) {}
+    app::App& app() override { return h_.app(); }
+    void frame() override { h_.frames(1); }
+    bool shot(const std::string& name, std::string&) override {
+        shots.push_back(name + "@" + h_.scene().screen());
+        json = app::shot_json(h_.app(), {});
+        return true;
+    }
+    std::vector<std::string> shots;
+    std::string json;
+
+private:
+    testing_support::AppHarness& h_;
+};
+
+app::Script script_of(const std::string& text) {
+    app::Script s;
+    std::string error;
+    EXPECT_TRUE(app::parse_script(text, s, error)) << error;
+    return s;
+}
+
+TEST(ScriptRunner, TapsElementsByKindAndShotsTheNewScreen) {
+    testing_support::AppHarness h;
+    HeadlessHost host(h);
+    std::string error;
+    ASSERT_TRUE(app::run_script(script_of("shot first\ntap @btn_start\nshot second\n"), host, error)) << error;
+    EXPECT_EQ(host.shots, (std::vector<std::string>{"first@menu", "second@reader"}));
+    EXPECT_EQ(h.system().keep_awake_calls, 1);
+}
+
+TEST(ScriptRunner, CountsFramesAsWritten) {
+    testing_support::AppHarness h;
+    HeadlessHost host(h);
+    std::string error;
+    const auto before = h.scene().frame_count();
+    // press, move and release take a frame each, a tap two, a wait its count.
+    ASSERT_TRUE(app::run_script(script_of("press 1 1\nmove 2 2\nrelease 2 2\ntap 5 5\nwait 7\nshot s\nwait 0\n"),
+                                host, error))
+        << error;
+    EXPECT_EQ(h.scene().frame_count() - before, 12u);
+}
+
+TEST(ScriptRunner, StopsAtAnElementNotOnTheScreen) {
+    testing_support::AppHarness h;
+    HeadlessHost host(h);
+    std::string error;
+    EXPECT_FALSE(app::run_script(script_of("wait 1\n\npress @btn_play_all\nshot never\n"), host, error));
+    EXPECT_EQ(error, "line 3: no active element 'btn_play_all' on screen 'menu'");
+    EXPECT_TRUE(host.shots.empty());
+}
+
+TEST(ScriptRunner, SkipsInactiveElementsOfTheKind) {
+    testing_support::AppHarness h;
+    h.scene().set_active("btn_intro", false);
+    HeadlessHost host(h);
+    std::string error;
+    EXPECT_FALSE(app::run_script(script_of("tap @btn_intro\n"), host, error));
+    EXPECT_NE(error.find("btn_intro"), std::string::npos);
+}
+
+TEST(ScriptRunner, EndsAtQuitAndWhenTheAppEnds) {
+    {
+        testing_support::AppHarness h;
+        HeadlessHost host(h);
+        std::string error;
+        EXPECT_TRUE(app::run_script(script_of("shot a\nquit\nshot b\n"), host, error));
+        EXPECT_EQ(host.shots, std::vector<std::string>{"a@menu"});
+    }
+    {
+        // The back key on the menu ends the app; the rest of the script is not played.
+        testing_support::AppHarness h;
+        HeadlessHost host(h);
+        std::string error;
+        EXPECT_TRUE(app::run_script(script_of("back\nwait 100\nshot b\n"), host, error));
+        EXPECT_TRUE(h.app().quit_requested());
+        EXPECT_TRUE(host.shots.empty());
+    }
+}
+
+TEST(ShotJson, HoldsStateElementsAndSound) {
+    testing_support::AppHarness h;
+    h.state().favourite(42) = 1;
+    h.state().loop = 1;
+    h.state().tool_tip = 0;
+    h.state().hadith = 17;
+    h.scene().set_active("btn_contact", false);
+    const std::string j =
+        app::shot_json(h.app(), {true, 1203, true, true}, {true, {"https://example.org/a", "https://x.org/\"q"}});
+
+    EXPECT_NE(j.find("\"screen\": \"menu\""), std::string::npos);
+    for (const char* var : {"playing", "hadith_length", "timer", "paused", "audio_playing", "tool_tip",
+                            "favourite_selected", "selected_btn", "selected_btn_temp", "btn_pressed", "just_swiped"}) {
+        EXPECT_TRUE(std::regex_search(j, std::regex(std::string("\"") + var + "\": 0[,}]"))) << var;
+    }
+    EXPECT_NE(j.find("\"loop\": 1,"), std::string::npos);
+    EXPECT_NE(j.find("\"hadith\": 17,"), std::string::npos);
+    EXPECT_NE(j.find("\"fav1\": 0"), std::string::npos);
+    EXPECT_NE(j.find("\"fav42\": 1}"), std::string::npos);
+    EXPECT_NE(j.find("\"sound\": {\"playing\": true, \"sound_id\": 1203, \"looping\": true, \"paused\": true}"),
+              std::string::npos);
+
+    EXPECT_NE(j.find("\"system\": {\"kept_awake\": true, \"opened_urls\": [\"https://example.org/a\", "
+                     "\"https://x.org/\\\"q\"]}"),
+              std::string::npos)
+        << j.substr(j.find("\"system\""));
+
+    // Every element, active or not, in creation order, with its place and flags.
+    std::vector<std::string> kinds;
+    const std::regex element("\\{\"kind\": \"(\\w+)\", \"x\": (-?[0-9.]+), \"y\": (-?[0-9.]+), \"width\": (\\d+), "
+                             "\"height\": (\\d+), \"active\": (true|false), \"visible\": (true|false), "
+                             "\"opacity\": ([0-9.]+)\\}");
+    for (auto it = std::sregex_iterator(j.begin(), j.end(), element); it != std::sregex_iterator(); ++it) {
+        kinds.push_back((*it)[1]);
+        if ((*it)[1] == "btn_start") {
+            EXPECT_EQ((*it)[2], "160");
+            EXPECT_EQ((*it)[3], "330");
+            EXPECT_EQ((*it)[4], "400");
+            EXPECT_EQ((*it)[5], "110");
+            EXPECT_EQ((*it)[6], "true");
+        }
+        if ((*it)[1] == "btn_contact") {
+            EXPECT_EQ((*it)[6], "false");
+        }
+    }
+    std::vector<std::string> expected;
+    for (const scene::Element* e : h.scene().elements()) expected.push_back(e->kind());
+    EXPECT_EQ(kinds, expected);
+    EXPECT_GE(kinds.size(), 7u);
+}
+
+}  // namespace

@@ -1,0 +1,365 @@
+// The SDL backends in this process, on SDL's offscreen video and disk audio
+// drivers: pixels drawn, textures released and reloaded, sound reaching the
+// device, input turned into the app's events.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_mixer.h>
+#include <SDL_ttf.h>
+
+#include "platform/sdl/sdl_input.h"
+#include "platform/sdl/sdl_picture.h"
+#include "platform/sdl/sdl_renderer.h"
+#include "platform/sdl/sdl_sound.h"
+#include "platform/sdl/sdl_system.h"
+#include "platform/sdl/sdl_window.h"
+#include "support/app_harness.h"
+
+namespace {
+
+using platform::sdl::Picture;
+using platform::sdl::SdlRenderer;
+
+void write_wav(const std::string& path, int seconds_tenths) {
+    const int rate = 22050, n = rate * seconds_tenths / 10;
+    std::ofstream w(path, std::ios::binary);
+    auto u32 = [&](std::uint32_t v) { w.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](std::uint16_t v) { w.write(reinterpret_cast<const char*>(&v), 2); };
+    w << "RIFF";
+    u32(36 + n * 2);
+    w << "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    w << "data";
+    u32(n * 2);
+    for (int k = 0; k < n; ++k) {
+        u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(9000 * std::sin(k * 2 * M_PI * 440.0 / rate))));
+    }
+}
+
+void write_png(const std::string& path, int w, int h, SDL_Color c) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a));
+    IMG_SavePNG(s, path.c_str());
+    SDL_FreeSurface(s);
+}
+
+bool near(platform::Color a, platform::Color b, int tolerance = 3) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+class SdlBackend : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = new testing_support::TempDir();
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", dir_->file("audio.raw").c_str(), 1);
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS), 0) << SDL_GetError();
+        ASSERT_EQ(TTF_Init(), 0);
+        IMG_Init(IMG_INIT_PNG);
+        ASSERT_EQ(Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024), 0) << Mix_GetError();
+        write_png(dir_->file("red.png"), 100, 50, {255, 0, 0, 255});
+        write_png(dir_->file("blue.png"), 720, 1280, {0, 0, 255, 255});
+        write_wav(dir_->file("7.wav"), 20);
+    }
+    static void TearDownTestSuite() {
+        Mix_CloseAudio();
+        TTF_Quit();
+        IMG_Quit();
+        SDL_Quit();
+        delete dir_;
+    }
+
+    static platform::sdl::DrawingAssets assets() {
+        return {[](const std::string& image) {
+                    return image == "nothing" ? std::string() : dir_->file(image + ".png");
+                },
+                HADITH_TEST_FONT, HADITH_TEST_FONT};
+    }
+
+    // Captures one frame drawn by `draw` and reads it back.
+    static Picture frame_of(SdlRenderer& r, const std::function<void()>& draw) {
+        std::string error;
+        const std::string path = dir_->file("frame.png");
+        EXPECT_TRUE(r.capture(
+            [&] {
+                r.begin_frame();
+                draw();
+                r.end_frame();
+            },
+            path, error))
+            << error;
+        Picture p;
+        EXPECT_TRUE(platform::sdl::load_picture(path, p));
+        return p;
+    }
+
+    static testing_support::TempDir* dir_;
+};
+
+testing_support::TempDir* SdlBackend::dir_ = nullptr;
+
+platform::sdl::WindowOptions window_of(int w, int h) {
+    platform::sdl::WindowOptions o;
+    o.width = w;
+    o.height = h;
+    o.vsync = false;
+    return o;
+}
+
+TEST_F(SdlBackend, DrawsImagesWithOpacityAndRectangles) {
+    platform::sdl::SdlWindow window;
+    std::string error;
+    ASSERT_TRUE(window.open(window_of(720, 1280), error)) << error;
+    SdlRenderer r(window.renderer(), assets(), 720, 1280);
+    const Picture p = frame_of(r, [&] {
+        r.draw_image("red", 10, 10, 1.0);
+        r.draw_image("red", 10, 100, 0.5);
+        r.draw_image("red", 10, 200, 0.0);
+        r.draw_image("nothing", 0, 0, 1.0);
+        r.draw_image("no_such_file", 0, 0, 1.0);
+        r.fill_rect(300, 300, 20, 20, {0, 200, 0});
+    });
+    ASSERT_EQ(p.width, 720);
+    ASSERT_EQ(p.height, 1280);
+    const platform::Color bg = SdlRenderer::clear_color;
+    EXPECT_TRUE(near(p.at(5, 5), bg));
+    EXPECT_TRUE(near(p.at(50, 30), {255, 0, 0}));
+    EXPECT_TRUE(near(p.at(109, 59), {255, 0, 0}));
+    EXPECT_TRUE(near(p.at(111, 30), bg));  // the image keeps its own size
+    EXPECT_TRUE(near(p.at(50, 120), {static_cast<std::uint8_t>((255 + bg.r) / 2), static_cast<std::uint8_t>(bg.g / 2),
+                                     static_cast<std::uint8_t>(bg.b / 2)}));
+    EXPECT_TRUE(near(p.at(50, 220), bg));
+    EXPECT_TRUE(near(p.at(310, 310), {0, 200, 0}));
+    EXPECT_TRUE(near(p.at(321, 310), bg));
+}
+
+TEST_F(SdlBackend, ReleasedTexturesAreReloadedOnTheNextDraw) {
+    platform::sdl::SdlWindow window;
+    std::string error;
+    ASSERT_TRUE(window.open(window_of(720, 1280), error)) << error;
+    SdlRenderer r(window.renderer(), assets(), 720, 1280);
+    frame_of(r, [&] {
+        r.draw_image("red", 0, 0, 1.0);
+        r.draw_image("blue", 0, 100, 1.0);
+        r.draw_text(platform::Font::small, "cached", 0, 500, {255, 255, 255});
+    });
+    EXPECT_EQ(r.texture_count(), 3u);
+    r.release_textures();
+    EXPECT_EQ(r.texture_count(), 0u);
+    const Picture p = frame_of(r, [&] { r.draw_image("red", 0, 0, 1.0); });
+    EXPECT_EQ(r.texture_count(), 1u);
+    EXPECT_TRUE(near(p.at(50, 25), {255, 0, 0}));
+}
+
+TEST_F(SdlBackend, DrawsTextLinesSplitAtHash) {
+    platform::sdl::SdlWindow window;
+    std::string error;
+    ASSERT_TRUE(window.open(window_of(720, 1280), error)) << error;
+    SdlRenderer r(window.renderer(), assets(), 720, 1280);
+    auto lit_rows = [](const Picture& p, int y0, int y1) {
+        int rows = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = 0; x < 400; ++x) {
+                if (p.at(x, y).r > 200) {
+                    ++rows;
+                    break;
+                }
+            }
+        }
+        return rows;
+    };
+    const Picture one = frame_of(r, [&] { r.draw_text(platform::Font::heading, "Hadith 1", 20, 100, {255, 255, 255}); });
+    const Picture two =
+        frame_of(r, [&] { r.draw_text(platform::Font::small, "First line#Second line", 20, 100, {255, 255, 255}); });
+    EXPECT_GT(lit_rows(one, 100, 100 + SdlRenderer::heading_size), 10);
+    EXPECT_EQ(lit_rows(one, 100 + SdlRenderer::heading_size * 2, 400), 0);
+    // The small font's two lines: text in the first line's band and in the second's.
+    EXPECT_GT(lit_rows(two, 100, 100 + SdlRenderer::small_size), 5);
+    EXPECT_GT(lit_rows(two, 100 + SdlRenderer::small_size + 4, 100 + SdlRenderer::small_size * 3), 5);
+    EXPECT_EQ(r.texture_count(), 3u);
+    for (int x = 0; x < 20; ++x) EXPECT_TRUE(near(two.at(x, 110), SdlRenderer::clear_color));  // left-aligned at x
+}
+
+TEST_F(SdlBackend, ShotsHoldTheLogicalScreenWhateverTheWindowSize) {
+    platform::sdl::SdlWindow window;
+    std::string error;
+    ASSERT_TRUE(window.open(window_of(360, 640), error)) << error;
+    SdlRenderer r(window.renderer(), assets(), 720, 1280);
+    const Picture p = frame_of(r, [&] { r.fill_rect(0, 640, 720, 640, {250, 250, 0}); });
+    ASSERT_EQ(p.width, 720);
+    ASSERT_EQ(p.height, 1280);
+    EXPECT_TRUE(near(p.at(360, 300), SdlRenderer::clear_color, 8));
+    EXPECT_TRUE(near(p.at(360, 1000), {250, 250, 0}, 8));
+}
+
+TEST_F(SdlBackend, SoundKeepsARecordAndReachesTheDevice) {
+    platform::sdl::SdlSound sound([](int id) { return id == 7 ? dir_->file("7.wav") : std::string(); }, true);
+    using platform::sdl::SoundRecord;
+    auto same = [](SoundRecord a, SoundRecord b) {
+        return a.playing == b.playing && a.sound_id == b.sound_id && a.looping == b.looping && a.paused == b.paused;
+    };
+    sound.play(7, 10, true);
+    EXPECT_TRUE(same(sound.now_playing(), {true, 7, true, false}));
+    SDL_Delay(250);
+    sound.pause_all();
+    EXPECT_TRUE(same(sound.now_playing(), {true, 7, true, true}));
+    sound.resume_all();
+    EXPECT_TRUE(same(sound.now_playing(), {true, 7, true, false}));
+    sound.stop_all();
+    EXPECT_FALSE(sound.now_playing().playing);
+    // A missing sound is silent.
+    sound.play(8, 10, false);
+    EXPECT_FALSE(sound.now_playing().playing);
+    sound.pause_all();
+    EXPECT_FALSE(sound.now_playing().paused);
+
+    // Let the disk driver write what it mixed, then look for a sample that is not silence.
+    Mix_CloseAudio();
+    std::ifstream in(dir_->file("audio.raw"), std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0);
+    std::size_t loud = 0;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto v = static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[i]) | (static_cast<std::uint8_t>(bytes[i + 1]) << 8));
+        if (std::abs(v) > 1000) ++loud;
+    }
+    EXPECT_GT(loud, 1000u) << bytes.size() << " bytes written";
+}
+
+TEST_F(SdlBackend, SilentSoundKeepsTheSameRecord) {
+    platform::sdl::SdlSound sound([](int) { return dir_->file("7.wav"); }, false);
+    sound.play(1203, 10, false);
+    EXPECT_TRUE(sound.now_playing().playing);
+    EXPECT_EQ(sound.now_playing().sound_id, 1203);
+    sound.play(5, 10, true);
+    EXPECT_EQ(sound.now_playing().sound_id, 5);
+    EXPECT_TRUE(sound.now_playing().looping);
+    sound.stop_all();
+    EXPECT_FALSE(sound.now_playing().playing);
+}
+
+TEST_F(SdlBackend, SystemRefusesUnsafeAddresses) {
+    platform::sdl::SdlSystem system(false);
+    EXPECT_FALSE(system.open_url("-https://example.org"));
+    EXPECT_FALSE(system.open_url("http://example.org"));
+    EXPECT_TRUE(system.open_url("https://example.org/page"));
+    EXPECT_EQ(system.opened_urls(), std::vector<std::string>{"https://example.org/page"});
+    system.keep_display_awake();
+    EXPECT_TRUE(system.kept_awake());
+    EXPECT_FALSE(system.quit_requested());
+    system.quit();
+    EXPECT_TRUE(system.quit_requested());
+}
+
+TEST_F(SdlBackend, InputBecomesOneTouchPointAndTheBackKey) {
+    // A square window shows the tall logical screen letterboxed: 405 px wide
+    // from x = 157.5, at 0.5625 window pixels per logical pixel.
+    platform::sdl::SdlWindow window;
+    std::string error;
+    ASSERT_TRUE(window.open(window_of(720, 720), error)) << error;
+    platform::sdl::SdlInput input(window.renderer());
+    using T = platform::InputEvent::Type;
+    const Uint32 id = SDL_GetWindowID(window.window());
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+
+    // Positions as the window system reports them: fractions of the window
+    // for fingers, window pixels for the mouse.
+    auto finger = [&](Uint32 type, SDL_FingerID f, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = f;
+        e.tfinger.windowID = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        return e;
+    };
+    auto mouse = [&](Uint32 type, Uint32 which, Uint8 button, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.windowID = id;
+            e.motion.which = which;
+            e.motion.x = x;
+            e.motion.y = y;
+        } else {
+            e.button.windowID = id;
+            e.button.which = which;
+            e.button.button = button;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        return e;
+    };
+    auto key = [](SDL_Keycode k, Uint8 repeat) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = k;
+        e.key.repeat = repeat;
+        return e;
+    };
+
+    struct Case {
+        SDL_Event event;
+        std::vector<platform::InputEvent> expected;
+    };
+    const Case table[] = {
+        // The first finger is the touch point, on the logical screen.
+        {finger(SDL_FINGERDOWN, 3, 0.5f, 0.25f), {{T::press, 360, 320}}},
+        {finger(SDL_FINGERDOWN, 4, 0.1f, 0.1f), {}},  // a second finger is not a touch
+        {mouse(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_LEFT, 300, 300), {}},  // nor the mouse meanwhile
+        {finger(SDL_FINGERMOTION, 4, 0.2f, 0.2f), {}},
+        {finger(SDL_FINGERMOTION, 3, 0.25f, 0.5f), {{T::move, 40, 640}}},
+        {finger(SDL_FINGERUP, 4, 0.2f, 0.2f), {}},
+        // A finger on the letterbox counts at the screen's nearest edge.
+        {finger(SDL_FINGERUP, 3, 1.0f, 1.0f), {{T::release, 720, 1280}}},
+        // Mouse events made up from touches are dropped; the left button is a touch.
+        {mouse(SDL_MOUSEBUTTONDOWN, SDL_TOUCH_MOUSEID, SDL_BUTTON_LEFT, 300, 300), {}},
+        {mouse(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_RIGHT, 300, 300), {}},
+        {mouse(SDL_MOUSEMOTION, 0, 0, 200, 100), {{T::move, 75.6, 177.8}}},  // passed through while up
+        {mouse(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_LEFT, 300, 300), {{T::press, 253.3, 533.3}}},
+        {finger(SDL_FINGERDOWN, 5, 0.5f, 0.5f), {}},  // no finger while the mouse is down
+        {mouse(SDL_MOUSEMOTION, 0, 0, 310, 310), {{T::move, 271.1, 551.1}}},
+        {mouse(SDL_MOUSEBUTTONUP, 0, SDL_BUTTON_LEFT, 320, 320), {{T::release, 288.9, 568.9}}},
+        {mouse(SDL_MOUSEBUTTONUP, 0, SDL_BUTTON_LEFT, 320, 320), {}},  // no release without a press
+        {key(SDLK_AC_BACK, 0), {{T::back, 0, 0}}},
+        {key(SDLK_ESCAPE, 0), {{T::back, 0, 0}}},
+        {key(SDLK_BACKSPACE, 0), {{T::back, 0, 0}}},
+        {key(SDLK_BACKSPACE, 1), {}},  // a held key is one back press
+        {key(SDLK_a, 0), {}},
+    };
+    int row = 0;
+    for (const Case& c : table) {
+        // Through SDL's queue, so the renderer maps positions as it does for real events.
+        SDL_Event pushed = c.event, e{};
+        ASSERT_EQ(SDL_PushEvent(&pushed), 1) << SDL_GetError();
+        std::vector<platform::InputEvent> out;
+        while (SDL_PollEvent(&e)) EXPECT_TRUE(input.translate(e, out));
+        ASSERT_EQ(out.size(), c.expected.size()) << "row " << row;
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            EXPECT_EQ(out[i].type, c.expected[i].type) << "row " << row;
+            EXPECT_NEAR(out[i].x, c.expected[i].x, 2.0) << "row " << row;
+            EXPECT_NEAR(out[i].y, c.expected[i].y, 2.0) << "row " << row;
+        }
+        ++row;
+    }
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    std::vector<platform::InputEvent> out;
+    EXPECT_FALSE(input.translate(quit, out));
+    EXPECT_TRUE(out.empty());
+}
+
+}  // namespace

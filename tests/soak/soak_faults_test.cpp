@@ -1,0 +1,40 @@
+// Faults the soak has found, each as the shortest script it shrank to,
+// replayed with every invariant checked. A test stays disabled while the
+// fix belongs to another module; its name says what goes wrong.
+#include <gtest/gtest.h>
+
+#include "soak/invariants.h"
+#include "soak/shrink.h"
+#include "soak/soak_event.h"
+
+namespace soak {
+namespace {
+
+using E = SoakEvent;
+
+// The failure, if any, of the script on a fresh app with this data.ini,
+// followed by a second of quiet for late effects to show.
+std::string fault_of(const std::string& settings, EventList events) {
+    events.push_back(E::wait(60));
+    const auto failure = replay_on_fresh_app(settings)(events, nullptr);
+    return failure ? failure->invariant + ": " + failure->detail : "";
+}
+
+// Soak seed 9 of the CI set (episode 4), shrunk from 391 events. Opening a
+// favourite leaves the bar as laid out for the two frames of the hand-over,
+// with every player control live while no hadith is shown yet. A press on
+// play then starts "hadith 0" and leaves the bar in Sounding with no loop
+// controls; the hand-over sets Idle over it with audio_playing still 1, so
+// pause is inactive while the app believes a recitation sounds, and play
+// only resumes a sound that does not exist.
+TEST(SoakFaults, DISABLED_PlayDuringFavouriteHandOverLeavesTheBarOutOfStep) {
+    const EventList script = {
+        E::press(283, 504), E::release(283, 504),    // btn_favourites
+        E::press(100, 120), E::release(100, 120),    // the first favourite, hadith 5
+        E::press(172, 1121), E::release(172, 1121),  // btn_play_all, within the two frames
+    };
+    EXPECT_EQ(fault_of("[favourites]\nfav5 = 1\n", script), "");
+}
+
+}  // namespace
+}  // namespace soak
