@@ -36,5 +36,19 @@ TEST(SoakFaults, DISABLED_PlayDuringFavouriteHandOverLeavesTheBarOutOfStep) {
     EXPECT_EQ(fault_of("[favourites]\nfav5 = 1\n", script), "");
 }
 
+// Soak seeds 13, 14 and 15 (episodes 1, 3 and 2), shrunk to 15, 18 and 12
+// events. The same two frames of hand-over leave the reader's own list
+// active under the finger: a tap on list button 16 opens hadith 16 from the
+// list, and the hand-over then opens the favourite as well, so the reader
+// holds two loop control pairs and two pages.
+TEST(SoakFaults, DISABLED_ListTapDuringFavouriteHandOverOpensTwoHadith) {
+    const EventList script = {
+        E::press(283, 504), E::release(283, 504),  // btn_favourites
+        E::press(100, 120), E::release(100, 120),  // the first favourite, hadith 5
+        E::press(264, 208), E::release(264, 208),  // the reader's list button 16, within the two frames
+    };
+    EXPECT_EQ(fault_of("[favourites]\nfav5 = 1\n", script), "");
+}
+
 }  // namespace
 }  // namespace soak
