@@ -10,6 +10,9 @@ namespace {
 
 void play(scene::Scene& scene, core::Services& s) {
     core::AppState& state = s.state;
+    // With no hadith shown (the two frames before a favourite opens, when the
+    // bar is still as laid out) there is no recitation to start.
+    if (!content::Catalogue::valid(state.hadith)) return;
     set_sounding(scene);
     if (state.paused == 0 && state.audio_playing == 0) {
         s.sound.play(state.hadith, core::sound_priority, state.loop == 1);
