@@ -10,8 +10,9 @@ namespace {
 
 void play(scene::Scene& scene, core::Services& s) {
     core::AppState& state = s.state;
-    // With no hadith shown (the two frames before a favourite opens, when the
-    // bar is still as laid out) there is no recitation to start.
+    // Before a favourite is shown the bar is on as laid out; a recitation of
+    // no hadith would leave audio_playing set, and the first real play would
+    // then resume nothing instead of starting.
     if (!content::Catalogue::valid(state.hadith)) return;
     set_sounding(scene);
     if (state.paused == 0 && state.audio_playing == 0) {
