@@ -132,7 +132,7 @@ private:
         for (int n = 1; n <= content::hadith_count; ++n) {
             const HadithRecord& r = *catalogue_.find(n);
             std::string title = static_cast<std::size_t>(n) <= lines.size() ? lines[static_cast<std::size_t>(n - 1)] : "";
-            if (!title.empty() && title.back() == '\r') title.pop_back();
+            while (!title.empty() && title.back() == '\r') title.pop_back();
             const std::string where = "titles.txt: title " + std::to_string(n);
             if (title.empty()) {
                 problem(where + ": missing");

@@ -34,13 +34,23 @@ constexpr int page_margin = 40;
 // A small deterministic generator, so the pack is the same on every run.
 class Random {
 public:
-    explicit Random(unsigned seed) : s_(seed * 2654435761u + 1) {}
+    // The seed is mixed first: neighbouring segment ids would otherwise start
+    // with the same picks.
+    explicit Random(unsigned seed) : s_(mix(seed)) {}
     unsigned next(unsigned n) {
         s_ = s_ * 1664525u + 1013904223u;
         return (s_ >> 8) % n;
     }
 
 private:
+    static unsigned mix(unsigned h) {
+        h ^= h >> 16;
+        h *= 0x85ebca6bu;
+        h ^= h >> 13;
+        h *= 0xc2b2ae35u;
+        h ^= h >> 16;
+        return h;
+    }
     unsigned s_;
 };
 
@@ -215,7 +225,7 @@ void paint_english_part(Canvas& c, const std::string& name, int hadith, const Pa
         TTF_Font* number = fonts.get(FontFace::sans_bold, 20);
         if (!font) continue;
         const int skip = TTF_FontLineSkip(font);
-        const int max_lines = std::clamp(usable / skip, 1, 6);
+        const int max_lines = std::clamp(usable / skip, 1, 8);
         Random rnd(static_cast<unsigned>(hadith * 100 + segment) ^ 0x5bd1e995u);
         std::string text;
         std::vector<std::string> lines;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "content/catalogue.h"
 #include "player/player_test_support.h"
 #include "reader/reader_test_support.h"
 
@@ -121,6 +122,43 @@ TEST(Translation, Hadith2ShowsThreeEnglishPartsAndSwitchingBackRemovesThemAll) {
     // The Arabic page created by the release rests: a drag moves it by the drag only.
     r.h.drag(360, 800, 360, 700);
     EXPECT_EQ(r.h.scene().find("hadith02_pg1_ar")->y, -100);
+}
+
+// A tap on the control while the Arabic page is still on its way in, not yet
+// over the probe point: during the opening and just after a swipe.
+TEST(Translation, EnglishTakesAwayAnArabicPageStillSlidingIn) {
+    for (const bool after_swipe : {false, true}) {
+        SCOPED_TRACE(after_swipe);
+        testing_support::AppHarness h(player_test::settings(0));
+        h.tap("btn_start");
+        h.frames();
+        int shown = 5;
+        if (after_swipe) {
+            h.open_from_list(5);
+            reader_test::swipe(h, 600, 300);
+            shown = 6;
+        } else {
+            h.tap(content::list_button(5));
+        }
+        const std::string arabic = h.app().catalogue().arabic_first_part(shown);
+        ASSERT_GT(h.scene().find(arabic)->x, 360);
+        h.tap("eng_trans");
+        h.frames(20);
+        EXPECT_EQ(any_of(h.scene(), arabic), nullptr);
+        EXPECT_NE(h.scene().find(h.app().catalogue().english_first_part(shown)), nullptr);
+        EXPECT_EQ(any_of(h.scene(), "stopper"), nullptr) << "no stopper left waiting for a page that went";
+        // Back to Arabic: one page, at rest.
+        h.tap("arabic_trans");
+        h.frames();
+        int pages = 0;
+        for (const scene::Element* e : h.scene().elements()) {
+            const std::string& k = e->kind();
+            const std::string suffix = k.size() > 3 ? k.substr(k.size() - 3) : "";
+            pages += k.rfind("hadith", 0) == 0 && (suffix == "_ar" || suffix == "_en");
+        }
+        EXPECT_EQ(pages, 1);
+        EXPECT_EQ(h.scene().find(arabic)->x, 0);
+    }
 }
 
 }  // namespace

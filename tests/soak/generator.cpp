@@ -93,8 +93,9 @@ void EventGenerator::swipe(SoakRun& run, EventList& out) {
     const int x0 = random_.range(0, sc.width() - 1), y0 = random_.range(0, sc.height() - 1);
     // Lengths around the 150 px threshold come up as often as long ones.
     const int length = random_.chance(30) ? random_.range(140, 160) : random_.range(0, 700);
-    const int x1 = x0 + (random_.chance(50) ? length : -length);
-    const int y1 = y0 + random_.range(-200, 200);
+    // A finger stays on the screen: a swipe too long for where it started ends at the edge.
+    const int x1 = std::max(0, std::min(sc.width() - 1, x0 + (random_.chance(50) ? length : -length)));
+    const int y1 = std::max(0, std::min(sc.height() - 1, y0 + random_.range(-200, 200)));
     const int steps = random_.range(1, 8);
     out.push_back(SoakEvent::press(x0, y0));
     for (int s = 1; s <= steps; ++s) {
@@ -107,8 +108,8 @@ void EventGenerator::swipe(SoakRun& run, EventList& out) {
 void EventGenerator::vertical_drag(SoakRun& run, EventList& out) {
     const scene::Scene& sc = run.app().scene();
     const int x0 = random_.range(0, sc.width() - 1), y0 = random_.range(0, sc.height() - 1);
-    const int x1 = x0 + random_.range(-40, 40);
-    const int y1 = y0 + random_.range(-1600, 1600);
+    const int x1 = std::max(0, std::min(sc.width() - 1, x0 + random_.range(-40, 40)));
+    const int y1 = std::max(0, std::min(sc.height() - 1, y0 + random_.range(-1600, 1600)));
     const int steps = random_.range(1, 12);
     out.push_back(SoakEvent::press(x0, y0));
     for (int s = 1; s <= steps; ++s) {
@@ -136,8 +137,9 @@ void EventGenerator::next_action(SoakRun& run, EventList& out) {
     // The intro and contact screens are left only by the back key; do not linger there.
     const std::string& screen = run.app().scene().screen();
     const core::AppState& st = run.app().state();
-    // Known fault: the player controls are live during the favourite hand-over
-    // (SoakFaults.DISABLED_PlayDuringFavouriteHandOverLeavesTheBarOutOfStep).
+    // Known faults: the player controls and the reader's list are live during
+    // the two frames of the favourite hand-over (SoakFaults.DISABLED_PlayDuring...,
+    // SoakFaults.DISABLED_ListTapDuring...).
     if (avoid_known_faults_ && screen == "reader" && st.favourite_selected == 1 && st.hadith == 0 &&
         !run.app().scene().exists("btn_loop") && !run.app().scene().exists("btn_loop_faded")) {
         out.push_back(SoakEvent::wait(2));

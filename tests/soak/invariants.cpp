@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <unordered_map>
 
 #include "content/catalogue.h"
 #include "scene/scene.h"
@@ -200,15 +201,57 @@ void InvariantChecker::follow_sound(SoakRun& run) {
     sounds_.swap(kept);
 }
 
+namespace {
+
+// The kinds the checks look up by name.
+const std::vector<std::string>& named_kinds() {
+    static const std::vector<std::string> kinds = {
+        "btn_play_all", "pause", "stop", "btn_play_previous", "btn_play_next", "btn_loop", "btn_loop_faded",
+        "btn_play_faded", "pause_faded", "stop_faded", "btn_play_previous_faded", "btn_play_next_faded",
+        "btn_favourite", "btn_favourite_1", "eng_trans", "arabic_trans", "eng_trans_decoy", "hadith_selection",
+        "btn_menu", "swipe_controller"};
+    return kinds;
+}
+
+const std::unordered_map<std::string, std::size_t>& kind_slots() {
+    static const std::unordered_map<std::string, std::size_t> slots = [] {
+        std::unordered_map<std::string, std::size_t> m;
+        for (std::size_t i = 0; i < named_kinds().size(); ++i) m[named_kinds()[i]] = i;
+        return m;
+    }();
+    return slots;
+}
+
+}  // namespace
+
 void InvariantChecker::index_elements() {
+    const auto& catalogue = run_->app().catalogue();
     elements_ = run_->app().scene().elements();
-    by_kind_.clear();
-    for (const scene::Element* e : elements_) by_kind_[e->kind()].push_back(e);
+    by_kind_.resize(named_kinds().size());
+    for (auto& v : by_kind_) v.clear();
+    overlays_.clear();
+    moving_first_parts_.clear();
+    list_shown_ = english_shown_ = false;
+    const bool reader = run_->app().scene().screen() == "reader";
+    for (const scene::Element* e : elements_) {
+        const std::string& kind = e->kind();
+        if (auto it = kind_slots().find(kind); it != kind_slots().end()) {
+            by_kind_[it->second].push_back(e);
+        } else if (kind.compare(0, 6, "hadith") == 0) {
+            if (e->active() && is_english_part(kind)) english_shown_ = true;
+            if (e->active() && e->speed != 0 && catalogue.hadith_of_arabic_first_part(kind) > 0)
+                moving_first_parts_.push_back(e);
+        } else if (kind.compare(0, 10, "btn_hadith") == 0) {
+            if (reader && e->active() && content::hadith_of_list_button(kind) > 0) list_shown_ = true;
+        } else if (kind.compare(0, 9, "highlight") == 0 && content::segment_of_overlay(kind) > 0) {
+            overlays_.push_back(e);
+        }
+    }
 }
 
 const std::vector<const scene::Element*>& InvariantChecker::all(const std::string& kind) const {
-    auto it = by_kind_.find(kind);
-    return it == by_kind_.end() ? no_elements : it->second;
+    auto it = kind_slots().find(kind);
+    return it == kind_slots().end() ? no_elements : by_kind_[it->second];
 }
 
 int InvariantChecker::active_count(const std::string& kind) const {
@@ -217,28 +260,11 @@ int InvariantChecker::active_count(const std::string& kind) const {
     return n;
 }
 
-bool InvariantChecker::list_mode() const {
-    if (run_->app().scene().screen() != "reader") return false;
-    for (int n = 1; n <= content::hadith_count; ++n) {
-        if (active_count(content::list_button(n)) > 0) return true;
-    }
-    return false;
-}
+bool InvariantChecker::list_mode() const { return list_shown_; }
 
-bool InvariantChecker::pages_at_rest() const {
-    const auto& catalogue = run_->app().catalogue();
-    for (const scene::Element* e : elements_) {
-        if (e->active() && e->speed != 0 && catalogue.hadith_of_arabic_first_part(e->kind()) > 0) return false;
-    }
-    return true;
-}
+bool InvariantChecker::pages_at_rest() const { return moving_first_parts_.empty(); }
 
-bool InvariantChecker::english_shown() const {
-    for (const scene::Element* e : elements_) {
-        if (e->active() && is_english_part(e->kind())) return true;
-    }
-    return false;
-}
+bool InvariantChecker::english_shown() const { return english_shown_; }
 
 // A one-shot recitation of hadith N is heard for S(N) seconds; anything of
 // unknown length (no such hadith) is over at once.
@@ -287,22 +313,16 @@ std::string InvariantChecker::shown_hadith_record() {
 }
 
 std::string InvariantChecker::one_segment_overlay() {
-    int n = 0;
+    if (overlays_.size() <= 1) return "";
     std::string names;
-    for (const scene::Element* e : elements_) {
-        if (content::segment_of_overlay(e->kind()) > 0) {
-            ++n;
-            names += " " + e->kind() + (e->active() ? "" : "(inactive)");
-        }
-    }
-    return n <= 1 ? "" : std::to_string(n) + " segment overlays:" + names;
+    for (const scene::Element* e : overlays_) names += " " + e->kind() + (e->active() ? "" : "(inactive)");
+    return std::to_string(overlays_.size()) + " segment overlays:" + names;
 }
 
 std::string InvariantChecker::overlay_is_playing_segment() {
     const core::AppState& st = run_->app().state();
-    for (const scene::Element* e : elements_) {
+    for (const scene::Element* e : overlays_) {
         const int id = content::segment_of_overlay(e->kind());
-        if (id == 0) continue;
         if (id != st.playing || id / 100 != st.hadith)
             return e->kind() + " shown with hadith = " + std::to_string(st.hadith) +
                    ", playing = " + std::to_string(st.playing);
@@ -346,10 +366,8 @@ std::string InvariantChecker::favourite_control() {
 
 std::string InvariantChecker::page_stays_on_screen() {
     const scene::Scene& sc = run_->app().scene();
-    const auto& catalogue = run_->app().catalogue();
     std::map<std::uint64_t, int> still;
-    for (const scene::Element* e : elements_) {
-        if (!e->active() || e->speed == 0 || catalogue.hadith_of_arabic_first_part(e->kind()) == 0) continue;
+    for (const scene::Element* e : moving_first_parts_) {
         const bool off = e->x + e->width <= 0 || e->x >= sc.width() || e->y + e->height <= 0 || e->y >= sc.height();
         if (!off) continue;
         auto it = off_screen_frames_.find(e->id());

@@ -90,8 +90,14 @@ private:
     std::vector<const Invariant*> enabled_;
     SoakRun* run_ = nullptr;
     int generation_ = 0;
-    std::map<std::string, std::vector<const scene::Element*>> by_kind_;
+    // The elements of the frame: those of the kinds the checks name, by kind,
+    // and what the checks ask of all the others, found in one pass.
+    std::vector<std::vector<const scene::Element*>> by_kind_;
     std::vector<const scene::Element*> elements_;
+    std::vector<const scene::Element*> overlays_;
+    std::vector<const scene::Element*> moving_first_parts_;
+    bool list_shown_ = false;
+    bool english_shown_ = false;
     // Sounds started since the app began, as the output holds them.
     std::vector<Sound> sounds_;
     std::string sound_fault_;

@@ -105,7 +105,7 @@ SoakReport run_soak(const SoakOptions& options, std::ostream& log) {
 
 std::string describe(const FoundFault& f) {
     std::ostringstream out;
-    out << "FAULT seed " << f.seed << " episode " << f.episode << ": " << f.failure.invariant << ": "
+    out << "# FAULT seed " << f.seed << " episode " << f.episode << ": " << f.failure.invariant << ": "
         << f.failure.detail << "\n";
     out << "# reproduce: make soak SEEDS=" << f.seed << "   (episode " << f.episode << ", " << f.original.size()
         << " events shrunk to " << f.shrunk.size() << " in " << f.replays << " replays)\n";
