@@ -114,6 +114,9 @@ void register_list(scene::BehaviourRegistry& registry, core::Services& services)
         }
         // A release with no choice would close the list and open nothing.
         if (!content::Catalogue::valid(s->state.selected_btn)) return;
+        // Entered from the favourites screen, the reader is handing the chosen
+        // favourite over; the list still on for those frames opens nothing.
+        if (s->state.favourite_selected == 1) return;
         open_from_list(scene, self, *s);
     });
     // A return to the list during the opening has cleared `hadith`; the
