@@ -240,6 +240,23 @@ TEST(ListOnFavourites, BarReleaseHandsTheChoiceToTheReaderEvenWhenButtonsCameAft
     EXPECT_EQ(s.screen(), "reader");
 }
 
+// A release on the bar where it lies over no list button carries no choice:
+// the favourites screen stays rather than open the reader on no hadith.
+TEST(ListOnFavourites, BarReleaseWithNoChoiceStaysOnTheFavouritesScreen) {
+    AppHarness h;
+    auto& s = h.scene();
+    s.create("favourites", 0, 0);
+    s.create("btn_hadith03", 24, 96);
+    scene::Element* bar = s.find("highlight");
+    bar->x = 300;
+    bar->y = 700;
+    h.tap(400, 720);
+    h.frames();
+    EXPECT_EQ(s.screen(), "menu");
+    EXPECT_EQ(h.state().favourite_selected, 0);
+    EXPECT_EQ(h.state().selected_btn_temp, 0);
+}
+
 // Entered from the favourites screen, the reader keeps its list buttons on
 // for the two frames of the hand-over; a tap on one then must not open a
 // second hadith beside the favourite.
