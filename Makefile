@@ -1,5 +1,8 @@
 # make run   — installs what is missing, builds, starts the app on the demo content
 # make test  — installs what is missing, builds, runs every test through ctest
+# make soak  — random runs of the whole app checked after every frame:
+#              make soak SEEDS=1,2,10-20 FRAMES=200000, or make soak SECONDS=600
+# make test-sanitize — the whole ctest suite, the CI soak included, under ASan and UBSan
 # make fuzz  — builds the libFuzzer targets with clang in $(FUZZ_BUILD) and runs each
 #              for FUZZ_SECONDS over its corpus in fuzz/corpus/<target>/
 # make bench — installs what is missing, builds the benchmarks (Release, build-bench/), prints every figure
@@ -9,7 +12,7 @@ JOBS ?= $(shell nproc)
 PACKAGES = cmake make g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev \
            libsimpleini-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-hosny-amiri
 
-.PHONY: deps configure build run test fuzz bench clean
+.PHONY: deps configure build run test soak test-sanitize fuzz bench clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
@@ -38,6 +41,18 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+SANITIZE_BUILD ?= build-sanitize
+SOAK_ARGS = $(if $(SEEDS),--seeds $(SEEDS)) $(if $(FRAMES),--frames $(FRAMES)) $(if $(SECONDS),--seconds $(SECONDS))
+
+soak: build
+	./$(BUILD)/tests/soak/soak $(SOAK_ARGS)
+
+test-sanitize: deps
+	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHADITH_SANITIZE=ON > /dev/null
+	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+
 # New inputs go to $(FUZZ_BUILD)/corpus/<target>/, crashes to $(FUZZ_BUILD)/artifacts/<target>/;
 # the committed corpus is only read.
 FUZZ_BUILD ?= build-fuzz
@@ -61,4 +76,4 @@ bench: deps
 	@BENCH_BUILD=$(BENCH_BUILD) sh bench/run.sh
 
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)

@@ -94,7 +94,7 @@ void BareSdl::preload(const DrawList& list) {
 }
 
 void BareSdl::draw_frame(const DrawList& list) {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_SetRenderDrawColor(renderer_, options_.clear_r, options_.clear_g, options_.clear_b, 255);
     SDL_RenderClear(renderer_);
     for (const DrawOp& op : list) {
         switch (op.type) {
@@ -120,6 +120,15 @@ void BareSdl::draw_frame(const DrawList& list) {
         }
     }
     SDL_RenderPresent(renderer_);
+}
+
+bool BareSdl::save_png(const std::string& path) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, options_.width, options_.height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return false;
+    bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0 &&
+              IMG_SavePNG(s, path.c_str()) == 0;
+    SDL_FreeSurface(s);
+    return ok;
 }
 
 }  // namespace bench

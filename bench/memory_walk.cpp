@@ -55,16 +55,19 @@ public:
 
     void begin_frame() override {
         drawn_text_bytes_ = 0;
-        previous_frame_.swap(this_frame_);
-        this_frame_.clear();
+        ++frame_;
         inner_.begin_frame();
     }
     void draw_image(const std::string& image, double x, double y, double opacity) override {
         if (opacity > 0 && pack_.image_size(image)) {
-            // A cache that kept only what the last frame drew would load this again.
-            if (images_.count(image) && !previous_frame_.count(image) && !this_frame_.count(image)) ++extra_loads_;
+            // A cache that also dropped what it had not drawn for `age` frames
+            // would load this again.
+            auto last = last_drawn_.find(image);
+            for (AgedCache& c : aged_) {
+                if (images_.count(image) && last != last_drawn_.end() && frame_ - last->second > c.age) ++c.extra_loads;
+            }
             images_.insert(image);
-            this_frame_.insert(image);
+            last_drawn_[image] = frame_;
         }
         inner_.draw_image(image, x, y, opacity);
     }
@@ -88,9 +91,13 @@ public:
         inner_.draw_text(font, text, x, y, color);
     }
     void end_frame() override {
-        double frame_bytes = drawn_text_bytes_;
-        for (const auto& i : this_frame_) frame_bytes += image_bytes(i);
-        drawn_peak_ = std::max(drawn_peak_, frame_bytes);
+        for (AgedCache& c : aged_) {
+            double bytes = drawn_text_bytes_;
+            for (const auto& i : images_) {
+                if (frame_ - last_drawn_[i] < c.age) bytes += image_bytes(i);
+            }
+            c.peak = std::max(c.peak, bytes);
+        }
         inner_.end_frame();
     }
     void release_textures() override {
@@ -114,10 +121,14 @@ public:
     const std::set<std::string>& images() const { return images_; }
     double drawn_text_bytes() const { return drawn_text_bytes_; }
     int releases() const { return releases_; }
-    // The peak of a cache that keeps only what the frame drew, and the loads
-    // it would add over this cache.
-    double drawn_peak() const { return drawn_peak_; }
-    int extra_loads() const { return extra_loads_; }
+    // Besides the releases the app asks for, a cache could drop every image
+    // it has not drawn for `age` frames: its peak, and the loads it would add.
+    struct AgedCache {
+        long age = 1;
+        double peak = 0;
+        int extra_loads = 0;
+    };
+    const std::vector<AgedCache>& aged() const { return aged_; }
 
 private:
     platform::sdl::SdlRenderer& inner_;
@@ -128,9 +139,9 @@ private:
     std::map<std::tuple<bool, std::string, int>, double> texts_;
     double drawn_text_bytes_ = 0;
     int releases_ = 0;
-    std::set<std::string> this_frame_, previous_frame_;
-    double drawn_peak_ = 0;
-    int extra_loads_ = 0;
+    long frame_ = 0;
+    std::map<std::string, long> last_drawn_;
+    std::vector<AgedCache> aged_{{1}, {60}, {600}};
 };
 
 // Forwards to the SDL sound output and keeps which sounds it holds: the one
@@ -384,8 +395,10 @@ int main(int argc, char** argv) {
                             bench::format("%.1f MiB at peak, ", p.excess / mib) +
                                 std::to_string(p.excess_images.size()) + " images (" + p.excess_where + ")",
                             "0 (current+incoming page, controls)", p.excess == 0);
-        std::printf("  (a cache dropping what a frame did not draw would peak at %.1f MiB, with %d more image loads)\n",
-                    renderer.drawn_peak() / mib, renderer.extra_loads());
+        for (const auto& c : renderer.aged()) {
+            std::printf("  (a cache also dropping images not drawn for %ld frames: peak %.1f MiB, %d more loads)\n",
+                        c.age, c.peak / mib, c.extra_loads);
+        }
         bench::print_figure("long recitations held at once", std::to_string(p.long_recitations), "<= 1",
                             p.long_recitations <= 1);
         bench::print_info("sounds held at once", std::to_string(p.sounds) + (audible ? "" : " (no audio device)"));

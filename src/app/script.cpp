@@ -61,9 +61,14 @@ constexpr Verb point_verbs[] = {{"press", ScriptCommand::Type::press},
                                 {"release", ScriptCommand::Type::release},
                                 {"tap", ScriptCommand::Type::tap}};
 
-const char* state_names[] = {"hadith",     "playing", "hadith_length", "timer",        "paused",
+constexpr const char* state_names[] = {"hadith",     "playing", "hadith_length", "timer",        "paused",
                              "audio_playing", "loop",  "tool_tip",     "favourite_selected", "selected_btn",
                              "selected_btn_temp", "btn_pressed", "just_swiped"};
+
+// Every variable of the app state is in a shot: a new one must be added above.
+static_assert(sizeof(core::AppState) ==
+                  sizeof(int) * (sizeof state_names / sizeof state_names[0] + content::hadith_count + 1),
+              "the app state has a variable that shots do not record");
 
 int state_value(const core::AppState& s, int index) {
     const int values[] = {s.hadith,       s.playing, s.hadith_length, s.timer,    s.paused,

@@ -1,5 +1,4 @@
-// Favourite marking on the reader, the favourites screen built over the menu,
-// and the hand-over that opens a chosen favourite on the reader screen.
+// Favourite marking, the favourites screen over the menu and the opening of a chosen favourite.
 #include "favourites/favourites.h"
 
 #include "content/catalogue.h"
@@ -51,8 +50,7 @@ void build_favourites_screen(core::Services& s, Scene& scene, Element& button) {
 
     s.settings.reload_favourites(s.state);
 
-    // The cursor is kept on the button; worked on in locals, since a new
-    // field may move the others in memory.
+    // The layout cursor ends up in the button's own fields.
     double x = grid_columns[0], y = grid_top, count = 0;
     for (int n = content::first_hadith; n <= content::last_hadith; ++n) {
         if (s.state.favourite(n) != 1) continue;

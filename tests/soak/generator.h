@@ -1,0 +1,52 @@
+// Seeded random input for the soak: taps on the controls the current screen
+// offers and anywhere, swipes, vertical drags, the back key and waits, often
+// with no pause between them so that they land mid-animation.
+#pragma once
+
+#include <cstdint>
+
+#include "soak/soak_event.h"
+#include "soak/soak_run.h"
+
+namespace soak {
+
+// A small deterministic generator, the same on every platform.
+class Random {
+public:
+    // Neighbouring seeds must not give shifted copies of one stream, so the
+    // seed is mixed before use.
+    explicit Random(std::uint64_t seed) : state_(seed) { state_ = next() ^ 0x2545F4914F6CDD1DULL; }
+    std::uint64_t next();
+    // From `low` to `high`, both included.
+    int range(int low, int high);
+    bool chance(int percent) { return range(1, 100) <= percent; }
+
+private:
+    std::uint64_t state_;
+};
+
+class EventGenerator {
+public:
+    explicit EventGenerator(std::uint64_t seed) : random_(seed) {}
+
+    // Steers clear of the inputs that trigger faults already reported (see
+    // ci_seeds.h), so that a run goes on to find new ones.
+    void avoid_known_faults(bool on) { avoid_known_faults_ = on; }
+
+    // Appends the events of one user action, chosen for the app as it stands.
+    void next_action(SoakRun& run, EventList& out);
+
+private:
+    void tap_control(SoakRun& run, EventList& out);
+    void tap_anywhere(SoakRun& run, EventList& out);
+    void swipe(SoakRun& run, EventList& out);
+    void vertical_drag(SoakRun& run, EventList& out);
+    void slide_off_control(SoakRun& run, EventList& out);
+    void short_wait(EventList& out);
+    void gap(EventList& out);
+
+    Random random_;
+    bool avoid_known_faults_ = false;
+};
+
+}  // namespace soak

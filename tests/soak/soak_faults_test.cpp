@@ -1,0 +1,54 @@
+// Faults the soak has found, each as the shortest script it shrank to,
+// replayed with every invariant checked, so that they stay mended. A test
+// stays disabled while its fault is open; its name says what went wrong.
+#include <gtest/gtest.h>
+
+#include "soak/invariants.h"
+#include "soak/shrink.h"
+#include "soak/soak_event.h"
+
+namespace soak {
+namespace {
+
+using E = SoakEvent;
+
+// The failure, if any, of the script on a fresh app with this data.ini,
+// followed by a second of quiet for late effects to show.
+std::string fault_of(const std::string& settings, EventList events) {
+    events.push_back(E::wait(60));
+    const auto failure = replay_on_fresh_app(settings)(events, nullptr);
+    return failure ? failure->invariant + ": " + failure->detail : "";
+}
+
+// Soak seed 9 of the CI set (episode 4), shrunk from 391 events. Opening a
+// favourite leaves the bar as laid out for the two frames of the hand-over,
+// with every player control live while no hadith is shown yet. A press on
+// play then starts "hadith 0" and leaves the bar in Sounding with no loop
+// controls; the hand-over sets Idle over it with audio_playing still 1, so
+// pause is inactive while the app believes a recitation sounds, and play
+// only resumes a sound that does not exist.
+TEST(SoakFaults, PlayDuringFavouriteHandOverLeavesTheBarOutOfStep) {
+    const EventList script = {
+        E::press(283, 504), E::release(283, 504),    // btn_favourites
+        E::press(100, 120), E::release(100, 120),    // the first favourite, hadith 5
+        E::press(172, 1121), E::release(172, 1121),  // btn_play_all, within the two frames
+    };
+    EXPECT_EQ(fault_of("[favourites]\nfav5 = 1\n", script), "");
+}
+
+// Soak seeds 13, 14 and 15 (episodes 1, 3 and 2), shrunk to 15, 18 and 12
+// events. The same two frames of hand-over leave the reader's own list
+// active under the finger: a tap on list button 16 opens hadith 16 from the
+// list, and the hand-over then opens the favourite as well, so the reader
+// holds two loop control pairs and two pages.
+TEST(SoakFaults, ListTapDuringFavouriteHandOverOpensTwoHadith) {
+    const EventList script = {
+        E::press(283, 504), E::release(283, 504),  // btn_favourites
+        E::press(100, 120), E::release(100, 120),  // the first favourite, hadith 5
+        E::press(264, 208), E::release(264, 208),  // the reader's list button 16, within the two frames
+    };
+    EXPECT_EQ(fault_of("[favourites]\nfav5 = 1\n", script), "");
+}
+
+}  // namespace
+}  // namespace soak
