@@ -675,4 +675,75 @@ TEST_F(Scenario, FirstUseTourFavouriteIntroAndContact) {
     EXPECT_EQ(keys, 42u);
 }
 
+TEST_F(Scenario, OverlayFollowsTheScrolledPagePauseResumesAndEnglishReplacesArabic) {
+    play("overlay_pause_english", tour_done_settings);
+
+    // Segment 2401's overlay moves with the first part of hadith 24.
+    for (const char* name : {"d01_seg2401", "d02_seg2401_drag", "d03_paused", "d04_resumed"}) {
+        SCOPED_TRACE(name);
+        const Shot& s = shot(name);
+        EXPECT_EQ(s.value("playing"), 2401);
+        EXPECT_EQ(element(s, "highlight2401").y, element(s, "hadith24_pg1_ar").y);
+        EXPECT_EQ(s.sound_id, 2401);
+    }
+    EXPECT_EQ(element(shot("d02_seg2401_drag"), "hadith24_pg1_ar").y, -300);
+
+    // Pause keeps the segment, its overlay and the stop control; play resumes it.
+    const Shot& paused = shot("d03_paused");
+    expect_bar(paused, {true, false, true, false}, "d03_paused");
+    EXPECT_EQ(paused.value("paused"), 1);
+    EXPECT_EQ(paused.value("audio_playing"), 0);
+    EXPECT_TRUE(paused.sound_paused);
+    const Shot& resumed = shot("d04_resumed");
+    expect_bar(resumed, sounding, "d04_resumed");
+    EXPECT_EQ(resumed.value("audio_playing"), 1);
+    EXPECT_FALSE(resumed.sound_paused);
+    EXPECT_TRUE(resumed.sound_looping);
+
+    // English: the sound stops, the overlay goes, the player is put away, and
+    // the loop control comes back.
+    const Shot& english = shot("d05_english24");
+    EXPECT_FALSE(english.sound_playing);
+    EXPECT_EQ(english.with_prefix("highlight24").size(), 0u);
+    EXPECT_EQ(english.count("arabic_trans"), 1);
+    for (const char* c : {"btn_play_all", "btn_play_previous", "btn_play_next", "stop", "pause"}) {
+        EXPECT_EQ(english.count(c), 0) << c;
+    }
+    EXPECT_EQ(english.count("btn_loop_faded"), 1);
+    EXPECT_EQ(element(english, "hadith24_pg1_en").y, 0);
+    EXPECT_EQ(page_parts(english), 2);
+    const Shot& english_end = shot("d06_english24_end");
+    const ShotElement& en1 = element(english_end, "hadith24_pg1_en");
+    const ShotElement& en2 = element(english_end, "hadith24_pg2_en");
+    EXPECT_EQ(en2.y, en1.y + en1.height);
+    EXPECT_EQ(en2.y + en2.height, element(english_end, "base").y);
+
+    // A swipe from the English page brings hadith 23's Arabic page, and Idle.
+    const Shot& swiped = shot("d07_swiped_to_23");
+    EXPECT_EQ(swiped.value("hadith"), 23);
+    EXPECT_EQ(page_parts(swiped), 1);
+    EXPECT_EQ(element(swiped, "hadith23_ar").x, 0);
+    EXPECT_EQ(swiped.count("eng_trans"), 1);
+    expect_bar(swiped, idle, "d07_swiped_to_23");
+
+    // Hadith 2's English page: three parts stacked, its end on the bar.
+    const Shot& en2_start = shot("d08_english2");
+    EXPECT_EQ(page_parts(en2_start), 3);
+    const Shot& en2_end = shot("d09_english2_end");
+    const ShotElement& p1 = element(en2_end, "hadith02_pg1_en");
+    const ShotElement& p2 = element(en2_end, "hadith02_pg2_en");
+    const ShotElement& p3 = element(en2_end, "hadith02_pg3_en");
+    EXPECT_EQ(p2.y, p1.y + p1.height);
+    EXPECT_EQ(p3.y, p2.y + p2.height);
+    EXPECT_EQ(p3.y + p3.height, element(en2_end, "base").y);
+
+    // Back to Arabic: both Arabic parts at the top, the English ones gone.
+    const Shot& arabic = shot("d10_arabic2");
+    EXPECT_EQ(element(arabic, "hadith02_pg1_ar").y, 0);
+    EXPECT_EQ(element(arabic, "hadith02_pg2_ar").y, element(arabic, "hadith02_pg1_ar").height);
+    EXPECT_EQ(page_parts(arabic), 2);
+    EXPECT_EQ(arabic.count("eng_trans"), 1);
+    expect_bar(arabic, idle, "d10_arabic2");
+}
+
 }  // namespace
