@@ -746,4 +746,88 @@ TEST_F(Scenario, OverlayFollowsTheScrolledPagePauseResumesAndEnglishReplacesArab
     expect_bar(arabic, idle, "d10_arabic2");
 }
 
+std::string all_favourites_settings() {
+    std::string text = tour_done_settings + "[favourites]\n";
+    for (int n = 1; n <= 42; ++n) text += "fav" + std::to_string(n) + " = 1\n";
+    return text;
+}
+
+// Rows of the band that hold white title text, grouped into lines of text.
+int text_lines_in_banner(const platform::sdl::Picture& p, int touch_y) {
+    // A line ends after a few rows with no text: the gap between lines, not
+    // the gap between a letter and its dot.
+    int lines = 0, blank_rows = 99;
+    for (int y = touch_y + 200; y < std::min(touch_y + 300, p.height); ++y) {
+        int white = 0;
+        for (int x = 10; x < screen_w; ++x) white += luminance(p.at(x, y)) > 230;
+        if (white > 3) {
+            if (blank_rows >= 4) ++lines;
+            blank_rows = 0;
+        } else {
+            ++blank_rows;
+        }
+    }
+    return lines;
+}
+
+TEST_F(Scenario, FullFavouritesGridAndTwoLineBanners) {
+    play("favourites_full", all_favourites_settings());
+
+    // Three columns of 14 in ascending order.
+    const Shot& grid = shot("f01_all42");
+    for (int n = 1; n <= 42; ++n) {
+        char kind[16];
+        std::snprintf(kind, sizeof kind, "btn_hadith%02d", n);
+        const ShotElement& b = element(grid, kind);
+        EXPECT_EQ(b.x, (n - 1) / 14 == 0 ? 24 : (n - 1) / 14 == 1 ? 248 : 472) << kind;
+        EXPECT_EQ(b.y, 96 + 64 * ((n - 1) % 14)) << kind;
+    }
+
+    // Titles 10 and 33 show on two lines (33 in the small font).
+    const struct {
+        const char* shot;
+        int hadith;
+    } banners[] = {{"f02_banner10", 10}, {"f03_banner33", 33}};
+    for (const auto& b : banners) {
+        SCOPED_TRACE(b.shot);
+        const Shot& s = shot(b.shot);
+        EXPECT_EQ(s.value("btn_pressed"), b.hadith);
+        char kind[16];
+        std::snprintf(kind, sizeof kind, "btn_hadith%02d", b.hadith);
+        const ShotElement& button = element(s, kind);
+        const int t = static_cast<int>(button.y + button.height / 2.0);
+        EXPECT_EQ(text_lines_in_banner(picture(b.shot), t), 2);
+    }
+
+    const Shot& opened = shot("f04_opened33");
+    EXPECT_EQ(opened.screen, "reader");
+    EXPECT_EQ(opened.value("hadith"), 33);
+    EXPECT_EQ(opened.count("btn_favourite_1"), 1);
+    EXPECT_EQ(element(opened, "hadith33_ar").x, 0);
+}
+
+// Known fault of the demo pack's menu layout: the Quit button (which stays on
+// the favourites screen) lies under grid rows 13 and 14, and the menu title
+// under rows 1 to 3, so the 27th favourite's middle is on Quit and a lift there
+// ends the app. Run with --gtest_also_run_disabled_tests once the layout moves.
+TEST_F(Scenario, DISABLED_FavouritesGridIsClearOfTheMenusOwnElements) {
+    play("favourite_under_quit", all_favourites_settings());
+    const Shot& grid = shot("h01_favourites");
+    for (const ShotElement* b : grid.with_prefix("btn_hadith")) {
+        const Box button{static_cast<int>(b->x), static_cast<int>(b->y), static_cast<int>(b->x) + b->width,
+                         static_cast<int>(b->y) + b->height};
+        for (const ShotElement& e : grid.elements) {
+            if (!e.active || !e.visible || e.kind.rfind("btn_hadith", 0) == 0 || e.kind == "highlight" ||
+                e.kind == "favourites") {
+                continue;
+            }
+            const Box other{static_cast<int>(e.x), static_cast<int>(e.y), static_cast<int>(e.x) + e.width,
+                            static_cast<int>(e.y) + e.height};
+            EXPECT_TRUE(intersect(button, other).empty()) << b->kind << " overlaps " << e.kind;
+        }
+    }
+    const Shot& opened = shot("h02_opened27");
+    EXPECT_EQ(opened.value("hadith"), 27);
+}
+
 }  // namespace
