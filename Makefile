@@ -76,8 +76,9 @@ fuzz: deps
 	  name=$$(basename $$bin _fuzz); \
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$name $(FUZZ_BUILD)/artifacts/$$name; \
 	  echo "fuzzing $$name for $(FUZZ_SECONDS) s"; \
+	  seeds=; if [ -d fuzz/corpus/$$name ]; then seeds=fuzz/corpus/$$name; fi; \
 	  $$bin -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/artifacts/$$name/ \
-	    $(FUZZ_BUILD)/corpus/$$name fuzz/corpus/$$name; \
+	    $(FUZZ_BUILD)/corpus/$$name $$seeds; \
 	done
 
 bench: deps

@@ -2,6 +2,7 @@
 #include "bare_sdl.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
@@ -94,16 +95,17 @@ void BareSdl::preload(const DrawList& list) {
 }
 
 void BareSdl::draw_frame(const DrawList& list) {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_SetRenderDrawColor(renderer_, options_.clear_r, options_.clear_g, options_.clear_b, 255);
     SDL_RenderClear(renderer_);
     for (const DrawOp& op : list) {
         switch (op.type) {
         case DrawOp::Type::image: {
+            if (op.opacity <= 0) break;
             SDL_Texture* t = texture(op.name);
             if (!t) break;
             int w = 0, h = 0;
             SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
-            SDL_SetTextureAlphaMod(t, static_cast<Uint8>(op.opacity * 255 + 0.5));
+            SDL_SetTextureAlphaMod(t, static_cast<Uint8>(std::min(op.opacity, 1.0) * 255 + 0.5));
             SDL_Rect dst{static_cast<int>(op.x), static_cast<int>(op.y), w, h};
             SDL_RenderCopy(renderer_, t, nullptr, &dst);
             break;
@@ -120,6 +122,15 @@ void BareSdl::draw_frame(const DrawList& list) {
         }
     }
     SDL_RenderPresent(renderer_);
+}
+
+bool BareSdl::save_png(const std::string& path) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, options_.width, options_.height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return false;
+    bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0 &&
+              IMG_SavePNG(s, path.c_str()) == 0;
+    SDL_FreeSurface(s);
+    return ok;
 }
 
 }  // namespace bench

@@ -34,6 +34,8 @@ struct BareSdlOptions {
     int height = 1280;
     int heading_pt = 40;
     int small_pt = 28;
+    // The colour the screen is cleared to, as the app clears it.
+    unsigned char clear_r = 24, clear_g = 24, clear_b = 32;
 };
 
 class BareSdl {
@@ -49,6 +51,8 @@ public:
     void preload(const DrawList& list);
     // Clears, draws the list, presents.
     void draw_frame(const DrawList& list);
+    // Writes what the renderer holds now (the last frame drawn) to a PNG file.
+    bool save_png(const std::string& path);
     std::size_t textures_loaded() const { return textures_.size() + texts_.size(); }
 
 private:

@@ -3,7 +3,9 @@
 // baseline drawing the very same images, rectangles and text in the same
 // order. The two run side by side in one process, in alternating rounds, and
 // the median of the rounds' ratios is the figure.
-// Usage: draw_bench --content DIR [--rounds N]
+// Usage: draw_bench --content DIR [--rounds N] [--shots DIR]
+// With --shots, the last frame of each state is written twice, app_NAME.png
+// and baseline_NAME.png, to show that both draw the same picture.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -96,7 +98,8 @@ struct Result {
     double ratio = 0;
 };
 
-Result measure(content::ContentPack& pack, const std::string& content_dir, const bench::Scenario& sc, int rounds) {
+Result measure(content::ContentPack& pack, const std::string& content_dir, const bench::Scenario& sc, int rounds,
+               const std::string& shots) {
     Result result;
     std::vector<bench::DrawList> lists;
     if (!record_cycle(pack, sc, lists)) return result;
@@ -114,6 +117,11 @@ Result measure(content::ContentPack& pack, const std::string& content_dir, const
                                         },
                                         pack.font_path(platform::Font::heading),
                                         pack.font_path(platform::Font::small)};
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(window.renderer(), &info) != 0 || std::strcmp(info.name, "software") != 0) {
+        std::fprintf(stderr, "draw_bench: the app's renderer is '%s', not software\n", info.name ? info.name : "?");
+        return result;
+    }
     platform::sdl::SdlRenderer renderer(window.renderer(), assets, wo.logical_width, wo.logical_height);
     platform::headless::HeadlessSound sound;
     platform::headless::HeadlessSystem system;
@@ -127,6 +135,9 @@ Result measure(content::ContentPack& pack, const std::string& content_dir, const
     bo.content_dir = content_dir;
     bo.heading_pt = platform::sdl::SdlRenderer::heading_size;
     bo.small_pt = platform::sdl::SdlRenderer::small_size;
+    bo.clear_r = platform::sdl::SdlRenderer::clear_color.r;
+    bo.clear_g = platform::sdl::SdlRenderer::clear_color.g;
+    bo.clear_b = platform::sdl::SdlRenderer::clear_color.b;
     bench::BareSdl bare(bo);
     if (!bare.ok()) return result;
     for (const auto& l : lists) bare.preload(l);
@@ -152,6 +163,14 @@ Result measure(content::ContentPack& pack, const std::string& content_dir, const
         bare_s.push_back(tb);
         ratios.push_back(ta / tb);
     }
+    if (!shots.empty()) {
+        // The app's screen as it is after the cycle's last frame, and the
+        // baseline's drawing of that frame's list.
+        std::string error;
+        renderer.capture([&app] { app.scene().draw(); }, shots + "/app_" + sc.name + ".png", error);
+        bare.draw_frame(lists.back());
+        bare.save_png(shots + "/baseline_" + sc.name + ".png");
+    }
     result.measured = true;
     result.app_ms = median(app_s) * 1e3;
     result.bare_ms = median(bare_s) * 1e3;
@@ -164,9 +183,11 @@ Result measure(content::ContentPack& pack, const std::string& content_dir, const
 int main(int argc, char** argv) {
     std::string content_dir;
     int rounds = 7;
+    std::string shots;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--content") == 0) content_dir = argv[i + 1];
         if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--shots") == 0) shots = argv[i + 1];
     }
     std::error_code ec;
     if (content_dir.empty() || !std::filesystem::is_directory(content_dir, ec)) {
@@ -187,7 +208,7 @@ int main(int argc, char** argv) {
     std::printf("Drawing a frame, SDL software renderer, offscreen (median of %d alternating rounds of one cycle):\n",
                 rounds);
     for (const bench::Scenario& sc : bench::scenarios()) {
-        const Result r = measure(pack, content_dir, sc, rounds);
+        const Result r = measure(pack, content_dir, sc, rounds, shots);
         if (!r.measured) {
             bench::print_figure("draw " + sc.name, "not measured: state not reached", "ratio <= 1.2", false, false);
             continue;

@@ -55,10 +55,20 @@ public:
 
     void begin_frame() override {
         drawn_text_bytes_ = 0;
+        ++frame_;
         inner_.begin_frame();
     }
     void draw_image(const std::string& image, double x, double y, double opacity) override {
-        if (opacity > 0 && pack_.image_size(image)) images_.insert(image);
+        if (opacity > 0 && pack_.image_size(image)) {
+            // A cache that also dropped what it had not drawn for `age` frames
+            // would load this again.
+            auto last = last_drawn_.find(image);
+            for (AgedCache& c : aged_) {
+                if (images_.count(image) && last != last_drawn_.end() && frame_ - last->second > c.age) ++c.extra_loads;
+            }
+            images_.insert(image);
+            last_drawn_[image] = frame_;
+        }
         inner_.draw_image(image, x, y, opacity);
     }
     void fill_rect(double x, double y, double w, double h, platform::Color color) override {
@@ -80,7 +90,16 @@ public:
         }
         inner_.draw_text(font, text, x, y, color);
     }
-    void end_frame() override { inner_.end_frame(); }
+    void end_frame() override {
+        for (AgedCache& c : aged_) {
+            double bytes = drawn_text_bytes_;
+            for (const auto& i : images_) {
+                if (frame_ - last_drawn_[i] < c.age) bytes += image_bytes(i);
+            }
+            c.peak = std::max(c.peak, bytes);
+        }
+        inner_.end_frame();
+    }
     void release_textures() override {
         images_.clear();
         texts_.clear();
@@ -102,6 +121,14 @@ public:
     const std::set<std::string>& images() const { return images_; }
     double drawn_text_bytes() const { return drawn_text_bytes_; }
     int releases() const { return releases_; }
+    // Besides the releases the app asks for, a cache could drop every image
+    // it has not drawn for `age` frames: its peak, and the loads it would add.
+    struct AgedCache {
+        long age = 1;
+        double peak = 0;
+        int extra_loads = 0;
+    };
+    const std::vector<AgedCache>& aged() const { return aged_; }
 
 private:
     platform::sdl::SdlRenderer& inner_;
@@ -112,18 +139,26 @@ private:
     std::map<std::tuple<bool, std::string, int>, double> texts_;
     double drawn_text_bytes_ = 0;
     int releases_ = 0;
+    long frame_ = 0;
+    std::map<std::string, long> last_drawn_;
+    std::vector<AgedCache> aged_{{1}, {60}, {600}};
 };
 
 // Forwards to the SDL sound output and keeps which sounds it holds: the one
 // started last, until every sound is stopped.
 class CountingSound : public platform::SoundOutput {
 public:
-    explicit CountingSound(platform::sdl::SdlSound& inner) : inner_(inner) {}
+    CountingSound(platform::sdl::SdlSound& inner, const content::ContentPack& pack) : inner_(inner), pack_(pack) {}
     void play(int id, int priority, bool looping) override {
         inner_.play(id, priority, looping);
         held_.clear();
         held_.insert(id);
         ++plays_;
+        const std::string path = pack_.sound_path(id);
+        std::error_code ec;
+        const double bytes = path.empty() ? 0 : static_cast<double>(std::filesystem::file_size(path, ec));
+        if (!ec) peak_file_bytes_ = std::max(peak_file_bytes_, bytes);
+        peak_full_decode_bytes_ = std::max(peak_full_decode_bytes_, full_decode_bytes(path));
     }
     void stop_all() override {
         inner_.stop_all();
@@ -137,9 +172,32 @@ public:
     }
     int held() const { return static_cast<int>(held_.size()); }
     int plays() const { return plays_; }
+    // The largest sound file held, and what decoding it whole at the mixer's
+    // format (44.1 kHz, stereo, 16 bit) would hold instead of streaming it.
+    double peak_file_bytes() const { return peak_file_bytes_; }
+    double peak_full_decode_bytes() const { return peak_full_decode_bytes_; }
 
 private:
+    // From a plain PCM WAV header; 0 for anything else.
+    static double full_decode_bytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        unsigned char h[44] = {};
+        if (!in.read(reinterpret_cast<char*>(h), sizeof h) || std::memcmp(h, "RIFF", 4) != 0 ||
+            std::memcmp(h + 8, "WAVE", 4) != 0 || std::memcmp(h + 36, "data", 4) != 0)
+            return 0;
+        const double channels = h[22] | (h[23] << 8);
+        const double rate = h[24] | (h[25] << 8) | (h[26] << 16) | (static_cast<unsigned>(h[27]) << 24);
+        const double bits = h[34] | (h[35] << 8);
+        const double data = h[40] | (h[41] << 8) | (h[42] << 16) | (static_cast<unsigned>(h[43]) << 24);
+        if (channels <= 0 || rate <= 0 || bits <= 0) return 0;
+        const double seconds = data / (rate * channels * bits / 8);
+        return seconds * 44100 * 2 * 2;
+    }
+
     platform::sdl::SdlSound& inner_;
+    const content::ContentPack& pack_;
+    double peak_file_bytes_ = 0;
+    double peak_full_decode_bytes_ = 0;
     std::set<int> held_;
     int plays_ = 0;
 };
@@ -344,7 +402,7 @@ int main(int argc, char** argv) {
         platform::sdl::SdlSound sdl_sound([&pack](int id) { return pack.sound_path(id); }, audible);
         platform::sdl::SdlSystem system(false);
         CountingRenderer renderer(sdl_renderer, pack);
-        CountingSound sound(sdl_sound);
+        CountingSound sound(sdl_sound, pack);
         // The tour done, so that the translation control is there from the start.
         testing_support::TempDir dir;
         std::ofstream(dir.file("data.ini")) << "[settings]\nloop = 0\ntool_tip = 0\n";
@@ -365,9 +423,16 @@ int main(int argc, char** argv) {
                             bench::format("%.1f MiB at peak, ", p.excess / mib) +
                                 std::to_string(p.excess_images.size()) + " images (" + p.excess_where + ")",
                             "0 (current+incoming page, controls)", p.excess == 0);
+        for (const auto& c : renderer.aged()) {
+            std::printf("  (a cache also dropping images not drawn for %ld frames: peak %.1f MiB, %d more loads)\n",
+                        c.age, c.peak / mib, c.extra_loads);
+        }
         bench::print_figure("long recitations held at once", std::to_string(p.long_recitations), "<= 1",
                             p.long_recitations <= 1);
-        bench::print_info("sounds held at once", std::to_string(p.sounds) + (audible ? "" : " (no audio device)"));
+        bench::print_info("sounds held at once", std::to_string(p.sounds) + (audible ? " (streamed)" : " (no audio device)"));
+        bench::print_info("largest sound held: its file / decoded whole",
+                          bench::format("%.0f KiB / %.1f MiB (streamed, so never all resident)",
+                                        sound.peak_file_bytes() / 1024, sound.peak_full_decode_bytes() / mib));
         bench::print_info("peak RSS", bench::format("%.1f MiB", rss / 1024.0));
         if (p.count_mismatches) {
             std::printf("  note: the backend's texture count differed from the walk's in %d frames\n",

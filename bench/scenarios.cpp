@@ -61,6 +61,15 @@ bool open_hadith(Driver& d, int hadith) {
     return d.app().state().hadith == hadith && d.app().scene().exists("swipe_controller");
 }
 
+// Lifts the finger until the tour has walked through its steps and left, so
+// that later releases find the same screen every cycle.
+bool finish_tour(Driver& d) {
+    auto& s = d.app().scene();
+    for (int i = 0; i < 10 && s.exists("tool_tip_pointer"); ++i) d.tap(360, 600);
+    for (int i = 0; i < 60 && s.exists("tool_tip_pause"); ++i) d.frames(1);
+    return !s.exists("tool_tip_pointer") && !s.exists("tool_tip_pause");
+}
+
 // The page part is shown at rest at x = 0.
 bool resting(Driver& d, const std::string& kind) {
     const scene::Element* e = d.app().scene().find(kind);
@@ -109,9 +118,9 @@ std::vector<Scenario> make_scenarios() {
 
     Scenario swipe;
     swipe.name = "swipe";
-    swipe.description = "swipe 23 -> 24 and back, slides in flight";
+    swipe.description = "swipe 23 -> 24 and back, slides in flight (tour done)";
     swipe.cycle = 28;
-    swipe.enter = [](Driver& d) { return open_hadith(d, 23); };
+    swipe.enter = [](Driver& d) { return open_hadith(d, 23) && finish_tour(d); };
     swipe.step = [](Driver& d, int i) {
         switch (i % 28) {
         case 0: d.queue(Type::press, 620, 600); break;

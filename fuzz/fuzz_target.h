@@ -1,6 +1,8 @@
-// One fuzz target, built two ways: as a libFuzzer entry point in the fuzz
-// build, and in the unit tests as a registered check that replays the
-// committed inputs (fuzz/corpus/<name>/, tests/fixtures/fuzz/<name>/).
+// One fuzz target, built as a libFuzzer entry point or as a replayed check.
+//
+// In the fuzz build it defines the fuzzer's entry point; in the unit tests it
+// registers its check, which replays the committed inputs
+// (fuzz/corpus/<name>/, tests/fixtures/fuzz/<name>/).
 //
 // A target file fuzz/<name>_fuzz.cpp defines its check and ends with
 //   HADITH_FUZZ_TARGET(<name>, check)

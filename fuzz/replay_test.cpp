@@ -1,5 +1,4 @@
-// Replays the committed fuzz corpora and the kept interesting inputs through
-// the fuzz targets' own checks, so that every build runs them.
+// Replays the committed fuzz inputs through the fuzz targets' own checks.
 #include <gtest/gtest.h>
 
 #include <filesystem>

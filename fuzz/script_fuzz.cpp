@@ -1,24 +1,45 @@
-// Fuzzes the script reader: any bytes must parse or be refused with a reason.
-#include <cstddef>
-#include <cstdint>
+// Fuzzes the script reader: any bytes are read as commands or refused with a reason.
+#include <cmath>
 #include <string>
 
 #include "app/script.h"
+#include "fuzz_target.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace {
+
+int line_count(const std::string& text) {
+    int lines = 0;
+    for (char c : text) lines += c == '\n';
+    if (!text.empty() && text.back() != '\n') ++lines;
+    return lines;
+}
+
+std::string check_script(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     app::Script script;
     std::string error;
-    if (app::parse_script(text, script, error)) {
-        // Every command read has a line and only well-formed arguments.
-        for (const app::ScriptCommand& c : script.commands) {
-            if (c.line < 1) __builtin_trap();
-            if (c.type == app::ScriptCommand::Type::wait && (c.frames < 0 || c.frames > app::max_wait_frames))
-                __builtin_trap();
-            if (c.type == app::ScriptCommand::Type::shot && c.name.find('/') != std::string::npos) __builtin_trap();
-        }
-    } else if (error.empty()) {
-        __builtin_trap();
+    if (!app::parse_script(text, script, error)) {
+        if (error.empty()) return "refused without a reason";
+        if (!script.commands.empty()) return "a refused script left commands behind";
+        return {};
     }
-    return 0;
+    if (!error.empty()) return "read with an error message: " + error;
+    const int lines = line_count(text);
+    int last = 0;
+    for (const app::ScriptCommand& c : script.commands) {
+        if (c.line <= last || c.line > lines) return "line numbers out of order or range";
+        last = c.line;
+        if (!std::isfinite(c.x) || !std::isfinite(c.y) || std::fabs(c.x) > 100000 || std::fabs(c.y) > 100000)
+            return "a point off any screen";
+        if (c.frames < 0 || c.frames > app::max_wait_frames) return "a wait out of range";
+        if (c.type == app::ScriptCommand::Type::shot &&
+            (c.name.empty() || c.name.find_first_of("/.\\") != std::string::npos))
+            return "a shot name that leaves the shots folder: " + c.name;
+        if (c.kind.find_first_of("/.@ ") != std::string::npos) return "an unusable kind " + c.kind;
+    }
+    return {};
 }
+
+}  // namespace
+
+HADITH_FUZZ_TARGET(script, check_script)

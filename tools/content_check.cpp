@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -33,6 +34,11 @@ using content::TitleForm;
 constexpr int screen_width = 720;
 constexpr int probe_x = screen_width / 2;
 constexpr int probe_y = 100;
+constexpr int screen_height = 1280;
+// The stopper waits at (-32, 0) and must not touch a page resting at x = 0.
+constexpr int stopper_max_width = 32;
+// The favourite control leaves the screen by moving this far down.
+constexpr int favourite_drop = 500;
 constexpr std::size_t title_line_max = 52;
 constexpr std::size_t small_title_line_max = 42;
 // Full recitations may be up to this far from S seconds: the end of a
@@ -88,6 +94,9 @@ public:
             problem(dir_ + ": not a folder");
             return 1;
         }
+        // The demo pack's description names every image the app can show and
+        // every element each screen starts with; another pack may differ in
+        // sizes and places, not in names.
         const content::DemoPack demo = content::describe_demo_pack(catalogue_);
         check_titles();
         std::set<std::string> images;
@@ -98,6 +107,7 @@ public:
         check_sounds();
         check_fonts();
         check_overlay_parts();
+        check_reader_geometry();
         if (problems_ == 0) {
             report_ << "content OK: " << dir_ << " (" << images.size() << " images, " << sounds_ << " sounds)\n";
             return 0;
@@ -122,7 +132,7 @@ private:
         for (int n = 1; n <= content::hadith_count; ++n) {
             const HadithRecord& r = *catalogue_.find(n);
             std::string title = static_cast<std::size_t>(n) <= lines.size() ? lines[static_cast<std::size_t>(n - 1)] : "";
-            if (!title.empty() && title.back() == '\r') title.pop_back();
+            while (!title.empty() && title.back() == '\r') title.pop_back();
             const std::string where = "titles.txt: title " + std::to_string(n);
             if (title.empty()) {
                 problem(where + ": missing");
@@ -160,6 +170,7 @@ private:
             }
             std::vector<int> bad;
             const scene::Layout layout = content::parse_layout(text, &bad);
+            if (std::string(screen) == "reader") reader_layout_ = layout;
             for (int line : bad) problem(file + ": line " + std::to_string(line) + " is not 'kind x y'");
             std::set<std::string> kinds;
             for (const scene::LayoutEntry& e : layout.entries) {
@@ -209,7 +220,13 @@ private:
         };
         const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
         std::vector<std::thread> pool;
-        for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+        for (unsigned t = 1; t < threads; ++t) {
+            pool.emplace_back([&work] {
+                work();
+                // SDL keeps its error text per thread; free this thread's own.
+                SDL_TLSCleanup();
+            });
+        }
         work();
         for (std::thread& t : pool) t.join();
         for (std::size_t i = 0; i < list.size(); ++i) check_image(list[i], results[i]);
@@ -226,6 +243,7 @@ private:
             return;
         }
         const int w = d.w, h = d.h;
+        sizes_[name] = {w, h};
         const int hadith = page_hadith(name);
         if (!hadith) return;
         if (w != screen_width) {
@@ -280,21 +298,56 @@ private:
         problem(stem + ": missing (neither .ogg nor .wav)");
     }
 
+    // Walks the RIFF chunks first: SDL reads a cut data chunk as a shorter
+    // sound by default, and the app would play it without a word.
+    static bool wav_complete(const std::string& path, std::string& error) {
+        std::ifstream in(path, std::ios::binary | std::ios::ate);
+        const auto size = static_cast<unsigned long long>(in.tellg());
+        in.seekg(0);
+        unsigned char h[12];
+        if (!in.read(reinterpret_cast<char*>(h), 12) || std::string(h, h + 4) != "RIFF" || std::string(h + 8, h + 12) != "WAVE") {
+            error = "not a RIFF WAVE file";
+            return false;
+        }
+        unsigned long long at = 12;
+        bool format = false;
+        while (at + 8 <= size) {
+            unsigned char c[8];
+            in.seekg(static_cast<std::streamoff>(at));
+            if (!in.read(reinterpret_cast<char*>(c), 8)) break;
+            const unsigned long long length = c[4] | (c[5] << 8) | (c[6] << 16) | (static_cast<unsigned long long>(c[7]) << 24);
+            const std::string id(c, c + 4);
+            if (at + 8 + length > size) {
+                error = "the " + id + " chunk is cut short";
+                return false;
+            }
+            if (id == "fmt ") format = true;
+            if (id == "data") {
+                if (!format) error = "data before its format";
+                return format;
+            }
+            at += 8 + length + (length & 1);
+        }
+        error = "no data chunk";
+        return false;
+    }
+
     static bool wav_length(const std::string& path, double& seconds, std::string& error) {
-        SDL_AudioSpec spec;
+        if (!wav_complete(path, error)) return false;
+        SDL_AudioSpec audio;
         Uint8* buf = nullptr;
         Uint32 len = 0;
-        if (!SDL_LoadWAV(path.c_str(), &spec, &buf, &len)) {
+        if (!SDL_LoadWAV(path.c_str(), &audio, &buf, &len)) {
             error = SDL_GetError();
             return false;
         }
         SDL_FreeWAV(buf);
-        const int frame = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
-        if (frame <= 0 || spec.freq <= 0) {
+        const int frame = SDL_AUDIO_BITSIZE(audio.format) / 8 * audio.channels;
+        if (frame <= 0 || audio.freq <= 0) {
             error = "no samples";
             return false;
         }
-        seconds = static_cast<double>(len) / frame / spec.freq;
+        seconds = static_cast<double>(len) / frame / audio.freq;
         return true;
     }
 
@@ -401,7 +454,37 @@ private:
         }
     }
 
+    // The few sizes and places the reader's mechanics rely on.
+    void check_reader_geometry() {
+        auto size = [this](const std::string& name) {
+            auto it = sizes_.find(name);
+            return it == sizes_.end() ? platform::Size{} : it->second;
+        };
+        const platform::Size stopper = size("stopper");
+        if (stopper.w > stopper_max_width) {
+            problem("images/stopper.png: " + std::to_string(stopper.w) + " px wide, at most " +
+                    std::to_string(stopper_max_width) + " fit off the screen's edge");
+        }
+        const platform::Size bar = size("highlight");
+        for (int n = 1; n <= content::hadith_count && bar.w > 0; ++n) {
+            const platform::Size button = size(content::list_button(n));
+            if (button.w > bar.w || button.h > bar.h) {
+                problem("images/highlight.png: " + std::to_string(bar.w) + "x" + std::to_string(bar.h) +
+                        " does not cover list button " + content::list_button(n));
+                break;
+            }
+        }
+        for (const scene::LayoutEntry& e : reader_layout_.entries) {
+            if (e.kind == "btn_favourite" && e.y < screen_height - favourite_drop) {
+                problem("layouts/reader.layout: btn_favourite at y " + std::to_string(static_cast<int>(e.y)) +
+                        " stays on the screen when moved " + std::to_string(favourite_drop) + " px down");
+            }
+        }
+    }
+
     const Catalogue catalogue_;
+    std::map<std::string, platform::Size> sizes_;
+    scene::Layout reader_layout_;
     std::string dir_;
     std::ostream& report_;
     int problems_ = 0;
@@ -411,9 +494,6 @@ private:
 }  // namespace
 
 int check_content(const std::string& dir, std::ostream& report) {
-    // Strict reading of WAV files: a cut data chunk is an error, not silence.
-    SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "verystrict");
-    SDL_SetHint(SDL_HINT_WAVE_RIFF_CHUNK_SIZE, "force");
     const bool own_ttf = !TTF_WasInit();
     if (own_ttf && TTF_Init() != 0) {
         report << "cannot start the font library: " << TTF_GetError() << "\n";

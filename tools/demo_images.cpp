@@ -34,13 +34,23 @@ constexpr int page_margin = 40;
 // A small deterministic generator, so the pack is the same on every run.
 class Random {
 public:
-    explicit Random(unsigned seed) : s_(seed * 2654435761u + 1) {}
+    // The seed is mixed first: neighbouring segment ids would otherwise start
+    // with the same picks.
+    explicit Random(unsigned seed) : s_(mix(seed)) {}
     unsigned next(unsigned n) {
         s_ = s_ * 1664525u + 1013904223u;
         return (s_ >> 8) % n;
     }
 
 private:
+    static unsigned mix(unsigned h) {
+        h ^= h >> 16;
+        h *= 0x85ebca6bu;
+        h ^= h >> 13;
+        h *= 0xc2b2ae35u;
+        h ^= h >> 16;
+        return h;
+    }
     unsigned s_;
 };
 
@@ -215,7 +225,7 @@ void paint_english_part(Canvas& c, const std::string& name, int hadith, const Pa
         TTF_Font* number = fonts.get(FontFace::sans_bold, 20);
         if (!font) continue;
         const int skip = TTF_FontLineSkip(font);
-        const int max_lines = std::clamp(usable / skip, 1, 6);
+        const int max_lines = std::clamp(usable / skip, 1, 8);
         Random rnd(static_cast<unsigned>(hadith * 100 + segment) ^ 0x5bd1e995u);
         std::string text;
         std::vector<std::string> lines;
@@ -352,20 +362,28 @@ void paint_list_button(Canvas& c, Fonts& fonts, int hadith, const std::string& t
     c.text(nf, std::to_string(hadith), static_cast<int>(9 + r), (c.height() - nh) / 2, light, 0);
     const int left = static_cast<int>(9 + 2 * r + 8);
     const int room = c.width() - left - 8;
-    std::string label = short_title(title);
-    TTF_Font* f = nullptr;
-    for (int size : {15, 14, 13}) {
-        f = fonts.get(FontFace::sans_bold, size);
-        if (Canvas::text_width(f, label) <= room) break;
+    // The whole short title if it fits, else with '&', else its first topic.
+    const std::string full = short_title(title);
+    std::vector<std::string> candidates = {full};
+    const auto and_at = full.find(" and ");
+    if (and_at != std::string::npos) {
+        candidates.push_back(full.substr(0, and_at) + " & " + full.substr(and_at + 5));
+        candidates.push_back(full.substr(0, and_at));
     }
-    // Still too long: drop words and mark the cut.
-    while (Canvas::text_width(f, label) > room && label.find(' ') != std::string::npos) {
-        label = label.substr(0, label.rfind(' '));
-        while (!label.empty() && (label.back() == ',' || label.back() == ' ')) label.pop_back();
-        if (Canvas::text_width(f, label + "\xE2\x80\xA6") <= room) {
-            label += "\xE2\x80\xA6";
-            break;
+    std::string label = candidates.back();
+    TTF_Font* f = fonts.get(FontFace::sans_bold, 13);
+    bool placed = false;
+    for (const std::string& candidate : candidates) {
+        for (int size : {15, 14, 13}) {
+            TTF_Font* sized = fonts.get(FontFace::sans_bold, size);
+            if (Canvas::text_width(sized, candidate) <= room) {
+                label = candidate;
+                f = sized;
+                placed = true;
+                break;
+            }
         }
+        if (placed) break;
     }
     const int h = f ? TTF_FontHeight(f) : 0;
     c.text(f, label, left, (c.height() - h) / 2, ink);

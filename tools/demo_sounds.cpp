@@ -87,6 +87,14 @@ void render_segment(int hadith, int segment, long begin, long end, std::vector<s
         }
         t = stop;
     }
+    // The repeats rarely end on a note's end: fade the last 30 ms so a
+    // looping segment does not click where it starts again.
+    const long fade = std::min(end - begin, static_cast<long>(demo_sample_rate * 0.03));
+    for (long s = end - fade; s < end; ++s) {
+        const double gain = static_cast<double>(end - s) / fade;
+        auto& v = out[static_cast<std::size_t>(s)];
+        v = static_cast<std::uint8_t>(128 + std::lround((v - 128) * gain));
+    }
 }
 
 }  // namespace

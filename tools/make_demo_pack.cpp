@@ -72,6 +72,8 @@ bool run_jobs(std::vector<Job>& jobs) {
                     ok = false;
                 }
             }
+            // SDL keeps its error text per thread; free this thread's own.
+            SDL_TLSCleanup();
         });
     }
     for (std::thread& t : pool) t.join();

@@ -61,9 +61,14 @@ constexpr Verb point_verbs[] = {{"press", ScriptCommand::Type::press},
                                 {"release", ScriptCommand::Type::release},
                                 {"tap", ScriptCommand::Type::tap}};
 
-const char* state_names[] = {"hadith",     "playing", "hadith_length", "timer",        "paused",
+constexpr const char* state_names[] = {"hadith",     "playing", "hadith_length", "timer",        "paused",
                              "audio_playing", "loop",  "tool_tip",     "favourite_selected", "selected_btn",
                              "selected_btn_temp", "btn_pressed", "just_swiped"};
+
+// Every variable of the app state is in a shot: a new one must be added above.
+static_assert(sizeof(core::AppState) ==
+                  sizeof(int) * (sizeof state_names / sizeof state_names[0] + content::hadith_count + 1),
+              "the app state has a variable that shots do not record");
 
 int state_value(const core::AppState& s, int index) {
     const int values[] = {s.hadith,       s.playing, s.hadith_length, s.timer,    s.paused,
@@ -191,7 +196,7 @@ bool parse_script(const std::string& text, Script& out, std::string& error) {
     return true;
 }
 
-std::string shot_json(App& app, const SoundNow& sound) {
+std::string shot_json(App& app, const SoundNow& sound, const SystemNow& system) {
     scene::Scene& scene = app.scene();
     const core::AppState& s = app.state();
     std::ostringstream j;
@@ -212,7 +217,10 @@ std::string shot_json(App& app, const SoundNow& sound) {
     }
     j << (first ? "" : "\n  ") << "],\n";
     j << "  \"sound\": {\"playing\": " << json_bool(sound.playing) << ", \"sound_id\": " << sound.sound_id
-      << ", \"looping\": " << json_bool(sound.looping) << ", \"paused\": " << json_bool(sound.paused) << "}\n}\n";
+      << ", \"looping\": " << json_bool(sound.looping) << ", \"paused\": " << json_bool(sound.paused) << "},\n";
+    j << "  \"system\": {\"kept_awake\": " << json_bool(system.kept_awake) << ", \"opened_urls\": [";
+    for (std::size_t i = 0; i < system.opened_urls.size(); ++i) j << (i ? ", " : "") << json_string(system.opened_urls[i]);
+    j << "]}\n}\n";
     return j.str();
 }
 

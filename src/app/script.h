@@ -47,9 +47,15 @@ struct SoundNow {
     bool paused = false;
 };
 
-// The screen, every app-state variable, every element in creation order and
-// the sound now playing, as JSON.
-std::string shot_json(App& app, const SoundNow& sound);
+// What the app asked of the system so far, for a shot.
+struct SystemNow {
+    bool kept_awake = false;
+    std::vector<std::string> opened_urls;
+};
+
+// The screen, every app-state variable, every element in creation order, the
+// sound now playing and what the system was asked, as JSON.
+std::string shot_json(App& app, const SoundNow& sound, const SystemNow& system = {});
 
 // What the runner needs from the platform it runs on.
 class ScriptHost {

@@ -97,12 +97,16 @@ bool choose_data_dir(const RunOptions& o, std::string& dir, std::string& error) 
     return true;
 }
 
-// Reads the window's events; false when the window asks to close.
-bool pump_events(platform::sdl::SdlInput& input, App* app) {
+// Reads the window's events, handing input to `app` when given; false when
+// the window asks to close.
+bool pump_events(platform::sdl::SdlInput& input, platform::sdl::SdlRenderer& renderer, App* app) {
     std::vector<platform::InputEvent> events;
     SDL_Event e;
     bool keep_running = true;
     while (SDL_PollEvent(&e)) {
+        // A lost graphics device (a phone app sent to the background) leaves
+        // every texture unusable; the next draws load them again.
+        if (e.type == SDL_RENDER_DEVICE_RESET) renderer.release_textures();
         if (!input.translate(e, events)) keep_running = false;
     }
     if (app) {
@@ -127,7 +131,7 @@ public:
     // The script is the only input: the window's own input is read and
     // dropped, but closing the window still ends the run.
     void frame() override {
-        if (!pump_events(input_, nullptr)) system_.quit();
+        if (!pump_events(input_, renderer_, nullptr)) system_.quit();
         app_.frame();
     }
 
@@ -137,7 +141,8 @@ public:
         if (!renderer_.capture([this] { app_.scene().draw(); }, base + ".png", error)) return false;
         const platform::sdl::SoundRecord r = sound_.now_playing();
         std::ofstream json(base + ".json", std::ios::trunc);
-        json << shot_json(app_, SoundNow{r.playing, r.sound_id, r.looping, r.paused});
+        json << shot_json(app_, SoundNow{r.playing, r.sound_id, r.looping, r.paused},
+                          SystemNow{system_.kept_awake(), system_.opened_urls()});
         json.close();
         if (!json) {
             error = "cannot write " + base + ".json";
@@ -156,11 +161,11 @@ private:
 };
 
 // The fixed step: one app frame every 1/60 s, whatever the display's refresh.
-void run_interactive(App& app, platform::sdl::SdlInput& input) {
+void run_interactive(App& app, platform::sdl::SdlInput& input, platform::sdl::SdlRenderer& renderer) {
     const double step_ms = 1000.0 / scene::Scene::frame_rate;
     double next = static_cast<double>(SDL_GetTicks64());
     while (!app.quit_requested()) {
-        if (!pump_events(input, &app)) break;
+        if (!pump_events(input, renderer, &app)) break;
         app.frame();
         next += step_ms;
         const double now = static_cast<double>(SDL_GetTicks64());
@@ -180,6 +185,10 @@ int run_sdl_app(const RunOptions& o) {
     SdlLibraries sdl;
     // Touch is read from finger events; mouse events are not made into touches.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // On Android the back button reaches the app as a key instead of closing it.
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    // The logical screen is portrait; phones keep it that way.
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
     std::string error;
     if (!sdl.start_video(error)) {
         std::cerr << prefix << "no display: " << error << "\n";
@@ -244,7 +253,7 @@ int run_sdl_app(const RunOptions& o) {
     }
 
     if (!o.scripted) {
-        run_interactive(app, input);
+        run_interactive(app, input, renderer);
         return 0;
     }
     SdlScriptHost host(app, renderer, sound, system, input, o.shots_dir);

@@ -1,5 +1,4 @@
-// The intro screen, two page images scrolled by dragging, and the contact
-// screen, whose icon hands the maker's page to the system's browser.
+// The intro screen, scrolled by dragging, and the contact screen with its web link.
 #include "core/intro_contact.h"
 
 #include "scene/scene.h"

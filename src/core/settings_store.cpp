@@ -1,5 +1,7 @@
-// The settings store on SimpleIni: checked reads with defaults, and writes
-// that replace data.ini atomically or leave it as it was.
+// The settings store on SimpleIni: checked loads, atomic saves.
+//
+// A load falls back to defaults for anything unusable; a save replaces
+// data.ini whole or leaves it as it was.
 #define SI_IMPLEMENTATION
 #include "core/settings_store.h"
 
@@ -166,7 +168,8 @@ bool write_atomically(const std::string& path, const std::string& text, std::str
     if (::close(fd) != 0) return discard("closing the temporary file", errno);
     if (::rename(temporary.c_str(), path.c_str()) != 0) return discard("replacing the file", errno);
 
-    // The rename itself only lasts once the folder is synced too.
+    // The rename itself only lasts a power loss once the folder is synced too;
+    // if that fails the new file is in place but reported as not saved.
     const int dir_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir_fd < 0) return fail("opening the folder to sync it", errno);
     const bool synced = ::fsync(dir_fd) == 0 || errno == EINVAL;

@@ -1,9 +1,11 @@
-// Favourite marking on the reader, the favourites screen built over the menu,
-// and the hand-over that opens a chosen favourite on the reader screen.
+// Favourite marking, the favourites screen over the menu and the opening of a chosen favourite.
 #include "favourites/favourites.h"
 
 #include "content/catalogue.h"
+#include "reader/bar.h"
+#include "reader/list.h"
 #include "reader/reader_ops.h"
+#include "reader/swipe.h"
 #include "scene/scene.h"
 
 namespace favourites {
@@ -22,12 +24,8 @@ constexpr double grid_columns[] = {24, 248, 472};
 constexpr double menu_button_margin = 24;
 // Frames from entering the reader until a chosen favourite is opened.
 constexpr int hand_over_frames = 2;
-// Where the list's selection bar waits, above the top edge.
-constexpr double parked_bar_y = -60;
 
 const char* const menu_buttons[] = {"btn_start", "btn_intro", "btn_contact", "btn_favourites"};
-const char* const placeholders[] = {"btn_play_faded", "pause_faded", "stop_faded", "btn_play_previous_faded",
-                                    "btn_play_next_faded"};
 
 // Sets or clears the shown hadith's flag, flips the control in place and
 // writes all 42 flags. With no hadith shown only the control flips; the next
@@ -52,8 +50,7 @@ void build_favourites_screen(core::Services& s, Scene& scene, Element& button) {
 
     s.settings.reload_favourites(s.state);
 
-    // The cursor is kept on the button; worked on in locals, since a new
-    // field may move the others in memory.
+    // The layout cursor ends up in the button's own fields.
     double x = grid_columns[0], y = grid_top, count = 0;
     for (int n = content::first_hadith; n <= content::last_hadith; ++n) {
         if (s.state.favourite(n) != 1) continue;
@@ -82,19 +79,13 @@ void open_favourite(core::Services& s, Scene& scene, Element& self) {
         stopper->y = 0;
     }
     if (Element* bar = scene.find("highlight")) {
-        bar->x = 0;
-        bar->y = parked_bar_y;
+        bar->x = reader::bar_park_x;
+        bar->y = reader::bar_park_y;
     }
     for (const char* kind : {"btn_play_all", "btn_play_next", "btn_play_previous"}) scene.set_active(kind, true);
-
-    if (const Element* play = scene.find("btn_play_all")) {
-        const double lx = play->x - play->width, ly = play->y;
-        scene.create("btn_loop", lx, ly);
-        scene.create("btn_loop_faded", lx, ly);
-        scene.set_active(s.state.loop == 1 ? "btn_loop_faded" : "btn_loop", false);
-    }
+    reader::create_loop_pair(scene, s.state);
     for (const char* kind : {"stop", "pause"}) scene.set_active(kind, false);
-    for (const char* kind : placeholders) scene.set_visible(kind, true);
+    for (const char* kind : reader::placeholders) scene.set_visible(kind, true);
 
     reader::bring_in_arabic(scene, s.catalogue, s.state.selected_btn_temp, scene.width(), reader::slide_speed, 180);
     s.state.selected_btn = 0;
@@ -140,11 +131,14 @@ void register_favourites(scene::BehaviourRegistry& registry, core::Services& ser
             scene.remove(e);
         }
     });
-    // A return to the list clears favourite_selected; an opening countdown
-    // still running then is void, so no swipe controller appears over the list.
-    hand_over.countdown[0].push_back([s](Scene& scene, Element&) {
-        if (s->state.favourite_selected != 1) return;
-        scene.create("swipe_controller", -32, -32);
+    hand_over.countdown[0].push_back([](Scene& scene, Element&) {
+        scene.create("swipe_controller", reader::swipe_controller_x, reader::swipe_controller_y);
+    });
+    // A return to the list during the opening cancels the opening countdown,
+    // as the return does for the list's own, so that no swipe controller
+    // appears over the list. Runs after the return itself.
+    registry.of("hadith_selection").released_on.push_back([](Scene& scene, Element&) {
+        for (Element* e : scene.all_of("favourite_selected")) e->countdowns[0] = Element::countdown_off;
     });
     hand_over.draw = [](Scene&, Element&, platform::Renderer&) {};
 }

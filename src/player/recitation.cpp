@@ -10,6 +10,10 @@ namespace {
 
 void play(scene::Scene& scene, core::Services& s) {
     core::AppState& state = s.state;
+    // Before a favourite is shown the bar is on as laid out; a recitation of
+    // no hadith would leave audio_playing set, and the first real play would
+    // then resume nothing instead of starting.
+    if (!content::Catalogue::valid(state.hadith)) return;
     set_sounding(scene);
     if (state.paused == 0 && state.audio_playing == 0) {
         s.sound.play(state.hadith, core::sound_priority, state.loop == 1);

@@ -63,6 +63,11 @@ void open_from_list(scene::Scene& scene, scene::Element& bar, core::Services& s)
     bar.countdowns[0] = opening_countdown + 1;
 }
 
+bool favourite_hand_over_pending(const scene::Scene& scene, const core::AppState& state) {
+    const scene::Element* hand_over = scene.find("favourite_selected");
+    return state.favourite_selected == 1 && hand_over && hand_over->countdowns[1] > 0;
+}
+
 void draw_bar(scene::Scene& scene, scene::Element& bar, platform::Renderer& renderer, const core::Services& s) {
     renderer.draw_image(bar.image(), bar.x, bar.y, bar.opacity);
     const int n = s.state.btn_pressed;
@@ -108,12 +113,17 @@ void register_list(scene::BehaviourRegistry& registry, core::Services& services)
         // it; where the buttons were created after the bar (favourites
         // screen) the bar takes the choice from the button itself.
         if (const int n = list_button_at_touch(scene)) s->state.selected_btn = n;
+        // A release with no choice would close the list, or open the reader
+        // from the favourites screen, on no hadith.
+        if (!content::Catalogue::valid(s->state.selected_btn)) return;
         if (scene.exists("favourites")) {
             open_from_favourites(scene, s->state);
             return;
         }
-        // A release with no choice would close the list and open nothing.
-        if (!content::Catalogue::valid(s->state.selected_btn)) return;
+        // While a favourite is being handed over, the list laid out beneath
+        // it is still active for two frames; opening from it then would put
+        // a second hadith beside the favourite.
+        if (favourite_hand_over_pending(scene, s->state)) return;
         open_from_list(scene, self, *s);
     });
     // A return to the list during the opening has cleared `hadith`; the

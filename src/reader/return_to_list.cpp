@@ -39,47 +39,46 @@ void return_to_list(scene::Scene& scene, core::Services& s, bool by_back_key) {
 
     cancel_opening(scene, s.catalogue, n);
 
-    // 1. The tour goes; tool_tip stays, so it starts again with the next hadith.
+    // The tour goes; tool_tip stays, so it starts again with the next hadith.
     for (const char* kind : tour_elements) scene.remove_kind(kind);
-    // 2. The translation control offers the English page when it next comes on.
+    // The translation control offers the English page when it next comes on.
     scene.change_kind_all("arabic_trans", "eng_trans");
-    // 3. The stopper that waits for the next opening.
+    // The stopper that waits for the next opening.
     scene.create("stopper", stopper_x, 0);
-    // 4. However far a page in parts is scrolled, its first part comes back over the probe point.
+    // However far a page in parts is scrolled, its first part comes back over the probe point.
     for (const char* kind : multi_part_first_parts) {
         for (scene::Element* part : scene.all_of(kind)) part->y = 0;
     }
-    // 5. The shown page goes; its lower parts follow in the next frame.
+    // The shown page goes; its lower parts follow in the next frame.
     remove_at_probe(scene);
-    // 6. With the list already showing, the back key leaves for the menu
+    // With the list already showing, the back key leaves for the menu
     // (after the frame; the steps below still run).
     if (by_back_key && scene.exists(content::list_button(content::first_hadith))) scene.go_to("menu");
-    // 7 to 9. The list and whatever else was off comes back; the player is put away.
+    // The list and whatever else was off comes back; the player is put away.
     scene.set_all_active(true);
     scene.set_active("eng_trans_decoy", false);
     for (const char* kind : {"eng_trans", "arabic_trans", "hadith_selection", "pause", "stop", "btn_play_all",
                              "btn_play_previous", "btn_play_next"})
         scene.set_active(kind, false);
-    // 10. The next opening creates a new loop pair.
+    // The next opening creates a new loop pair.
     scene.remove_kind("btn_loop");
     scene.remove_kind("btn_loop_faded");
-    // 11. The favourite control out of sight.
+    // The favourite control out of sight.
     move_favourite_control(scene, favourite_offset);
-    // 12. Play, pause and stop greyed out of sight; previous and next greyed.
+    // Play, pause and stop greyed out of sight; previous and next greyed.
     for (const char* kind : {"btn_play_faded", "pause_faded", "stop_faded"}) scene.set_visible(kind, false);
     for (const char* kind : {"btn_play_previous_faded", "btn_play_next_faded"}) scene.set_visible(kind, true);
-    // 13, 14.
+    // The next opening is an ordinary one, and nothing sounds in list mode.
     state.favourite_selected = 0;
     s.sound.stop_all();
     state.paused = 0;
     state.audio_playing = 0;
-    // 15 to 17.
     remove_segment_overlays(scene, s.catalogue, n);
     scene.release_textures();
     state.hadith = 0;
-    // 18. Its creation clears hadith and selected_btn as well.
+    // Its creation clears hadith and selected_btn as well.
     scene.create("btn_controller", stopper_x, 0);
-    // 19. On the back key this is the element whose handler is running.
+    // On the back key this is the element whose handler is running.
     scene.remove_kind("swipe_controller");
 }
 

@@ -25,11 +25,13 @@ Swipe swipe_test(double press_x, double release_x, int hadith) {
 
 // A first Arabic part still on its way in: swiping then could leave it
 // sliding off the screen with `hadith` naming it, so swipes wait for it. A
-// part already beyond the screen no longer holds them back.
+// part created one screen width off to the side in this very frame, not yet
+// moved, counts as on its way in; a part already beyond the screen no longer
+// holds them back.
 bool page_sliding_in(const scene::Scene& scene, const content::Catalogue& catalogue) {
     const double w = scene.width();
     for (const scene::Element* e : scene.elements()) {
-        if (e->active() && e->speed != 0 && e->x > -w && e->x < w &&
+        if (e->active() && e->speed != 0 && e->x >= -w && e->x <= w &&
             catalogue.hadith_of_arabic_first_part(e->kind()) != 0)
             return true;
     }

@@ -28,11 +28,16 @@ void show_english(scene::Scene& scene, scene::Element& control, core::Services& 
 
     remove_segment_overlays(scene, s.catalogue, n);
     scene.release_textures();
+    // A page still sliding in may not cover the probe point yet.
+    const scene::Element* first = scene.find(record->arabic_parts.front());
+    const bool sliding = first && first->speed != 0;
     remove_at_probe(scene);
-    // A scrolled page in parts may have a lower part at the probe point.
-    if (record->arabic_parts.size() > 1) {
+    // A scrolled page in parts may have a lower part at the probe point; a
+    // sliding page goes by name too, with the stopper that waits for it.
+    if (record->arabic_parts.size() > 1 || sliding) {
         for (const std::string& part : record->arabic_parts) scene.remove_kind(part);
     }
+    if (sliding) scene.remove_kind("stopper");
     scene.create(record->english_parts.front(), 0, 0);
 
     scene.change_kind(control, "arabic_trans");

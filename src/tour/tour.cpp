@@ -1,5 +1,4 @@
-// The first-use tour: a pointer glides over the player controls, one caption
-// per control, one step per release, until the pause caption leaves the screen.
+// The first-use tour: a pointer and a caption per player control, one step per release.
 #include "tour/tour.h"
 
 #include <algorithm>

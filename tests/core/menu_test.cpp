@@ -1,5 +1,4 @@
-// The menu screen: its entry reset and settings load, its buttons, the back
-// key, and the Menu button's way back from the reader.
+// Tests of the menu screen, its buttons, the back key and the Menu button.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +6,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "content/demo_pack.h"
@@ -92,6 +92,16 @@ TEST(Menu, StartKeepsTheDisplayAwakeAndOpensTheReaderWithTheList) {
     EXPECT_FALSE(h.system().quit_requested());
 }
 
+TEST(Menu, IntroAndContactButtonsOpenTheirScreens) {
+    for (const auto& [button, screen] : {std::pair{"btn_intro", "intro"}, std::pair{"btn_contact", "contact"}}) {
+        AppHarness h;
+        h.tap(button);
+        h.frames();
+        EXPECT_EQ(h.scene().screen(), screen);
+        EXPECT_FALSE(h.system().quit_requested());
+    }
+}
+
 TEST(Menu, QuitButtonEndsTheApp) {
     AppHarness h;
     h.tap("btn_quit");
@@ -125,9 +135,9 @@ TEST(Menu, MenuButtonSilencesTheReaderAndReturnsToAFreshMenu) {
     for (const char* b : menu_buttons) EXPECT_TRUE(h.scene().exists(b)) << b;
 }
 
-// The Menu button's five steps in order, on a scene that has only the menu's
-// behaviour and probes that note what each platform call saw.
-class MenuButtonSteps : public ::testing::Test {
+// The menu's behaviour alone on a scene, with probes that note what each
+// platform call saw, to check the order of the Menu button's five steps.
+class MenuOnly : public ::testing::Test {
 protected:
     struct Sound : platform::headless::HeadlessSound {
         std::function<void()> on_stop;
@@ -144,7 +154,7 @@ protected:
         }
     };
 
-    MenuButtonSteps()
+    MenuOnly()
         : pack(content::demo_pack_in_memory(catalogue)),
           store(dir.file("data.ini")),
           services{state, catalogue, store, pack, sound, system, ""} {
@@ -159,7 +169,6 @@ protected:
             [this](scene::Scene&, scene::Element&) { steps.push_back("swipe frame"); });
         registry.on_screen_entered("menu", [this](scene::Scene&) { steps.push_back("menu entered"); });
         scene = std::make_unique<scene::Scene>(registry, pack, pack, renderer);
-        scene->start("reader");
     }
 
     void tap_menu_button() {
@@ -187,7 +196,8 @@ protected:
     std::vector<std::string> steps;
 };
 
-TEST_F(MenuButtonSteps, StopThenClearThenReleaseThenRemoveSwipeControllerThenEnterMenu) {
+TEST_F(MenuOnly, MenuButtonStopsThenClearsThenReleasesThenRemovesSwipeControllerThenEntersMenu) {
+    scene->start("reader");
     scene->create("swipe_controller", 0, 0);
     state.paused = 1;
     state.audio_playing = 1;
@@ -199,9 +209,24 @@ TEST_F(MenuButtonSteps, StopThenClearThenReleaseThenRemoveSwipeControllerThenEnt
     EXPECT_EQ(scene->screen(), "menu");
 }
 
-TEST_F(MenuButtonSteps, WorksWithoutASwipeController) {
+TEST_F(MenuOnly, MenuButtonWorksWithoutASwipeController) {
+    scene->start("reader");
     tap_menu_button();
     EXPECT_EQ(steps, (std::vector<std::string>{"stop paused=0 audio=0", "release paused=0 audio=0", "menu entered"}));
+}
+
+// The favourites screen, built over the menu, handles the back key itself:
+// the menu's buttons then leave it alone instead of ending the app.
+TEST_F(MenuOnly, BackKeyOverTheFavouritesScreenDoesNotEndTheApp) {
+    scene->start("menu");
+    scene::Element* favourites = scene->create("favourites", 0, 0);
+    scene->queue_input({platform::InputEvent::Type::back, 0, 0});
+    scene->frame();
+    EXPECT_FALSE(system.quit_requested());
+    scene->remove(*favourites);
+    scene->queue_input({platform::InputEvent::Type::back, 0, 0});
+    scene->frame();
+    EXPECT_TRUE(system.quit_requested());
 }
 
 }  // namespace

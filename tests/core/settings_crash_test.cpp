@@ -1,5 +1,6 @@
-// Kills a process that is saving the favourites at random moments; data.ini
-// must then always hold either the old or the new set, whole.
+// Crash safety of the settings file under a writer killed at random moments.
+//
+// After every kill data.ini must hold the old or the new favourites, whole.
 #include <gtest/gtest.h>
 
 #include <signal.h>

@@ -1,5 +1,4 @@
-// The settings store: defaults, what each save writes and keeps, odd files
-// left behind, and writes that fail.
+// Tests of the settings store: defaults, saves, leftover files, failed writes.
 #include <gtest/gtest.h>
 
 #include <signal.h>

@@ -1,5 +1,4 @@
-// Saves the favourites of data.ini alternately as two fixed sets, without end,
-// for the crash test to kill at random moments.
+// A writer for the crash test: saves two favourite sets in turn, without end.
 //   settings_writer PATH   writes one byte to stdout once it is about to start
 #include <unistd.h>
 

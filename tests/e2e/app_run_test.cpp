@@ -55,6 +55,25 @@ bool has_active_element(const std::string& json, const std::string& kind) {
     return std::regex_search(json, std::regex("\\{\"kind\": \"" + kind + "\"[^}]*\"active\": true"));
 }
 
+struct ShotElement {
+    bool found = false;
+    double x = 0, y = 0;
+    int width = 0, height = 0;
+    bool active = false;
+};
+
+// The first element of the kind in a shot's JSON.
+ShotElement element_in(const std::string& json, const std::string& kind) {
+    std::smatch m;
+    ShotElement e;
+    const std::regex pattern("\\{\"kind\": \"" + kind +
+                             "\", \"x\": (-?[0-9.e+-]+), \"y\": (-?[0-9.e+-]+), \"width\": (\\d+), "
+                             "\"height\": (\\d+), \"active\": (true|false)");
+    if (!std::regex_search(json, m, pattern)) return e;
+    e = {true, std::stod(m[1]), std::stod(m[2]), std::stoi(m[3]), std::stoi(m[4]), m[5] == "true"};
+    return e;
+}
+
 class ReaderRun : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -250,12 +269,50 @@ TEST_F(ReaderRun, MenuRendersAndStartOpensTheReader) {
 
     const std::string menu_json = slurp(shot("menu", ".json"));
     EXPECT_NE(menu_json.find("\"screen\": \"menu\""), std::string::npos);
+    EXPECT_NE(menu_json.find("\"kept_awake\": false"), std::string::npos);
     const std::string list_json = slurp(shot("list", ".json"));
+    EXPECT_NE(list_json.find("\"kept_awake\": true"), std::string::npos) << "Start keeps the display awake";
     EXPECT_NE(list_json.find("\"screen\": \"reader\""), std::string::npos) << list_json.substr(0, 200);
     platform::sdl::Picture list;
     ASSERT_TRUE(platform::sdl::load_picture(shot("list", ".png"), list));
     EXPECT_EQ(list.width, 720);
     EXPECT_EQ(list.height, 1280);
+}
+
+TEST_F(ReaderRun, ContactIconOpensTheConfiguredAddressWithoutABrowser) {
+    if (!have_demo_pack()) GTEST_SKIP() << "no demo pack at " << demo_content() << " yet";
+    const e2e::RunResult r =
+        run({"--content", demo_content(), "--data-dir", dir_.file("data"), "--contact-url", "https://example.org/maker"},
+            "tap @btn_contact\nwait 2\ntap @fb_icon\nwait 2\nshot contact\n");
+    const std::string contact = slurp(shot("contact", ".json"));
+    if (contact.find("\"screen\": \"contact\"") == std::string::npos) GTEST_SKIP() << "no contact screen yet";
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(contact.find("\"opened_urls\": [\"https://example.org/maker\"]"), std::string::npos)
+        << contact.substr(contact.find("\"system\""));
+}
+
+TEST_F(ReaderRun, IntroScrollsToRestOnTheBaseBarAndBackReturnsToTheMenu) {
+    if (!have_demo_pack()) GTEST_SKIP() << "no demo pack at " << demo_content() << " yet";
+    const e2e::RunResult r = run_on_demo(scenario("intro_scroll"));
+    const std::string intro = slurp(shot("intro", ".json"));
+    if (intro.find("\"screen\": \"intro\"") == std::string::npos) GTEST_SKIP() << "no intro screen yet";
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const ShotElement top = element_in(intro, "intro_pg1");
+    ASSERT_TRUE(top.found);
+    EXPECT_EQ(top.y, 0);
+
+    // Dragged far past the end: the lower part's bottom rests on the base bar.
+    const std::string scrolled = slurp(shot("intro_scrolled", ".json"));
+    const ShotElement pg1 = element_in(scrolled, "intro_pg1"), pg2 = element_in(scrolled, "intro_pg2");
+    const ShotElement base = element_in(scrolled, "base");
+    ASSERT_TRUE(pg1.found && pg2.found && base.found) << scrolled.substr(0, 400);
+    EXPECT_EQ(pg2.y, pg1.y + pg1.height);
+    EXPECT_EQ(pg2.y + pg2.height, base.y);
+
+    EXPECT_NE(slurp(shot("menu_again", ".json")).find("\"screen\": \"menu\""), std::string::npos);
+    platform::sdl::Picture picture;
+    ASSERT_TRUE(platform::sdl::load_picture(shot("intro_scrolled", ".png"), picture));
+    EXPECT_EQ(picture.width, 720);
 }
 
 // Opens hadith 1 from the list; the shot "opened" says whether a hadith is shown.
@@ -300,15 +357,18 @@ TEST_F(ReaderRun, PlayingAHadithReachesTheAudioDevice) {
 
 TEST_F(ReaderRun, LoopControlWritesTheSettingsFile) {
     if (!have_demo_pack()) GTEST_SKIP() << "no demo pack at " << demo_content() << " yet";
+    // With loop off the bar shows the greyed loop control; a press turns looping on.
     tour_done();
-    const e2e::RunResult r = run_on_demo(open_first_hadith + "tap @btn_loop\nwait 2\n");
+    const e2e::RunResult r = run_on_demo(open_first_hadith + "tap @btn_loop_faded\nwait 2\nshot looped\n");
     const std::string opened = slurp(shot("opened", ".json"));
-    if (state_value(opened, "hadith") <= 0 || !has_active_element(opened, "btn_loop")) {
+    if (state_value(opened, "hadith") <= 0 || !has_active_element(opened, "btn_loop_faded")) {
         GTEST_SKIP() << "no loop control on a shown hadith yet";
     }
     ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(state_value(slurp(shot("looped", ".json")), "loop"), 1);
     const std::string ini = slurp(dir_.file("data/data.ini"));
-    EXPECT_NE(ini.find("loop"), std::string::npos) << ini;
+    EXPECT_TRUE(std::regex_search(ini, std::regex("loop *= *1"))) << ini;
+    EXPECT_TRUE(std::regex_search(ini, std::regex("tool_tip *= *0"))) << ini;
 }
 
 }  // namespace

@@ -208,7 +208,8 @@ TEST(ShotJson, HoldsStateElementsAndSound) {
     h.state().tool_tip = 0;
     h.state().hadith = 17;
     h.scene().set_active("btn_contact", false);
-    const std::string j = app::shot_json(h.app(), {true, 1203, true, true});
+    const std::string j =
+        app::shot_json(h.app(), {true, 1203, true, true}, {true, {"https://example.org/a", "https://x.org/\"q"}});
 
     EXPECT_NE(j.find("\"screen\": \"menu\""), std::string::npos);
     for (const char* var : {"playing", "hadith_length", "timer", "paused", "audio_playing", "tool_tip",
@@ -221,6 +222,11 @@ TEST(ShotJson, HoldsStateElementsAndSound) {
     EXPECT_NE(j.find("\"fav42\": 1}"), std::string::npos);
     EXPECT_NE(j.find("\"sound\": {\"playing\": true, \"sound_id\": 1203, \"looping\": true, \"paused\": true}"),
               std::string::npos);
+
+    EXPECT_NE(j.find("\"system\": {\"kept_awake\": true, \"opened_urls\": [\"https://example.org/a\", "
+                     "\"https://x.org/\\\"q\"]}"),
+              std::string::npos)
+        << j.substr(j.find("\"system\""));
 
     // Every element, active or not, in creation order, with its place and flags.
     std::vector<std::string> kinds;

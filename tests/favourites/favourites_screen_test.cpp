@@ -171,6 +171,23 @@ TEST_F(OpeningTest, BackKeyReachesTheListOnlyInTheFirstTwoFrames) {
     EXPECT_TRUE(scene().exists("swipe_controller"));
 }
 
+// A return to the list while the favourite is still opening cancels the
+// opening countdown: no swipe controller comes over the list.
+TEST_F(OpeningTest, ReturnDuringTheOpeningCancelsTheCountdown) {
+    choose(7);
+    app->frames(6);
+    app->tap("hadith_selection");
+    ASSERT_TRUE(scene().exists("btn_hadith01"));
+    app->frames(40);
+    EXPECT_FALSE(scene().exists("swipe_controller"));
+    EXPECT_EQ(app->state().hadith, 0);
+    EXPECT_EQ(app->state().favourite_selected, 0);
+    // The list works as usual afterwards: the next opening gets its controller.
+    app->open_from_list(9);
+    EXPECT_EQ(scene().count("swipe_controller"), 1);
+    EXPECT_EQ(app->state().hadith, 9);
+}
+
 TEST_F(OpeningTest, AMultiPartFavouriteStartsWithAZeroAnchor) {
     choose(24);
     app->frames(2);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "content/catalogue.h"
 #include "player/player_test_support.h"
 #include "player/recitation.h"
 
@@ -69,6 +70,25 @@ TEST(Recitation, EveryEntryToTheReaderClearsTheSoundFlags) {
     EXPECT_EQ(h.state().paused, 0);
     EXPECT_EQ(h.state().audio_playing, 0);
     EXPECT_EQ(h.state().playing, 0);
+}
+
+// Opened from the favourites screen, the bar stays as laid out, play
+// included, for the two frames before the favourite is shown.
+TEST(Recitation, PlayBeforeAnyHadithIsShownDoesNothing) {
+    testing_support::AppHarness h(player_test::settings(0) + "[favourites]\nfav7 = 1\n");
+    h.tap("btn_favourites");
+    h.tap(content::list_button(7));
+    ASSERT_EQ(h.scene().screen(), "reader");
+    ASSERT_EQ(h.state().hadith, 0);
+    h.sound().clear_log();
+    h.tap("btn_play_all");
+    EXPECT_TRUE(h.sound().log().empty());
+    EXPECT_EQ(h.state().audio_playing, 0);
+    h.frames(30);
+    ASSERT_EQ(h.state().hadith, 7);
+    // The first play of the shown hadith starts its recitation.
+    h.tap("btn_play_all");
+    EXPECT_EQ(h.sound().log(), (Log{"play 7 10 once"}));
 }
 
 TEST(Recitation, LoopControlSavesAtOnceAndTheOtherFaceIgnoresTheSamePress) {

@@ -206,6 +206,36 @@ TEST(Swipe, IsIgnoredWhileTheIncomingPageStillSlides) {
     EXPECT_EQ(h.state().hadith, 7);
 }
 
+// Two swipes whose input arrives in one frame: the second comes while the
+// first one's page has just been created and has not moved yet.
+TEST(Swipe, SecondSwipeInTheSameFrameIsIgnored) {
+    struct Case {
+        double x0, x1;
+        int shown;
+    };
+    for (const Case c : {Case{600, 300, 6}, Case{200, 500, 4}}) {
+        SCOPED_TRACE(c.shown);
+        AppHarness h;
+        h.open_from_list(5);
+        using Type = platform::InputEvent::Type;
+        for (int i = 0; i < 2; ++i) {
+            h.app().queue_input({Type::press, c.x0, 500});
+            h.app().queue_input({Type::release, c.x1, 500});
+        }
+        h.frames();
+        EXPECT_EQ(h.state().hadith, c.shown);
+        h.settle();
+        int pages = 0;
+        for (const scene::Element* e : h.scene().elements())
+            pages += h.app().catalogue().hadith_of_arabic_first_part(e->kind()) != 0;
+        EXPECT_EQ(pages, 1);
+        const scene::Element* page = h.scene().find(h.app().catalogue().arabic_first_part(c.shown));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->x, 0);
+        EXPECT_EQ(any_of(h.scene(), "stopper"), nullptr);
+    }
+}
+
 TEST(Swipe, FingerDownBeforeTheControllerCountsFromWhereItWasAtItsCreation) {
     AppHarness h;
     h.tap("btn_start");

@@ -1,6 +1,6 @@
 // Faults the soak has found, each as the shortest script it shrank to,
-// replayed with every invariant checked. A test stays disabled while the
-// fix belongs to another module; its name says what goes wrong.
+// replayed with every invariant checked, so that they stay mended. A test
+// stays disabled while its fault is open; its name says what went wrong.
 #include <gtest/gtest.h>
 
 #include "soak/invariants.h"
@@ -27,7 +27,7 @@ std::string fault_of(const std::string& settings, EventList events) {
 // controls; the hand-over sets Idle over it with audio_playing still 1, so
 // pause is inactive while the app believes a recitation sounds, and play
 // only resumes a sound that does not exist.
-TEST(SoakFaults, DISABLED_PlayDuringFavouriteHandOverLeavesTheBarOutOfStep) {
+TEST(SoakFaults, PlayDuringFavouriteHandOverLeavesTheBarOutOfStep) {
     const EventList script = {
         E::press(283, 504), E::release(283, 504),    // btn_favourites
         E::press(100, 120), E::release(100, 120),    // the first favourite, hadith 5
@@ -41,7 +41,7 @@ TEST(SoakFaults, DISABLED_PlayDuringFavouriteHandOverLeavesTheBarOutOfStep) {
 // active under the finger: a tap on list button 16 opens hadith 16 from the
 // list, and the hand-over then opens the favourite as well, so the reader
 // holds two loop control pairs and two pages.
-TEST(SoakFaults, DISABLED_ListTapDuringFavouriteHandOverOpensTwoHadith) {
+TEST(SoakFaults, ListTapDuringFavouriteHandOverOpensTwoHadith) {
     const EventList script = {
         E::press(283, 504), E::release(283, 504),  // btn_favourites
         E::press(100, 120), E::release(100, 120),  // the first favourite, hadith 5

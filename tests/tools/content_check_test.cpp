@@ -192,6 +192,18 @@ TEST(ContentCheck, NamesEachBrokenAsset) {
         {"layout naming an image that is missing",
          [](MirrorPack& m) { m.write("layouts/intro.layout", m.original("layouts/intro.layout") + "intro_logo 0 0\n"); },
          {"images/intro_logo.png: missing"}, 1},
+        {"stopper too wide to hide", [](MirrorPack& m) { m.write_png("images/stopper.png", 40, 1280); },
+         {"images/stopper.png: 40 px wide, at most 32"}, 1},
+        {"selection bar smaller than a list button", [](MirrorPack& m) { m.write_png("images/highlight.png", 200, 60); },
+         {"images/highlight.png: 200x60 does not cover list button btn_hadith01"}, 1},
+        {"favourite control too high to drop out of sight",
+         [](MirrorPack& m) {
+             std::istringstream in(m.original("layouts/reader.layout"));
+             std::string line, out;
+             while (std::getline(in, line)) out += (line.rfind("btn_favourite ", 0) == 0 ? "btn_favourite 40 700" : line) + "\n";
+             m.write("layouts/reader.layout", out);
+         },
+         {"layouts/reader.layout: btn_favourite at y 700"}, 1},
         {"missing font", [](MirrorPack& m) { m.remove("fonts/small.ttf"); }, {"fonts/small.ttf: missing"}, 1},
         {"unusable font", [](MirrorPack& m) { m.write("fonts/heading.ttf", "not a font"); },
          {"fonts/heading.ttf: not a usable font"}, 1},

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "content/catalogue.h"
@@ -19,10 +18,18 @@ namespace {
 
 const std::string pack_dir = HADITH_DEMO_CONTENT;
 
-int count_files(const std::string& sub, const std::regex& pattern) {
+// Files in `sub` that are `prefix`, then digits (and `_pgN` parts where
+// allowed), then `suffix`.
+int count_files(const std::string& sub, const std::string& prefix, const std::string& suffix, bool parts = false) {
     int n = 0;
     for (const auto& e : fs::directory_iterator(pack_dir + "/" + sub)) {
-        if (e.is_regular_file() && std::regex_match(e.path().filename().string(), pattern)) ++n;
+        std::string name = e.path().filename().string();
+        if (!e.is_regular_file() || name.size() <= prefix.size() + suffix.size()) continue;
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        if (name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
+        std::string middle = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+        if (parts && middle.size() == 6 && middle.compare(2, 3, "_pg") == 0) middle.erase(2, 3);
+        if (middle.find_first_not_of("0123456789") == std::string::npos) ++n;
     }
     return n;
 }
@@ -33,14 +40,14 @@ struct WavInfo {
 };
 
 WavInfo read_wav(const std::string& path) {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec audio;
     Uint8* buf = nullptr;
     Uint32 len = 0;
     WavInfo info;
-    if (!SDL_LoadWAV(path.c_str(), &spec, &buf, &len)) return info;
+    if (!SDL_LoadWAV(path.c_str(), &audio, &buf, &len)) return info;
     SDL_FreeWAV(buf);
-    info.rate = spec.freq;
-    info.samples = static_cast<long>(len) / (SDL_AUDIO_BITSIZE(spec.format) / 8) / spec.channels;
+    info.rate = audio.freq;
+    info.samples = static_cast<long>(len) / (SDL_AUDIO_BITSIZE(audio.format) / 8) / audio.channels;
     return info;
 }
 
@@ -51,12 +58,18 @@ TEST(DemoPack, PassesTheContentChecker) {
 }
 
 TEST(DemoPack, HoldsEveryAssetTheCatalogueCounts) {
-    EXPECT_EQ(count_files("images", std::regex(R"(hadith\d\d(_pg\d)?_ar\.png)")), 45);
-    EXPECT_EQ(count_files("images", std::regex(R"(hadith\d\d(_pg\d)?_en\.png)")), 49);
-    EXPECT_EQ(count_files("images", std::regex(R"(highlight\d+\.png)")), 245);
-    EXPECT_EQ(count_files("images", std::regex(R"(btn_hadith\d\d\.png)")), 42);
-    EXPECT_EQ(count_files("sounds", std::regex(R"(\d+\.wav)")), 287);
-    EXPECT_EQ(count_files("sounds", std::regex(R"(\d\d?\.wav)")), 42);
+    EXPECT_EQ(count_files("images", "hadith", "_ar.png", true), 45);
+    EXPECT_EQ(count_files("images", "hadith", "_en.png", true), 49);
+    EXPECT_EQ(count_files("images", "highlight", ".png"), 245);
+    EXPECT_EQ(count_files("images", "btn_hadith", ".png"), 42);
+    EXPECT_EQ(count_files("sounds", "", ".wav"), 287);
+    const content::Catalogue catalogue;
+    for (const content::HadithRecord& r : catalogue.all()) {
+        EXPECT_TRUE(fs::is_regular_file(pack_dir + "/sounds/" + std::to_string(r.number) + ".wav")) << r.number;
+        for (int k = 1; k <= r.segments; ++k) {
+            EXPECT_TRUE(fs::is_regular_file(pack_dir + "/sounds/" + std::to_string(r.number * 100 + k) + ".wav"));
+        }
+    }
     for (const char* f : {"fonts/heading.ttf", "fonts/small.ttf", "titles.txt", "overlays.txt", "layouts/menu.layout",
                           "layouts/reader.layout", "layouts/intro.layout", "layouts/contact.layout"}) {
         EXPECT_TRUE(fs::is_regular_file(pack_dir + "/" + f)) << f;

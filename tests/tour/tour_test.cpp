@@ -138,6 +138,11 @@ TEST_F(TourTest, SixReleasesWalkTheControlsAndTheEndWaitsForTheCaption) {
     ASSERT_NE(eng, nullptr);
     EXPECT_EQ(eng->x, decoy_x);
 
+    // The real translation control works at once, on the same screen.
+    app.tap("eng_trans");
+    EXPECT_TRUE(app.scene().exists("arabic_trans"));
+    EXPECT_TRUE(app.scene().exists("hadith05_en"));
+
     // Saved at once: the next run shows no tour.
     AppHarness restarted(app.settings_text());
     EXPECT_EQ(restarted.state().tool_tip, 0);
@@ -157,6 +162,31 @@ TEST_F(TourTest, TwoQuickReleasesGlideOnToThePreviousControl) {
         x = pointer()->x;
     }
     EXPECT_EQ(pointer()->x, target);
+}
+
+TEST_F(TourTest, ASwipeLeavesTheTourRunningAndAdvancesIt) {
+    start(5);
+    app.drag(600, 500, 300, 500);
+    EXPECT_EQ(app.state().hadith, 6);
+    ASSERT_NE(pointer(), nullptr);
+    EXPECT_EQ(pointer()->field_or("pointer_position", 0), 2);
+    EXPECT_EQ(caption(), "tool_tip_play");
+}
+
+TEST_F(TourTest, ReturnToTheListAtStepFourStartsOverAtStepOne) {
+    start(5);
+    for (int i = 0; i < 3; ++i) lift();
+    ASSERT_EQ(caption(), "tool_tip_next");
+    app.tap("hadith_selection");
+    EXPECT_FALSE(app.scene().exists("tool_tip_pointer"));
+    EXPECT_EQ(caption(), "");
+    EXPECT_EQ(app.state().tool_tip, 1);
+    start(9);
+    ASSERT_NE(pointer(), nullptr);
+    EXPECT_EQ(pointer()->field_or("pointer_position", 0), 1);
+    EXPECT_EQ(pointer()->opacity, 0);
+    EXPECT_EQ(caption(), "tool_tip_loop");
+    EXPECT_EQ(app.scene().count("tool_tip_pointer"), 1);
 }
 
 TEST_F(TourTest, TourCutShortStartsAgainAtStepOne) {

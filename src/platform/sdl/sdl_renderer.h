@@ -27,8 +27,10 @@ struct DrawingAssets {
 class SdlRenderer : public Renderer {
 public:
     static constexpr Color clear_color{24, 24, 32};
-    static constexpr int heading_size = 40;
-    static constexpr int small_size = 28;
+    // Pixel sizes that fit a title banner 700 px wide and 100 px high: one
+    // heading line of up to 52 characters, or two lines in either font.
+    static constexpr int heading_size = 30;
+    static constexpr int small_size = 24;
 
     SdlRenderer(SDL_Renderer* renderer, DrawingAssets assets, int width, int height);
     ~SdlRenderer() override;
