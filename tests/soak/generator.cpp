@@ -136,15 +136,6 @@ void EventGenerator::slide_off_control(SoakRun& run, EventList& out) {
 void EventGenerator::next_action(SoakRun& run, EventList& out) {
     // The intro and contact screens are left only by the back key; do not linger there.
     const std::string& screen = run.app().scene().screen();
-    const core::AppState& st = run.app().state();
-    // Known faults: the player controls and the reader's list are live during
-    // the two frames of the favourite hand-over (SoakFaults.DISABLED_PlayDuring...,
-    // SoakFaults.DISABLED_ListTapDuring...).
-    if (avoid_known_faults_ && screen == "reader" && st.favourite_selected == 1 && st.hadith == 0 &&
-        !run.app().scene().exists("btn_loop") && !run.app().scene().exists("btn_loop_faded")) {
-        out.push_back(SoakEvent::wait(2));
-        return;
-    }
     if ((screen == "intro" || screen == "contact") && random_.chance(15)) {
         out.push_back(SoakEvent::back());
         return;

@@ -23,10 +23,11 @@ std::string fault_of(const std::string& settings, EventList events) {
 // Soak seed 9 of the CI set (episode 4), shrunk from 391 events. Opening a
 // favourite leaves the bar as laid out for the two frames of the hand-over,
 // with every player control live while no hadith is shown yet. A press on
-// play then starts "hadith 0" and leaves the bar in Sounding with no loop
-// controls; the hand-over sets Idle over it with audio_playing still 1, so
-// pause is inactive while the app believes a recitation sounds, and play
-// only resumes a sound that does not exist.
+// play started "hadith 0" and left the bar in Sounding with no loop
+// controls; the hand-over set Idle over it with audio_playing still 1, so
+// pause was inactive while the app believed a recitation sounded, and play
+// only resumed a sound that did not exist. Fixed on the main line: play
+// waits for a shown hadith.
 TEST(SoakFaults, PlayDuringFavouriteHandOverLeavesTheBarOutOfStep) {
     const EventList script = {
         E::press(283, 504), E::release(283, 504),    // btn_favourites
@@ -38,9 +39,10 @@ TEST(SoakFaults, PlayDuringFavouriteHandOverLeavesTheBarOutOfStep) {
 
 // Soak seeds 13, 14 and 15 (episodes 1, 3 and 2), shrunk to 15, 18 and 12
 // events. The same two frames of hand-over leave the reader's own list
-// active under the finger: a tap on list button 16 opens hadith 16 from the
-// list, and the hand-over then opens the favourite as well, so the reader
-// holds two loop control pairs and two pages.
+// active under the finger: a tap on list button 16 opened hadith 16 from the
+// list, and the hand-over then opened the favourite as well, so the reader
+// held two loop control pairs and two pages. Fixed on the main line: the bar
+// ignores the release while a favourite is being opened.
 TEST(SoakFaults, ListTapDuringFavouriteHandOverOpensTwoHadith) {
     const EventList script = {
         E::press(283, 504), E::release(283, 504),  // btn_favourites
