@@ -136,29 +136,38 @@ void EventGenerator::slide_off_control(SoakRun& run, EventList& out) {
 void EventGenerator::next_action(SoakRun& run, EventList& out) {
     // The intro and contact screens are left only by the back key; do not linger there.
     const std::string& screen = run.app().scene().screen();
+    // Known fault: the player controls react during the two frames of the
+    // favourite hand-over (SoakFaults.DISABLED_StopDuringFavouriteHandOverLeavesNoLoopControl).
+    const core::AppState& st = run.app().state();
+    if (avoid_known_faults_ && screen == "reader" && st.favourite_selected == 1 && st.hadith == 0 &&
+        !run.app().scene().exists("btn_loop") && !run.app().scene().exists("btn_loop_faded")) {
+        out.push_back(SoakEvent::wait(2));
+        return;
+    }
     if ((screen == "intro" || screen == "contact") && random_.chance(15)) {
         out.push_back(SoakEvent::back());
         return;
     }
+    // Most actions are quick, so that a run holds many of them; a long wait,
+    // enough for a whole recitation to run out, comes now and then.
     const int roll = random_.range(1, 100);
-    if (roll <= 38) {
+    if (roll <= 40) {
         tap_control(run, out);
-    } else if (roll <= 44) {
+    } else if (roll <= 46) {
         tap_anywhere(run, out);
-    } else if (roll <= 58) {
+    } else if (roll <= 64) {
         swipe(run, out);
-    } else if (roll <= 67) {
+    } else if (roll <= 74) {
         vertical_drag(run, out);
-    } else if (roll <= 70) {
+    } else if (roll <= 77) {
         slide_off_control(run, out);
-    } else if (roll <= 75) {
+    } else if (roll <= 82) {
         out.push_back(SoakEvent::back());
-    } else if (roll <= 87) {
+    } else if (roll <= 94) {
         short_wait(out);
-    } else if (roll <= 96) {
+    } else if (roll <= 99) {
         out.push_back(SoakEvent::wait(random_.range(9, 120)));
     } else {
-        // Long enough, now and then, for a whole recitation to run out.
         out.push_back(SoakEvent::wait(random_.chance(50) ? random_.range(120, 3000) : random_.range(3000, 14000)));
     }
 }

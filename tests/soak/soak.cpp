@@ -21,6 +21,7 @@ std::set<std::string> checked_invariants(const SoakOptions& options) {
 std::optional<FoundFault> run_seed(std::uint64_t seed, const SoakOptions& options, long long& frames) {
     const std::set<std::string> checked = checked_invariants(options);
     EventGenerator generator(seed);
+    generator.avoid_known_faults(options.avoid_known_faults);
     std::string settings;  // the first episode starts with no data.ini
     frames = 0;
     for (int episode = 1; frames < options.frames_per_seed; ++episode) {

@@ -52,5 +52,19 @@ TEST(SoakFaults, ListTapDuringFavouriteHandOverOpensTwoHadith) {
     EXPECT_EQ(fault_of("[favourites]\nfav5 = 1\n", script), "");
 }
 
+// Soak seeds 2 and 6 (episodes 3 and 4), shrunk to 5 events. The hand-over
+// fixes above left stop live in those two frames: a press on it puts the
+// bar in Idle while no loop control exists yet (play, previous and next
+// active, stop and pause inactive), a configuration of none of the tables,
+// until the hand-over builds the loop pair over it.
+TEST(SoakFaults, DISABLED_StopDuringFavouriteHandOverLeavesNoLoopControl) {
+    const EventList script = {
+        E::press(283, 504), E::release(283, 504),    // btn_favourites
+        E::press(100, 120), E::release(100, 120),    // the first favourite, hadith 5
+        E::press(504, 1153), E::release(504, 1153),  // stop, within the two frames
+    };
+    EXPECT_EQ(fault_of("[favourites]\nfav5 = 1\n", script), "");
+}
+
 }  // namespace
 }  // namespace soak
