@@ -66,5 +66,23 @@ TEST(SoakFaults, DISABLED_StopDuringFavouriteHandOverLeavesNoLoopControl) {
     EXPECT_EQ(fault_of("[favourites]\nfav5 = 1\n", script), "");
 }
 
+// Soak seed 200 (episode 312 of a 300 s run), shrunk from 458 events to 28
+// and written out by hand to 12. A two-part page sliding in follows the
+// finger up and down; dragged up by more than its first part's height, it
+// no longer overlaps the stopper waiting at (720, 0), so nothing ends the
+// slide. Released at a height that neither scroll limit corrects, hadith 2's
+// page slides on to the right for ever while hadith = 2 and nothing is shown.
+TEST(SoakFaults, DISABLED_PageDraggedUpWhileSlidingInMissesItsStopper) {
+    const EventList script = {
+        E::press(300, 380), E::release(300, 380),  // btn_start
+        E::press(100, 250), E::release(100, 250),  // list button 3
+        E::wait(30),
+        E::press(100, 600), E::move(300, 600), E::release(300, 600),  // swipe right: hadith 2 slides in from the left
+        E::press(360, 900), E::move(360, -200),                       // drag it up by 1100 px at once
+        E::wait(20), E::move(360, 400), E::release(360, 400),         // and let go 500 px up
+    };
+    EXPECT_EQ(fault_of("[settings]\ntool_tip = 0\n", script), "");
+}
+
 }  // namespace
 }  // namespace soak
