@@ -100,6 +100,10 @@ public:
         }
         inner_.end_frame();
     }
+    void release_texture(const std::string& image) override {
+        images_.erase(image);
+        inner_.release_texture(image);
+    }
     void release_textures() override {
         images_.clear();
         texts_.clear();

@@ -22,7 +22,7 @@ run() {
 echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), load average $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
 echo "== Frame step"
-run frame_bench --benchmark_min_time=0.5 --benchmark_color=false
+run frame_bench --benchmark_min_time=0.5
 if [ -z "$content" ]; then
     echo
     echo "(no generated demo content pack: drawing, start-up and memory not measured)"

@@ -51,10 +51,12 @@ DemoPack describe_demo_pack(const Catalogue& catalogue) {
     for (const char* b : {"btn_start", "btn_favourites", "btn_intro", "btn_contact", "btn_quit"}) img[b] = {400, 110};
     img["highlight"] = {216, 60};
     add(p, "menu", "menu_title", 0, 80);
-    int y = 330;
+    // Quit stays on the favourites screen, so it keeps clear of the grid
+    // (rows end at y = 988) and of that screen's Menu button (from y = 1156).
+    int y = 300;
     for (const char* b : {"btn_start", "btn_favourites", "btn_intro", "btn_contact", "btn_quit"}) {
         add(p, "menu", b, 160, y);
-        y += 140;
+        y += 177;
     }
     // The selection bar waits above the top edge, covering no menu button.
     add(p, "menu", "highlight", 0, -60);

@@ -806,11 +806,9 @@ TEST_F(Scenario, FullFavouritesGridAndTwoLineBanners) {
     EXPECT_EQ(element(opened, "hadith33_ar").x, 0);
 }
 
-// Known fault of the demo pack's menu layout: the Quit button (which stays on
-// the favourites screen) lies under grid rows 13 and 14, and the menu title
-// under rows 1 to 3, so the 27th favourite's middle is on Quit and a lift there
-// ends the app. Run with --gtest_also_run_disabled_tests once the layout moves.
-TEST_F(Scenario, DISABLED_FavouritesGridIsClearOfTheMenusOwnElements) {
+// The Quit button stays on the favourites screen: it must lie clear of every
+// grid place, or a lift on the 27th favourite would end the app.
+TEST_F(Scenario, FavouritesGridIsClearOfTheMenusOwnElements) {
     play("favourite_under_quit", all_favourites_settings());
     const Shot& grid = shot("h01_favourites");
     for (const ShotElement* b : grid.with_prefix("btn_hadith")) {
