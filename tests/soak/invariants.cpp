@@ -104,7 +104,8 @@ const std::vector<Invariant>& InvariantChecker::table() {
         {"page_stays_on_screen", "no Arabic first part keeps moving wholly off the screen",
          &C::page_stays_on_screen},
         {"one_page_of_the_shown_hadith",
-         "at most one page (Arabic or English first part) exists, that of the shown hadith; none in list mode",
+         "at most one page (Arabic or English first part) exists, that of the shown hadith, at x = 0 once at "
+         "rest; none in list mode",
          &C::one_page_of_the_shown_hadith},
         {"bar_configuration", "the reader's bar is in one of its tabled configurations", &C::bar_configuration},
         {"bar_matches_player_flags",
@@ -397,6 +398,8 @@ std::string InvariantChecker::one_page_of_the_shown_hadith() {
     const scene::Element* page = first_parts_[0].first;
     if (list_mode()) return page->kind() + " left over the list";
     if (first_parts_[0].second != hadith) return page->kind() + " shown with hadith = " + std::to_string(hadith);
+    // Pages move only sideways while sliding in, and come to rest at x = 0.
+    if (page->speed == 0 && page->x != 0) return page->kind() + " at rest at x = " + num(page->x);
     return "";
 }
 
