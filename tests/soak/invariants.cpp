@@ -92,6 +92,8 @@ const std::vector<Invariant>& InvariantChecker::table() {
          "while hadith = N > 0: playing is N*100 or a segment id of N, hadith_length = (S+1)*60, timer <= "
          "hadith_length",
          &C::shown_hadith_record},
+        {"translation_face_matches_page", "arabic_trans is the translation control exactly while an English page is shown",
+         &C::translation_face_matches_page},
         {"one_segment_overlay", "at most one segment overlay exists", &C::one_segment_overlay},
         {"overlay_is_playing_segment", "a segment overlay is that of playing, a segment of the shown hadith",
          &C::overlay_is_playing_segment},
@@ -401,6 +403,13 @@ std::string InvariantChecker::one_page_of_the_shown_hadith() {
     // Pages move only sideways while sliding in, and come to rest at x = 0.
     if (page->speed == 0 && page->x != 0) return page->kind() + " at rest at x = " + num(page->x);
     return "";
+}
+
+std::string InvariantChecker::translation_face_matches_page() {
+    if (run_->app().scene().screen() != "reader") return "";
+    const bool arabic_face = !all("arabic_trans").empty();
+    if (arabic_face == english_shown()) return "";
+    return arabic_face ? "arabic_trans with no English page shown" : "an English page shown without arabic_trans";
 }
 
 // One letter per control of the bar, in this order:
