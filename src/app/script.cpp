@@ -176,6 +176,7 @@ bool parse_script(const std::string& text, Script& out, std::string& error) {
     std::istringstream in(text);
     std::string line;
     int number = 0;
+    long frames = 0;
     while (std::getline(in, line)) {
         ++number;
         ScriptCommand c;
@@ -188,9 +189,15 @@ bool parse_script(const std::string& text, Script& out, std::string& error) {
             return false;
         case LineResult::command:
             c.line = number;
+            frames += c.frames;
             script.commands.push_back(std::move(c));
             break;
         }
+    }
+    if (frames > max_script_frames) {
+        error = "the script waits " + std::to_string(frames) + " frames in all, more than " +
+                std::to_string(max_script_frames);
+        return false;
     }
     out = std::move(script);
     return true;
