@@ -33,6 +33,11 @@ constexpr std::size_t max_script_bytes = 1 << 20;
 constexpr int max_wait_frames = 36000;
 constexpr long max_script_frames = 216000;
 
+// A word of input as it may be shown in a message: at most 32 characters,
+// each byte outside printable ASCII as '?', so that a huge or binary word
+// neither floods the terminal nor reaches it as control codes.
+std::string shown_word(const std::string& word);
+
 enum class LineResult { command, empty, bad };
 
 // Reads one line: a command, a blank or comment line, or a bad line with the

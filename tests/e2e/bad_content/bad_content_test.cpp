@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 
+#include "content/content_pack.h"
 #include "e2e/run_binary.h"
 #include "support/app_harness.h"
 
@@ -261,7 +262,10 @@ const Breakage breakages[] = {
     {"EmptyTitles", [](const std::string& p) { write_file(p + "/titles.txt", ""); }, "titles.txt", true},
     {"OverlongTitles",
      [](const std::string& p) {
-         std::string text = std::string(200000, 'A') + "\n" + random_bytes(3000, 3) + "\n";
+         // Title 1, the one the walk's banner shows, is binary bytes and then a huge line.
+         std::string binary = random_bytes(3000, 3);
+         for (char& c : binary) c = c == '\n' ? 'x' : c;
+         std::string text = binary + std::string(200000, 'A') + "\n";
          for (int i = 0; i < 10000; ++i) text += "Title " + std::to_string(i) + "#second line\n";
          write_file(p + "/titles.txt", text);
      },
@@ -415,6 +419,10 @@ const BadInvocation bad_invocations[] = {
     // The longest single wait still accepted would run for hours of frames.
     {"WaitOverTheCap", {}, "wait 1000000\n", 2, "line 1: wait takes"},
     {"WaitsOverTheTotal", {}, repeated("wait 30000\n", 40), 2, "frames in all"},
+    // Words of the input echoed in the message are cut short and made printable.
+    {"HugeCommand", {}, std::string(500000, 'A') + "\n", 2, "line 1: unknown command 'AAAA"},
+    {"ControlCodesInKind", {}, "tap @\x1b[31mred\n", 2, "line 1: '@?[31mred' is not an element kind"},
+    {"HugeOption", {std::string(100000, '-')}, "", 2, "unknown option '----"},
     {"KindNotOnScreen", {}, "wait 1\ntap @btn_play_all\n", 1, "line 2: no active element 'btn_play_all' on screen 'menu'"},
     {"BadKind", {}, "tap @Btn-Start\n", 2, "line 1: '@Btn-Start' is not an element kind"},
 };
@@ -439,12 +447,96 @@ TEST_P(BadInvocationRun, SaysOneLineAndEndsNonZero) {
     const e2e::RunResult r = run(args, b.script);
     EXPECT_EQ(r.exit_code, b.exit_code) << r.err;
     const std::vector<std::string> lines = message_lines(r.err);
-    ASSERT_EQ(lines.size(), 1u) << r.err;
+    ASSERT_EQ(lines.size(), 1u) << r.err.substr(0, 2000);
     EXPECT_EQ(lines[0].rfind("hadith-reader: ", 0), 0u) << lines[0];
+    EXPECT_LT(lines[0].size(), 400u) << lines[0].substr(0, 400);
+    for (char c : lines[0]) EXPECT_GE(static_cast<unsigned char>(c), 0x20) << lines[0];
     EXPECT_NE(lines[0].find(b.message), std::string::npos) << lines[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(Invocations, BadInvocationRun, ::testing::ValuesIn(bad_invocations),
                          [](const ::testing::TestParamInfo<BadInvocation>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// The pack's own handling of the same faults, without the binary.
+
+namespace pack_checks {
+
+class PackOnDisk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(dir_.file("layouts"));
+        fs::create_directories(dir_.file("images"));
+        for (const char* screen : content::ContentPack::screens)
+            std::ofstream(dir_.file("layouts/" + std::string(screen) + ".layout")) << "base 0 1050\n";
+    }
+    TempDir dir_;
+};
+
+TEST_F(PackOnDisk, OverlongTitleIsCutOnACharacterBoundaryAndSaidOnce) {
+    // Two-byte characters from the first byte on: a cut at an odd byte count
+    // would split one.
+    std::string arabic;
+    while (arabic.size() < 2000) arabic += "\xd8\xa7";
+    std::ofstream(dir_.file("titles.txt")) << "x" << arabic << "\nHadith 2\n";
+    const content::ContentPack pack(dir_.path());
+    const std::string& t = pack.title(1);
+    EXPECT_LE(t.size(), 512u);
+    EXPECT_GT(t.size(), 400u);
+    // Ends on a whole character: the last lead byte has its continuation byte.
+    ASSERT_GE(t.size(), 2u);
+    EXPECT_EQ(static_cast<unsigned char>(t[t.size() - 2]), 0xd8);
+    EXPECT_EQ(pack.title(2), "Hadith 2");
+    int said = 0;
+    for (const std::string& p : pack.problems()) said += p.find("title 1 is longer") != std::string::npos;
+    EXPECT_EQ(said, 1);
+}
+
+TEST_F(PackOnDisk, EmptyTitlesAreSaidInOneLine) {
+    std::ofstream(dir_.file("titles.txt")) << "";
+    const content::ContentPack pack(dir_.path());
+    ASSERT_EQ(pack.problems().size(), 1u);
+    EXPECT_EQ(pack.problems()[0], "titles.txt: 42 of the 42 titles are empty");
+}
+
+TEST_F(PackOnDisk, ManyBadLayoutLinesAreCounted) {
+    std::ofstream layout(dir_.file("layouts/reader.layout"));
+    for (int i = 0; i < 3000; ++i) layout << "\x01\x02 junk\n";
+    layout << "base 0 1050\n";
+    layout.close();
+    std::ofstream(dir_.file("titles.txt")) << "t\n";
+    const content::ContentPack pack(dir_.path());
+    std::vector<std::string> about_reader;
+    for (const std::string& p : pack.problems())
+        if (p.rfind("layouts/reader.layout", 0) == 0) about_reader.push_back(p);
+    ASSERT_EQ(about_reader.size(), 11u);
+    EXPECT_EQ(about_reader.back(), "layouts/reader.layout: 2990 more lines are not 'kind x y'");
+    // The good line is still read.
+    ASSERT_NE(pack.layout("reader"), nullptr);
+    ASSERT_EQ(pack.layout("reader")->entries.size(), 1u);
+}
+
+TEST_F(PackOnDisk, StandInSizeServesOnlyAMissingImage) {
+    std::ofstream(dir_.file("titles.txt")) << "t\n";
+    write_file(dir_.file("images/hadith03_ar.png"), grey_png(700, 20));
+    content::ContentPack pack(dir_.path());
+    pack.set_stand_in_size("hadith01_ar", {720, 1050});
+    pack.set_stand_in_size("hadith03_ar", {720, 1050});
+    // Missing: the stand-in for the scene, nothing as found, said once.
+    ASSERT_TRUE(pack.image_size("hadith01_ar"));
+    EXPECT_EQ(pack.image_size("hadith01_ar")->w, 720);
+    EXPECT_EQ(pack.image_size("hadith01_ar")->h, 1050);
+    EXPECT_FALSE(pack.found_image_size("hadith01_ar"));
+    pack.image_size("hadith01_ar");
+    int said = 0;
+    for (const std::string& p : pack.problems()) said += p == "images/hadith01_ar.png: missing or not a PNG image";
+    EXPECT_EQ(said, 1);
+    // Present: its own size, whatever the stand-in.
+    ASSERT_TRUE(pack.image_size("hadith03_ar"));
+    EXPECT_EQ(pack.image_size("hadith03_ar")->w, 700);
+    EXPECT_EQ(pack.image_size("hadith03_ar")->h, 20);
+}
+
+}  // namespace pack_checks
 
 }  // namespace
