@@ -333,22 +333,6 @@ void paint_control(Canvas& c, Fonts& fonts, const Icon& icon, const std::string&
     c.text(f, label, box.x + box.w / 2, box.y + box.h - 30, faded ? faded_fg : light, 0);
 }
 
-// Where the loop control pair stands, in the reader's bar image: one play
-// control's width left of play. Empty when the layout lacks either.
-Box loop_slot_in_bar(const content::DemoPack& pack) {
-    auto layout = pack.layouts.find("reader");
-    auto play_size = pack.images.find("btn_play_all");
-    if (layout == pack.layouts.end() || play_size == pack.images.end()) return {0, 0, 0, 0};
-    const scene::LayoutEntry* play = nullptr;
-    const scene::LayoutEntry* bar = nullptr;
-    for (const scene::LayoutEntry& e : layout->second.entries) {
-        if (e.kind == "btn_play_all" && !play) play = &e;
-        if (e.kind == "base" && !bar) bar = &e;
-    }
-    if (!play || !bar) return {0, 0, 0, 0};
-    const platform::Size size = play_size->second;
-    return {static_cast<int>(play->x - size.w - bar->x), static_cast<int>(play->y - bar->y), size.w, size.h};
-}
 
 void paint_favourite(Canvas& c, Fonts& fonts, bool marked) {
     c.rounded_rect(4, 4, c.width() - 8, c.height() - 8, 14, control_bg);
@@ -632,10 +616,6 @@ std::unique_ptr<Canvas> paint_demo_image(const std::string& name, platform::Size
     } else if (name == "base") {
         k.fill_rect(0, 0, k.width(), k.height(), bar_colour);
         k.fill_rect(0, 0, k.width(), 3, gold);
-        // The loop control's slot shows greyed while neither loop control is
-        // active (a recitation sounds or is paused), like the other placeholders.
-        const Box slot = loop_slot_in_bar(ctx.pack);
-        if (slot.w > 0) paint_control(k, fonts, icon_loop, "Loop", true, faded_fg, slot);
     } else if (name == "stopper") {
         // Never seen: it waits off the screen's edge.
     } else if (name == "highlight") {

@@ -18,9 +18,6 @@ constexpr int english_part_h = 900;
 constexpr int page_margin = 40;
 // Arabic parts keep room above the first block for the page's heading.
 constexpr int arabic_page_top = 84;
-// The bar's image reaches one control width past the screen's left edge on
-// the intro screen, where it is shifted left to hide the loop control's slot.
-constexpr int bar_overhang = control_w;
 
 void add(DemoPack& p, const std::string& screen, const std::string& kind, double x, double y) {
     p.layouts[screen].entries.push_back({kind, x, y});
@@ -67,7 +64,7 @@ DemoPack describe_demo_pack(const Catalogue& catalogue) {
     add(p, "menu", "highlight", 0, -60);
 
     // Reader: the bar, placeholders beneath their controls, the list, the bar's helpers.
-    img["base"] = {screen_w + bar_overhang, 1280 - base_top};
+    img["base"] = {screen_w, 1280 - base_top};
     img["stopper"] = {32, 1280};
     const char* controls[] = {"btn_play_all", "btn_play_previous", "btn_play_next", "stop", "pause"};
     const char* faded[] = {"btn_play_faded", "btn_play_previous_faded", "btn_play_next_faded", "stop_faded",
@@ -138,8 +135,7 @@ DemoPack describe_demo_pack(const Catalogue& catalogue) {
     img["intro_pg1"] = {720, 1100};
     img["intro_pg2"] = {720, 430};
     add(p, "intro", "intro_pg1", 0, 0);
-    // Shifted left so the loop control's greyed slot drawn into the bar lies off the screen.
-    add(p, "intro", "base", -bar_overhang, base_top);
+    add(p, "intro", "base", 0, base_top);
     add(p, "intro", "btn_menu", 310, base_top + (1280 - base_top - 100) / 2);
     img["contact_text"] = {720, 860};
     img["fb_icon"] = {160, 160};

@@ -169,9 +169,8 @@ const scene::LayoutEntry* entry(const content::DemoPack& d, const std::string& s
 }
 
 // The pictures fit the places the screens give them: the tour's captions end
-// above the bar, the intro and contact screens have a Menu button clear of
-// their other pictures, and the loop control's slot in the bar shows greyed on
-// the reader but lies off the intro screen.
+// above the bar, and the intro and contact screens have a Menu button clear of
+// their other pictures.
 TEST(DemoPack, ScreensFitTheirPictures) {
     const content::Catalogue catalogue;
     const content::DemoPack d = content::describe_demo_pack(catalogue);
@@ -202,25 +201,6 @@ TEST(DemoPack, ScreensFitTheirPictures) {
     ASSERT_NE(intro_bar, nullptr);
     EXPECT_GE(entry(d, "intro", "btn_menu")->y, intro_bar->y);
 
-    // The loop slot: one play width left of play, in the bar's own coordinates.
-    const platform::Size control = d.images.at("btn_play_all");
-    const int slot_x = static_cast<int>(play->x - control.w - bar->x), slot_y = static_cast<int>(play->y - bar->y);
-    EXPECT_LE(intro_bar->x + slot_x + control.w, 0) << "the greyed loop slot shows on the intro";
-    EXPECT_GE(intro_bar->x + d.images.at("base").w, 720) << "the intro's bar leaves a gap";
-    ASSERT_NE(IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG, 0);
-    SDL_Surface* raw = IMG_Load((pack_dir + "/images/base.png").c_str());
-    ASSERT_NE(raw, nullptr);
-    SDL_Surface* img = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(raw);
-    ASSERT_NE(img, nullptr);
-    auto pixel = [img](int x, int y) {
-        const Uint8* p = static_cast<const Uint8*>(img->pixels) + y * img->pitch + x * 4;
-        return (p[0] << 16) | (p[1] << 8) | p[2];
-    };
-    // Inside the slot, away from its symbol, the greyed face differs from the bar around it.
-    const int bar_colour = pixel(slot_x + control.w * 3 + control.w / 2, slot_y + control.h + 4);
-    EXPECT_NE(pixel(slot_x + 12, slot_y + control.h / 2), bar_colour);
-    SDL_FreeSurface(img);
 }
 
 }  // namespace
