@@ -505,11 +505,21 @@ void paint_contact(Canvas& c, Fonts& fonts) {
                page_margin + 20, 130, c.width() - 2 * page_margin - 40, ink);
 }
 
+// A plain globe on the app's own colours: the link to the maker's web page.
 void paint_web_icon(Canvas& c, Fonts& fonts) {
-    c.rounded_rect(0, 0, c.width(), c.height(), c.width() / 5.0, {59, 89, 152});
-    TTF_Font* f = fonts.get(FontFace::sans_bold, c.height() * 3 / 4);
-    const int h = f ? TTF_FontHeight(f) : 0;
-    c.text(f, "f", c.width() / 2 + c.width() / 16, (c.height() - h) / 2 + c.height() / 10, {255, 255, 255}, 0);
+    const double w = c.width(), h = c.height();
+    c.rounded_rect(0, 0, w, h, w / 5.0, brown);
+    const double cx = w / 2, cy = h * 0.42, r = w * 0.28;
+    c.ring(cx, cy, r, r - 5, gold);
+    // Two lines of latitude, as wide as the globe is at their height.
+    for (const double dy : {-r / 2, r / 2}) {
+        const double half = r * 0.866;
+        c.fill_rect(static_cast<int>(cx - half), static_cast<int>(cy + dy - 2), static_cast<int>(2 * half), 4, gold);
+    }
+    c.fill_rect(static_cast<int>(cx - r), static_cast<int>(cy - 2), static_cast<int>(2 * r), 4, gold);
+    c.fill_rect(static_cast<int>(cx - 2), static_cast<int>(cy - r), 4, static_cast<int>(2 * r), gold);
+    c.text(fonts.get(FontFace::sans_bold, static_cast<int>(h / 9)), "Our page", static_cast<int>(cx),
+           static_cast<int>(h * 0.78), light, 0);
 }
 
 void paint_menu_title(Canvas& c, Fonts& fonts) {
