@@ -55,7 +55,7 @@ soak: build
 # (EGL, DRI) that keep memory to the end and are unloaded before the leak
 # check can name them. They still run under ASan and UBSan, without the
 # leak check.
-SANITIZE_SDL_TESTS ?= ^(SdlBackend|ReaderRun)\.
+SANITIZE_SDL_TESTS ?= ^(SdlBackend|ReaderRun|Scenario)\.
 ASAN_FLAGS = abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
 SANITIZE_ENV = UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/soak/lsan.supp
 

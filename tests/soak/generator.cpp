@@ -105,11 +105,27 @@ void EventGenerator::swipe(SoakRun& run, EventList& out) {
     out.push_back(SoakEvent::release(x1, y1));
 }
 
-void EventGenerator::vertical_drag(SoakRun& run, EventList& out) {
+namespace {
+
+// Whether a page is sliding in now.
+bool page_sliding(SoakRun& run) {
+    const auto& catalogue = run.app().catalogue();
+    for (const scene::Element* e : run.app().scene().elements()) {
+        if (e->active() && e->speed != 0 && catalogue.hadith_of_arabic_first_part(e->kind()) > 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void EventGenerator::vertical_drag(SoakRun& run, EventList& out, bool page_may_slide) {
     const scene::Scene& sc = run.app().scene();
+    // Known fault: a page dragged up by more than its first part while it
+    // slides in misses its stopper (SoakFaults.DISABLED_PageDraggedUpWhileSlidingInMissesItsStopper).
+    const int reach = avoid_known_faults_ && (page_may_slide || page_sliding(run)) ? 900 : 1600;
     const int x0 = random_.range(0, sc.width() - 1), y0 = random_.range(0, sc.height() - 1);
     const int x1 = std::max(0, std::min(sc.width() - 1, x0 + random_.range(-40, 40)));
-    const int y1 = std::max(0, std::min(sc.height() - 1, y0 + random_.range(-1600, 1600)));
+    const int y1 = std::max(0, std::min(sc.height() - 1, y0 + random_.range(-reach, reach)));
     const int steps = random_.range(1, 12);
     out.push_back(SoakEvent::press(x0, y0));
     for (int s = 1; s <= steps; ++s) {
@@ -163,6 +179,10 @@ void EventGenerator::next_action(SoakRun& run, EventList& out) {
         slide_off_control(run, out);
     } else if (roll <= 82) {
         out.push_back(SoakEvent::back());
+    } else if (roll <= 85) {
+        // A swipe and at once a drag up or down, while the new page slides in.
+        swipe(run, out);
+        vertical_drag(run, out, true);
     } else if (roll <= 94) {
         short_wait(out);
     } else if (roll <= 99) {

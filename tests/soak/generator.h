@@ -41,7 +41,8 @@ private:
     void tap_control(SoakRun& run, EventList& out);
     void tap_anywhere(SoakRun& run, EventList& out);
     void swipe(SoakRun& run, EventList& out);
-    void vertical_drag(SoakRun& run, EventList& out);
+    // `page_may_slide`: the drag follows a swipe in the same action.
+    void vertical_drag(SoakRun& run, EventList& out, bool page_may_slide = false);
     void slide_off_control(SoakRun& run, EventList& out);
     void short_wait(EventList& out);
     void gap(EventList& out);
