@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
             if (!value(check_dir)) return usage_error("--check-content needs a folder");
             check = true;
         } else {
-            return usage_error("unknown option '" + a + "'");
+            return usage_error("unknown option '" + app::shown_word(a) + "'");
         }
     }
 

@@ -229,10 +229,11 @@ int run_sdl_app(const RunOptions& o) {
         return 1;
     }
 
-    // An image the pack knows no size for is missing (the pack has said so) or
+    // An image the pack finds no size for is missing (the pack has said so) or
     // has none by design: it draws nothing and is not looked for again.
     platform::sdl::DrawingAssets assets{[&pack](const std::string& image) {
-                                            return pack.image_size(image) ? pack.image_path(image) : std::string();
+                                            return pack.found_image_size(image) ? pack.image_path(image)
+                                                                                : std::string();
                                         },
                                         pack.font_path(platform::Font::heading),
                                         pack.font_path(platform::Font::small)};

@@ -377,7 +377,10 @@ std::string InvariantChecker::page_stays_on_screen() {
     const scene::Scene& sc = run_->app().scene();
     std::map<std::uint64_t, int> still;
     for (const scene::Element* e : moving_first_parts_) {
-        const bool off = e->x + e->width <= 0 || e->x >= sc.width() || e->y + e->height <= 0 || e->y >= sc.height();
+        // A finger may hold a sliding page in parts above or below the
+        // screen; only a page that stays off once let go is a fault.
+        const bool off = e->x + e->width <= 0 || e->x >= sc.width() ||
+                         (!sc.touch_down() && (e->y + e->height <= 0 || e->y >= sc.height()));
         if (!off) continue;
         auto it = off_screen_frames_.find(e->id());
         const int frames = (it == off_screen_frames_.end() ? 0 : it->second) + 1;
