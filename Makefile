@@ -1,7 +1,7 @@
 # make run   — installs what is missing, builds, starts the app on the demo content
 # make test  — installs what is missing, builds, runs every test through ctest
 # make soak  — random runs of the whole app checked after every frame:
-#              make soak SEEDS=1,2,10-20 FRAMES=200000, or make soak SECONDS=600 (KNOWN=1: known faults too)
+#              make soak SEEDS=1,2,10-20 FRAMES=200000, or make soak SECONDS=600
 # make test-sanitize — the whole ctest suite, the CI soak included, under ASan and UBSan
 # make fuzz  — builds the libFuzzer targets with clang in $(FUZZ_BUILD) and runs each
 #              for FUZZ_SECONDS over its corpus in fuzz/corpus/<target>/
@@ -42,10 +42,7 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 SANITIZE_BUILD ?= build-sanitize
-# Faults already reported (each a test in tests/soak/soak_faults_test.cpp) are
-# steered clear of unless KNOWN=1.
-SOAK_ARGS = $(if $(SEEDS),--seeds $(SEEDS)) $(if $(FRAMES),--frames $(FRAMES)) $(if $(SECONDS),--seconds $(SECONDS)) \
-  $(if $(KNOWN),,--avoid-known)
+SOAK_ARGS = $(if $(SEEDS),--seeds $(SEEDS)) $(if $(FRAMES),--frames $(FRAMES)) $(if $(SECONDS),--seconds $(SECONDS))
 
 soak: build
 	./$(BUILD)/tests/soak/soak $(SOAK_ARGS)
