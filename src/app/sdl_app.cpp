@@ -217,6 +217,13 @@ int run_sdl_app(const RunOptions& o) {
     }
 
     content::ContentPack pack(o.content_dir);
+    // A menu without a single element leaves nothing to touch, not even a way out.
+    const scene::Layout* menu = pack.layout("menu");
+    if (!menu || menu->entries.empty()) {
+        std::cerr << prefix << "content folder '" << o.content_dir
+                  << "' is unusable: layouts/menu.layout holds no element\n";
+        return 1;
+    }
 
     platform::sdl::WindowOptions wo;
     wo.width = o.window_width;

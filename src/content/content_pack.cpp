@@ -23,6 +23,8 @@ bool file_exists(const std::string& path) {
 
 // Reads a whole small text file; false when it cannot be read or is over the cap.
 bool read_text(const std::string& path, std::string& out, std::size_t cap = 1 << 20) {
+    // A folder opens as a stream that reads as empty: it is no file.
+    if (!file_exists(path)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::string data;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -30,6 +31,13 @@ using testing_support::TempDir;
 constexpr int run_timeout_seconds = 20;
 
 const std::string demo = HADITH_DEMO_CONTENT;
+
+// The binary under test; HADITH_E2E_READER picks another build of it (one
+// with sanitizers, say) for a run by hand.
+std::string reader_binary() {
+    const char* chosen = std::getenv("HADITH_E2E_READER");
+    return chosen && *chosen ? chosen : HADITH_READER_BIN;
+}
 
 std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -127,7 +135,7 @@ const std::string walk =
 class BadRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (std::string(HADITH_READER_BIN).empty()) GTEST_SKIP() << "hadith-reader is not built";
+        if (reader_binary().empty()) GTEST_SKIP() << "hadith-reader is not built";
         if (!fs::exists(demo + "/layouts/menu.layout")) GTEST_SKIP() << "no demo pack at " << demo;
         fs::create_directories(dir_.file("shots"));
         fs::create_directories(dir_.file("data"));
@@ -159,7 +167,7 @@ protected:
         }
         const std::map<std::string, std::string> env = {
             {"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", dir_.file("audio.raw")}};
-        return e2e::run_program(HADITH_READER_BIN, all, env, dir_.path(), run_timeout_seconds);
+        return e2e::run_program(reader_binary(), all, env, dir_.path(), run_timeout_seconds);
     }
 
     e2e::RunResult run_pack(const std::string& pack, const std::string& script) {
@@ -361,12 +369,28 @@ TEST_F(BadRun, UnusablePacksEndWithOneLine) {
     fs::create_directories(dir_.file("empty"));
     const std::string no_menu = copy_pack();
     fs::remove(no_menu + "/layouts/menu.layout");
-    for (const std::string& pack : {file, dir_.file("empty"), no_menu}) {
+    fs::create_directories(dir_.file("menu-folder/layouts/menu.layout"));
+    for (const std::string& pack : {file, dir_.file("empty"), no_menu, dir_.file("menu-folder")}) {
         const e2e::RunResult r = run_pack(pack, walk);
         EXPECT_EQ(r.exit_code, 1) << pack << "\n" << r.err;
         const std::vector<std::string> lines = message_lines(r.err);
         ASSERT_EQ(lines.size(), 1u) << pack << "\n" << r.err;
         EXPECT_NE(lines[0].find("layouts/menu.layout"), std::string::npos) << lines[0];
+    }
+}
+
+// A menu layout of nothing but bad lines: its lines are said, then why the app ends.
+TEST_F(BadRun, MenuLayoutWithoutElementsEndsTheRun) {
+    for (const std::string& text : {std::string(), "\x01\x02\xff junk\nbtn_start x y\n" + random_bytes(500, 6)}) {
+        const std::string pack = copy_pack();
+        write_file(pack + "/layouts/menu.layout", text);
+        const e2e::RunResult r = run_pack(pack, walk);
+        EXPECT_EQ(r.exit_code, 1) << r.err;
+        const std::vector<std::string> lines = message_lines(r.err);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_LE(lines.size(), 12u) << r.err;
+        EXPECT_NE(lines.back().find("layouts/menu.layout holds no element"), std::string::npos) << r.err;
+        fs::remove_all(pack);
     }
 }
 
