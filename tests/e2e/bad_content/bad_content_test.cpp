@@ -103,6 +103,15 @@ std::string grey_png(int w, int h) {
     return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", z) + chunk("IEND", "");
 }
 
+// A PNG whose header claims 16384 x 16384 pixels. The app must refuse it by
+// its header alone: a real one compresses to a few hundred kilobytes and
+// decodes to gigabytes (tried by hand: 2.4 GB resident before the fix).
+std::string huge_png() {
+    std::string png = grey_png(16, 16);
+    png.replace(16, 8, be32(16384) + be32(16384));
+    return png;
+}
+
 // menu -> reader -> hadith 1 (the broken one) -> play -> swipe to hadith 2 ->
 // English -> back to the list -> quit, with a shot after each step. The
 // finger rests on the list button a while so that the title banner is drawn.
@@ -253,9 +262,15 @@ const Breakage breakages[] = {
          write_file(p + "/images/hadith01_ar.png", demo_file("images/hadith01_ar.png").substr(0, 33) + random_bytes(5000, 1));
      },
      "hadith01_ar", true},
-    // A page of the wrong width is drawn as it is; the content checker is what reports it.
+    // A page of the wrong width is drawn as it is, and said.
     {"PageSevenHundredWide", [](const std::string& p) { write_file(p + "/images/hadith01_ar.png", grey_png(700, 1050)); },
-     "", true},
+     "images/hadith01_ar.png: 700 px wide; a page is 720", true},
+    // Narrower than half the screen, it does not reach the probe point by its picture.
+    {"PageThreeHundredWide", [](const std::string& p) { write_file(p + "/images/hadith01_ar.png", grey_png(300, 1050)); },
+     "images/hadith01_ar.png: 300 px wide", true},
+    // A small file that would decode to a gigabyte.
+    {"HugePage", [](const std::string& p) { write_file(p + "/images/hadith01_ar.png", huge_png()); },
+     "images/hadith01_ar.png: 16384x16384 pixels is too large", true},
     {"MissingSound",
      [](const std::string& p) {
          fs::remove(p + "/sounds/1.wav");
@@ -351,13 +366,13 @@ TEST_P(BrokenPackRun, WalksThroughTheBrokenHadithSayingEachProblemOnce) {
 INSTANTIATE_TEST_SUITE_P(Packs, BrokenPackRun, ::testing::ValuesIn(breakages),
                          [](const ::testing::TestParamInfo<Breakage>& info) { return std::string(info.param.name); });
 
-// Hadith 1's page, 700 px wide, is drawn at its own width.
-TEST_F(BadRun, WrongWidthPageKeepsItsOwnWidth) {
+// A narrow page's element spans the screen, so the probe point finds it.
+TEST_F(BadRun, NarrowPageSpansTheScreen) {
     const std::string pack = copy_pack();
-    write_file(pack + "/images/hadith01_ar.png", grey_png(700, 1050));
+    write_file(pack + "/images/hadith01_ar.png", grey_png(300, 1050));
     const e2e::RunResult r = run_pack(pack, "tap @btn_start\nwait 2\ntap @btn_hadith01\nwait 40\nshot opened\n");
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(element_in(shot("opened"), "hadith01_ar").width, 700);
+    EXPECT_EQ(element_in(shot("opened"), "hadith01_ar").width, 720);
 }
 
 // ---------------------------------------------------------------------------
@@ -493,6 +508,8 @@ protected:
         fs::create_directories(dir_.file("images"));
         for (const char* screen : content::ContentPack::screens)
             std::ofstream(dir_.file("layouts/" + std::string(screen) + ".layout")) << "base 0 1050\n";
+        std::ofstream titles(dir_.file("titles.txt"));
+        for (int n = 1; n <= 42; ++n) titles << "Hadith " << n << "\n";
     }
     TempDir dir_;
 };
@@ -528,7 +545,6 @@ TEST_F(PackOnDisk, ManyBadLayoutLinesAreCounted) {
     for (int i = 0; i < 3000; ++i) layout << "\x01\x02 junk\n";
     layout << "base 0 1050\n";
     layout.close();
-    std::ofstream(dir_.file("titles.txt")) << "t\n";
     const content::ContentPack pack(dir_.path());
     std::vector<std::string> about_reader;
     for (const std::string& p : pack.problems())
@@ -540,25 +556,41 @@ TEST_F(PackOnDisk, ManyBadLayoutLinesAreCounted) {
     ASSERT_EQ(pack.layout("reader")->entries.size(), 1u);
 }
 
-TEST_F(PackOnDisk, StandInSizeServesOnlyAMissingImage) {
-    std::ofstream(dir_.file("titles.txt")) << "t\n";
+TEST_F(PackOnDisk, PageSizeStandsInForAMissingImageAndWidensANarrowOne) {
     write_file(dir_.file("images/hadith03_ar.png"), grey_png(700, 20));
+    write_file(dir_.file("images/hadith05_ar.png"), grey_png(900, 30));
+    write_file(dir_.file("images/btn_menu.png"), grey_png(100, 40));
     content::ContentPack pack(dir_.path());
-    pack.set_stand_in_size("hadith01_ar", {720, 1050});
-    pack.set_stand_in_size("hadith03_ar", {720, 1050});
-    // Missing: the stand-in for the scene, nothing as found, said once.
-    ASSERT_TRUE(pack.image_size("hadith01_ar"));
-    EXPECT_EQ(pack.image_size("hadith01_ar")->w, 720);
-    EXPECT_EQ(pack.image_size("hadith01_ar")->h, 1050);
+    for (const char* page : {"hadith01_ar", "hadith03_ar", "hadith05_ar"}) pack.set_page_size(page, {720, 1050});
+    auto size_of = [&](const std::string& image) {
+        const auto s = pack.image_size(image);
+        return s ? std::to_string(s->w) + "x" + std::to_string(s->h) : std::string("none");
+    };
+    // Missing: the page's size for the scene, nothing as found, said once.
+    EXPECT_EQ(size_of("hadith01_ar"), "720x1050");
+    EXPECT_EQ(size_of("hadith01_ar"), "720x1050");
     EXPECT_FALSE(pack.found_image_size("hadith01_ar"));
-    pack.image_size("hadith01_ar");
-    int said = 0;
-    for (const std::string& p : pack.problems()) said += p == "images/hadith01_ar.png: missing or not a PNG image";
-    EXPECT_EQ(said, 1);
-    // Present: its own size, whatever the stand-in.
-    ASSERT_TRUE(pack.image_size("hadith03_ar"));
-    EXPECT_EQ(pack.image_size("hadith03_ar")->w, 700);
-    EXPECT_EQ(pack.image_size("hadith03_ar")->h, 20);
+    // Narrower: the page's width, its own height; wider: its own size. Both said.
+    EXPECT_EQ(size_of("hadith03_ar"), "720x20");
+    EXPECT_EQ(pack.found_image_size("hadith03_ar")->w, 700);
+    EXPECT_EQ(size_of("hadith05_ar"), "900x30");
+    // Not a page: as it is, and not said.
+    EXPECT_EQ(size_of("btn_menu"), "100x40");
+    const std::vector<std::string> expected = {"images/hadith01_ar.png: missing or not a PNG image",
+                                               "images/hadith03_ar.png: 700 px wide; a page is 720",
+                                               "images/hadith05_ar.png: 900 px wide; a page is 720"};
+    EXPECT_EQ(pack.problems(), expected);
+}
+
+TEST_F(PackOnDisk, ImageTooLargeToDecodeIsRefusedByItsHeader) {
+    write_file(dir_.file("images/hadith01_ar.png"), huge_png());
+    write_file(dir_.file("images/intro_pg1.png"), grey_png(720, 4000));
+    content::ContentPack pack(dir_.path());
+    EXPECT_FALSE(pack.image_size("hadith01_ar"));
+    ASSERT_TRUE(pack.image_size("intro_pg1"));
+    EXPECT_EQ(pack.image_size("intro_pg1")->h, 4000);
+    ASSERT_EQ(pack.problems().size(), 1u);
+    EXPECT_EQ(pack.problems()[0], "images/hadith01_ar.png: 16384x16384 pixels is too large to load");
 }
 
 }  // namespace pack_checks
