@@ -79,6 +79,10 @@ private:
 bool choose_data_dir(const RunOptions& o, std::string& dir, std::string& error) {
     if (!o.data_dir.empty()) {
         std::error_code ec;
+        if (std::filesystem::exists(o.data_dir, ec) && !std::filesystem::is_directory(o.data_dir, ec)) {
+            error = "data folder '" + o.data_dir + "' is a file, not a folder";
+            return false;
+        }
         std::filesystem::create_directories(o.data_dir, ec);
         if (!std::filesystem::is_directory(o.data_dir, ec)) {
             error = "data folder '" + o.data_dir + "' cannot be made";

@@ -445,7 +445,8 @@ const BadInvocation bad_invocations[] = {
     {"SizeZero", {"--size", "0x0"}, "", 2, "--size needs WxH"},
     {"SizeHuge", {"--size", "99999x1"}, "", 2, "--size needs WxH"},
     {"SizeNegative", {"--size", "-5x100"}, "", 2, "--size needs WxH"},
-    {"DataDirIsAFile", {"--data-dir", "@file"}, "wait 1\n", 1, "data folder"},
+    {"DataDirIsAFile", {"--data-dir", "@file"}, "wait 1\n", 1, "is a file, not a folder"},
+    {"DataDirUnderAFile", {"--data-dir", "@file/sub"}, "wait 1\n", 1, "cannot be made"},
     {"ScriptMissing", {"--script", "@dir/none.script"}, "", 2, "cannot read script"},
     {"ScriptIsAFolder", {"--script", "@dir"}, "", 2, "cannot read script"},
     {"ScriptBinary", {}, std::string("wait 1\n\x89PNG\0\x01\x02", 14), 2, "NUL byte"},
@@ -475,7 +476,7 @@ TEST_P(BadInvocationRun, SaysOneLineAndEndsNonZero) {
     std::ofstream(dir_.file("plain-file")) << "a file, not a folder\n";
     std::vector<std::string> args = {"--content", demo};
     for (std::string a : b.args) {
-        if (a == "@file") a = dir_.file("plain-file");
+        if (a.rfind("@file", 0) == 0) a = dir_.file("plain-file") + a.substr(5);
         if (a.rfind("@dir", 0) == 0) a = dir_.path() + a.substr(4);
         args.push_back(a);
     }
