@@ -375,6 +375,36 @@ TEST_F(BadRun, NarrowPageSpansTheScreen) {
     EXPECT_EQ(element_in(shot("opened"), "hadith01_ar").width, 720);
 }
 
+// Segment stepping over missing overlays and segment sounds: silent, nothing
+// drawn, each said once, and no overlay left behind by the swipe or the list.
+TEST_F(BadRun, SegmentsWithoutOverlaysOrSoundsStepSilently) {
+    const std::string pack = copy_pack();
+    for (const char* gone : {"images/highlight101.png", "images/highlight102.png", "images/highlight201.png",
+                             "sounds/101.wav", "sounds/102.wav"})
+        fs::remove(pack + "/" + gone);
+    const e2e::RunResult r = run_pack(pack,
+                                      "tap @btn_start\nwait 2\ntap @btn_hadith01\nwait 40\n"
+                                      "tap @btn_play_next\nwait 20\ntap @btn_play_next\nwait 20\n"
+                                      "tap @btn_play_previous\nwait 20\nshot stepped\n"
+                                      "press 600 500\nmove 300 500\nrelease 300 500\nwait 40\n"
+                                      "tap @btn_play_next\nwait 20\nshot swiped\nback\nwait 5\nshot back\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::vector<std::string> lines = message_lines(r.err);
+    std::set<std::string> seen(lines.begin(), lines.end());
+    EXPECT_EQ(seen.size(), lines.size()) << r.err;
+    for (const char* said : {"images/highlight101.png", "images/highlight102.png", "images/highlight201.png",
+                             "sounds/101", "sounds/102"}) {
+        EXPECT_NE(r.err.find(said), std::string::npos) << said << "\n" << r.err;
+    }
+    const std::string stepped = shot("stepped");
+    EXPECT_EQ(state_value(stepped, "hadith"), 1);
+    EXPECT_NE(stepped.find("\"kind\": \"highlight101\""), std::string::npos) << "the overlay element still exists";
+    const std::regex overlay("\"kind\": \"highlight1\\d\\d\"");
+    EXPECT_FALSE(std::regex_search(shot("swiped"), overlay));
+    const std::regex any_overlay("\"kind\": \"highlight\\d+\"");
+    EXPECT_FALSE(std::regex_search(shot("back"), any_overlay));
+}
+
 // ---------------------------------------------------------------------------
 // Packs on which the app cannot go on, and a pack on which the walk cannot.
 
