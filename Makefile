@@ -1,7 +1,7 @@
 # make run   — installs what is missing, builds, starts the app on the demo content
 # make test  — installs what is missing, builds, runs every test through ctest
 # make soak  — random runs of the whole app checked after every frame:
-#              make soak SEEDS=1,2,10-20 FRAMES=200000, or make soak SECONDS=600
+#              make soak SEEDS=1,2,10-20 FRAMES=200000, or make soak SECONDS=600 (KNOWN=1: known faults too)
 # make test-sanitize — the whole ctest suite, the CI soak included, under ASan and UBSan
 # make fuzz  — builds the libFuzzer targets with clang in $(FUZZ_BUILD) and runs each
 #              for FUZZ_SECONDS over its corpus in fuzz/corpus/<target>/
@@ -42,16 +42,30 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 SANITIZE_BUILD ?= build-sanitize
-SOAK_ARGS = $(if $(SEEDS),--seeds $(SEEDS)) $(if $(FRAMES),--frames $(FRAMES)) $(if $(SECONDS),--seconds $(SECONDS))
+# Faults already reported (each a test in tests/soak/soak_faults_test.cpp) are
+# steered clear of unless KNOWN=1.
+SOAK_ARGS = $(if $(SEEDS),--seeds $(SEEDS)) $(if $(FRAMES),--frames $(FRAMES)) $(if $(SECONDS),--seconds $(SECONDS)) \
+  $(if $(KNOWN),,--avoid-known)
 
 soak: build
 	./$(BUILD)/tests/soak/soak $(SOAK_ARGS)
 
+# The sanitizer run checks for leaks everywhere except in the suites that
+# bring up SDL's own video and audio drivers: those load system drivers
+# (EGL, DRI) that keep memory to the end and are unloaded before the leak
+# check can name them. They still run under ASan and UBSan, without the
+# leak check.
+SANITIZE_SDL_TESTS ?= ^(SdlBackend|ReaderRun|Scenario)\.
+ASAN_FLAGS = abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
+SANITIZE_ENV = UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/soak/lsan.supp
+
 test-sanitize: deps
 	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHADITH_SANITIZE=ON > /dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
-	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=$(ASAN_FLAGS):detect_leaks=1 $(SANITIZE_ENV) \
+	  ctest --output-on-failure -j $(JOBS) -E '$(SANITIZE_SDL_TESTS)'
+	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=$(ASAN_FLAGS):detect_leaks=0 $(SANITIZE_ENV) \
+	  ctest --output-on-failure -j $(JOBS) -R '$(SANITIZE_SDL_TESTS)'
 
 # New inputs go to $(FUZZ_BUILD)/corpus/<target>/, crashes to $(FUZZ_BUILD)/artifacts/<target>/;
 # the committed corpus is only read.

@@ -2,6 +2,7 @@
 #include "bare_sdl.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
@@ -99,11 +100,12 @@ void BareSdl::draw_frame(const DrawList& list) {
     for (const DrawOp& op : list) {
         switch (op.type) {
         case DrawOp::Type::image: {
+            if (op.opacity <= 0) break;
             SDL_Texture* t = texture(op.name);
             if (!t) break;
             int w = 0, h = 0;
             SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
-            SDL_SetTextureAlphaMod(t, static_cast<Uint8>(op.opacity * 255 + 0.5));
+            SDL_SetTextureAlphaMod(t, static_cast<Uint8>(std::min(op.opacity, 1.0) * 255 + 0.5));
             SDL_Rect dst{static_cast<int>(op.x), static_cast<int>(op.y), w, h};
             SDL_RenderCopy(renderer_, t, nullptr, &dst);
             break;

@@ -117,6 +117,11 @@ Result measure(content::ContentPack& pack, const std::string& content_dir, const
                                         },
                                         pack.font_path(platform::Font::heading),
                                         pack.font_path(platform::Font::small)};
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(window.renderer(), &info) != 0 || std::strcmp(info.name, "software") != 0) {
+        std::fprintf(stderr, "draw_bench: the app's renderer is '%s', not software\n", info.name ? info.name : "?");
+        return result;
+    }
     platform::sdl::SdlRenderer renderer(window.renderer(), assets, wo.logical_width, wo.logical_height);
     platform::headless::HeadlessSound sound;
     platform::headless::HeadlessSystem system;

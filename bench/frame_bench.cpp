@@ -42,6 +42,8 @@ void run_scenario(benchmark::State& state, const bench::Scenario& scenario) {
 // Keeps each run's time per frame for the summary with the targets.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
+    // Plain text: the output is read in logs as often as on a terminal.
+    SummaryReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {

@@ -100,6 +100,10 @@ public:
         }
         inner_.end_frame();
     }
+    void release_texture(const std::string& image) override {
+        images_.erase(image);
+        inner_.release_texture(image);
+    }
     void release_textures() override {
         images_.clear();
         texts_.clear();
@@ -148,12 +152,17 @@ private:
 // started last, until every sound is stopped.
 class CountingSound : public platform::SoundOutput {
 public:
-    explicit CountingSound(platform::sdl::SdlSound& inner) : inner_(inner) {}
+    CountingSound(platform::sdl::SdlSound& inner, const content::ContentPack& pack) : inner_(inner), pack_(pack) {}
     void play(int id, int priority, bool looping) override {
         inner_.play(id, priority, looping);
         held_.clear();
         held_.insert(id);
         ++plays_;
+        const std::string path = pack_.sound_path(id);
+        std::error_code ec;
+        const double bytes = path.empty() ? 0 : static_cast<double>(std::filesystem::file_size(path, ec));
+        if (!ec) peak_file_bytes_ = std::max(peak_file_bytes_, bytes);
+        peak_full_decode_bytes_ = std::max(peak_full_decode_bytes_, full_decode_bytes(path));
     }
     void stop_all() override {
         inner_.stop_all();
@@ -167,9 +176,32 @@ public:
     }
     int held() const { return static_cast<int>(held_.size()); }
     int plays() const { return plays_; }
+    // The largest sound file held, and what decoding it whole at the mixer's
+    // format (44.1 kHz, stereo, 16 bit) would hold instead of streaming it.
+    double peak_file_bytes() const { return peak_file_bytes_; }
+    double peak_full_decode_bytes() const { return peak_full_decode_bytes_; }
 
 private:
+    // From a plain PCM WAV header; 0 for anything else.
+    static double full_decode_bytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        unsigned char h[44] = {};
+        if (!in.read(reinterpret_cast<char*>(h), sizeof h) || std::memcmp(h, "RIFF", 4) != 0 ||
+            std::memcmp(h + 8, "WAVE", 4) != 0 || std::memcmp(h + 36, "data", 4) != 0)
+            return 0;
+        const double channels = h[22] | (h[23] << 8);
+        const double rate = h[24] | (h[25] << 8) | (h[26] << 16) | (static_cast<unsigned>(h[27]) << 24);
+        const double bits = h[34] | (h[35] << 8);
+        const double data = h[40] | (h[41] << 8) | (h[42] << 16) | (static_cast<unsigned>(h[43]) << 24);
+        if (channels <= 0 || rate <= 0 || bits <= 0) return 0;
+        const double seconds = data / (rate * channels * bits / 8);
+        return seconds * 44100 * 2 * 2;
+    }
+
     platform::sdl::SdlSound& inner_;
+    const content::ContentPack& pack_;
+    double peak_file_bytes_ = 0;
+    double peak_full_decode_bytes_ = 0;
     std::set<int> held_;
     int plays_ = 0;
 };
@@ -374,7 +406,7 @@ int main(int argc, char** argv) {
         platform::sdl::SdlSound sdl_sound([&pack](int id) { return pack.sound_path(id); }, audible);
         platform::sdl::SdlSystem system(false);
         CountingRenderer renderer(sdl_renderer, pack);
-        CountingSound sound(sdl_sound);
+        CountingSound sound(sdl_sound, pack);
         // The tour done, so that the translation control is there from the start.
         testing_support::TempDir dir;
         std::ofstream(dir.file("data.ini")) << "[settings]\nloop = 0\ntool_tip = 0\n";
@@ -401,7 +433,10 @@ int main(int argc, char** argv) {
         }
         bench::print_figure("long recitations held at once", std::to_string(p.long_recitations), "<= 1",
                             p.long_recitations <= 1);
-        bench::print_info("sounds held at once", std::to_string(p.sounds) + (audible ? "" : " (no audio device)"));
+        bench::print_info("sounds held at once", std::to_string(p.sounds) + (audible ? " (streamed)" : " (no audio device)"));
+        bench::print_info("largest sound held: its file / decoded whole",
+                          bench::format("%.0f KiB / %.1f MiB (streamed, so never all resident)",
+                                        sound.peak_file_bytes() / 1024, sound.peak_full_decode_bytes() / mib));
         bench::print_info("peak RSS", bench::format("%.1f MiB", rss / 1024.0));
         if (p.count_mismatches) {
             std::printf("  note: the backend's texture count differed from the walk's in %d frames\n",

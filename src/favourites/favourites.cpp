@@ -25,6 +25,11 @@ constexpr double menu_button_margin = 24;
 // Frames from entering the reader until a chosen favourite is opened.
 constexpr int hand_over_frames = 2;
 
+// The screen's heading, above the grid.
+constexpr double heading_x = 24;
+constexpr double heading_y = 36;
+const platform::Color heading_colour{255, 255, 255};
+
 const char* const menu_buttons[] = {"btn_start", "btn_intro", "btn_contact", "btn_favourites"};
 
 // Sets or clears the shown hadith's flag, flips the control in place and
@@ -112,14 +117,18 @@ void register_favourites(scene::BehaviourRegistry& registry, core::Services& ser
         [s](Scene& scene, Element& e) { build_favourites_screen(*s, scene, e); });
 
     // The marker tells the selection bar that a release belongs to this
-    // screen; it draws nothing.
+    // screen. The menu's title, which lies where the grid goes, gives way to
+    // the screen's own heading.
     scene::Behaviour& marker = registry.of("favourites");
     marker.created.push_back([s](Scene& scene, Element&) {
         for (const char* kind : menu_buttons) scene.set_active(kind, false);
+        scene.set_active("menu_title", false);
         s->state.just_swiped = 1;
     });
     marker.back_key.push_back([](Scene& scene, Element&) { scene.go_to("menu"); });
-    marker.draw = [](Scene&, Element&, platform::Renderer&) {};
+    marker.draw = [](Scene&, Element&, platform::Renderer& renderer) {
+        renderer.draw_text(platform::Font::heading, "Favourites", heading_x, heading_y, heading_colour);
+    };
 
     // On every reader entry; after an ordinary entry it removes itself.
     scene::Behaviour& hand_over = registry.of("favourite_selected");

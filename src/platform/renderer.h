@@ -26,6 +26,8 @@ public:
     virtual void end_frame() = 0;
     // Drops every cached texture; the next draw of an image loads it again.
     virtual void release_textures() = 0;
+    // Drops one image's texture, once nothing on the screen shows it any more.
+    virtual void release_texture(const std::string& image) = 0;
 };
 
 }  // namespace platform

@@ -113,12 +113,13 @@ void register_list(scene::BehaviourRegistry& registry, core::Services& services)
         // it; where the buttons were created after the bar (favourites
         // screen) the bar takes the choice from the button itself.
         if (const int n = list_button_at_touch(scene)) s->state.selected_btn = n;
+        // A release with no choice would close the list, or open the reader
+        // from the favourites screen, on no hadith.
+        if (!content::Catalogue::valid(s->state.selected_btn)) return;
         if (scene.exists("favourites")) {
             open_from_favourites(scene, s->state);
             return;
         }
-        // A release with no choice would close the list and open nothing.
-        if (!content::Catalogue::valid(s->state.selected_btn)) return;
         // While a favourite is being handed over, the list laid out beneath
         // it is still active for two frames; opening from it then would put
         // a second hadith beside the favourite.

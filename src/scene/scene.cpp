@@ -313,15 +313,34 @@ void Scene::frame(bool draw_it) {
     if (!next_screen_.empty()) {
         std::string screen;
         screen.swap(next_screen_);
+        std::vector<std::string> left_behind;
+        for (const auto& e : elements_) left_behind.push_back(e->image());
         elements_.clear();
         enter_screen(screen);
+        release_unshown(left_behind);
     }
 }
 
 void Scene::purge_removed() {
+    std::vector<std::string> gone;
+    for (const auto& e : elements_) {
+        if (e->removed_) gone.push_back(e->image());
+    }
+    if (gone.empty()) return;
     elements_.erase(std::remove_if(elements_.begin(), elements_.end(),
                                    [](const std::unique_ptr<Element>& e) { return e->removed_; }),
                     elements_.end());
+    release_unshown(gone);
+}
+
+void Scene::release_unshown(std::vector<std::string>& images) {
+    std::sort(images.begin(), images.end());
+    images.erase(std::unique(images.begin(), images.end()), images.end());
+    for (const std::string& image : images) {
+        const bool still_shown = std::any_of(elements_.begin(), elements_.end(),
+                                             [&](const std::unique_ptr<Element>& e) { return e->image() == image; });
+        if (!still_shown) renderer_.release_texture(image);
+    }
 }
 
 void Scene::enter_screen(const std::string& screen) {

@@ -99,6 +99,8 @@ private:
     void run_overlaps();
     void run_left_screen();
     void purge_removed();
+    // Drops the textures of those images that no element of the screen shows.
+    void release_unshown(std::vector<std::string>& images);
     void enter_screen(const std::string& screen);
     std::vector<Element*> snapshot(const Handlers Behaviour::*event) const;
     void size_from_image(Element& e);

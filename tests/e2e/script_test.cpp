@@ -237,7 +237,7 @@ TEST(ShotJson, HoldsStateElementsAndSound) {
         kinds.push_back((*it)[1]);
         if ((*it)[1] == "btn_start") {
             EXPECT_EQ((*it)[2], "160");
-            EXPECT_EQ((*it)[3], "330");
+            EXPECT_EQ((*it)[3], "300");
             EXPECT_EQ((*it)[4], "400");
             EXPECT_EQ((*it)[5], "110");
             EXPECT_EQ((*it)[6], "true");

@@ -91,6 +91,23 @@ TEST(Recitation, PlayBeforeAnyHadithIsShownDoesNothing) {
     EXPECT_EQ(h.sound().log(), (Log{"play 7 10 once"}));
 }
 
+// In the same two frames a press on stop finds nothing to stop: the bar
+// stays as laid out until the hand-over sets it to Idle.
+TEST(Recitation, StopBeforeAnyHadithIsShownLeavesTheBarAsLaidOut) {
+    testing_support::AppHarness h(player_test::settings(0) + "[favourites]\nfav7 = 1\n");
+    h.tap("btn_favourites");
+    h.tap(content::list_button(7));
+    ASSERT_EQ(h.state().hadith, 0);
+    h.press(h.scene().find("stop")->x + 10, h.scene().find("stop")->y + 10);
+    ASSERT_EQ(h.state().hadith, 0);
+    for (const char* kind : {"btn_play_all", "pause", "stop"}) EXPECT_TRUE(h.scene().exists(kind)) << kind;
+    h.frames(30);
+    EXPECT_EQ(h.state().hadith, 7);
+    EXPECT_FALSE(h.scene().exists("stop"));
+    EXPECT_FALSE(h.scene().exists("pause"));
+    EXPECT_TRUE(h.scene().exists("btn_play_all"));
+}
+
 TEST(Recitation, LoopControlSavesAtOnceAndTheOtherFaceIgnoresTheSamePress) {
     Shown r(12);
     EXPECT_EQ(r.h.settings_text().find("loop = 1"), std::string::npos);

@@ -240,6 +240,46 @@ TEST(ListOnFavourites, BarReleaseHandsTheChoiceToTheReaderEvenWhenButtonsCameAft
     EXPECT_EQ(s.screen(), "reader");
 }
 
+// A release on the bar where it lies over no list button carries no choice:
+// the favourites screen stays rather than open the reader on no hadith.
+TEST(ListOnFavourites, BarReleaseWithNoChoiceStaysOnTheFavouritesScreen) {
+    AppHarness h;
+    auto& s = h.scene();
+    s.create("favourites", 0, 0);
+    s.create("btn_hadith03", 24, 96);
+    scene::Element* bar = s.find("highlight");
+    bar->x = 300;
+    bar->y = 700;
+    h.tap(400, 720);
+    h.frames();
+    EXPECT_EQ(s.screen(), "menu");
+    EXPECT_EQ(h.state().favourite_selected, 0);
+    EXPECT_EQ(h.state().selected_btn_temp, 0);
+}
+
+// Entered from the favourites screen, the reader keeps its list buttons on
+// for the two frames of the hand-over; a tap on one then must not open a
+// second hadith beside the favourite.
+TEST(ListOnFavourites, ListButtonTappedDuringTheHandOverOpensNothing) {
+    AppHarness h("[settings]\ntool_tip = 0\n[favourites]\nfav7 = 1\n");
+    h.tap("btn_favourites");
+    h.tap(content::list_button(7));
+    ASSERT_EQ(h.scene().screen(), "reader");
+    ASSERT_TRUE(h.scene().exists(content::list_button(5)));
+    h.tap(content::list_button(5));
+    h.frames(40);
+    EXPECT_EQ(h.state().hadith, 7);
+    int pages = 0, loop_controls = 0;
+    for (const scene::Element* e : h.scene().elements()) {
+        pages += h.app().catalogue().hadith_of_arabic_first_part(e->kind()) != 0;
+        loop_controls += e->kind() == "btn_loop" || e->kind() == "btn_loop_faded";
+    }
+    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(loop_controls, 2);
+    EXPECT_EQ(h.scene().count("swipe_controller"), 1);
+    EXPECT_EQ(h.scene().find("hadith07_ar")->x, 0);
+}
+
 TEST(BtnController, ClearsTheShownHadithAndLeavesWhenAFavouriteOpens) {
     for (int favourite_selected : {0, 1}) {
         AppHarness h;

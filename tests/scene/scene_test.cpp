@@ -309,3 +309,21 @@ TEST(ElementFields, ReferenceSurvivesAddingFields) {
     EXPECT_EQ(e.field_or("f99", -1), 99);
     EXPECT_EQ(e.field_or("missing", -1), -1);
 }
+
+// A removed element's texture goes once no element shows its image; the
+// images of a screen that is left go unless the next screen shows them too.
+TEST_F(SceneTest, TexturesOfImagesNoLongerShownAreDropped) {
+    pack.set_layout("other", scene::Layout{{{"wide", 0, 0}}});
+    Scene& s = make({{"box", 0, 0}, {"box", 200, 0}, {"wide", 0, 300}, {"cover", 0, 600}});
+    std::vector<Element*> boxes = s.all_of("box");
+    s.remove(*boxes[0]);
+    s.frame();
+    EXPECT_TRUE(renderer.released_images().empty());  // the other box still shows it
+    s.remove(*boxes[1]);
+    s.frame();
+    EXPECT_EQ(renderer.released_images(), (std::vector<std::string>{"box"}));
+    s.go_to("other");
+    s.frame();
+    EXPECT_EQ(renderer.released_images(), (std::vector<std::string>{"box", "cover"}));
+    EXPECT_EQ(renderer.texture_releases(), 0);
+}

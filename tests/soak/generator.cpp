@@ -105,11 +105,27 @@ void EventGenerator::swipe(SoakRun& run, EventList& out) {
     out.push_back(SoakEvent::release(x1, y1));
 }
 
-void EventGenerator::vertical_drag(SoakRun& run, EventList& out) {
+namespace {
+
+// Whether a page is sliding in now.
+bool page_sliding(SoakRun& run) {
+    const auto& catalogue = run.app().catalogue();
+    for (const scene::Element* e : run.app().scene().elements()) {
+        if (e->active() && e->speed != 0 && catalogue.hadith_of_arabic_first_part(e->kind()) > 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void EventGenerator::vertical_drag(SoakRun& run, EventList& out, bool page_may_slide) {
     const scene::Scene& sc = run.app().scene();
+    // Known fault: a page dragged up by more than its first part while it
+    // slides in misses its stopper (SoakFaults.DISABLED_PageDraggedUpWhileSlidingInMissesItsStopper).
+    const int reach = avoid_known_faults_ && (page_may_slide || page_sliding(run)) ? 900 : 1600;
     const int x0 = random_.range(0, sc.width() - 1), y0 = random_.range(0, sc.height() - 1);
     const int x1 = std::max(0, std::min(sc.width() - 1, x0 + random_.range(-40, 40)));
-    const int y1 = std::max(0, std::min(sc.height() - 1, y0 + random_.range(-1600, 1600)));
+    const int y1 = std::max(0, std::min(sc.height() - 1, y0 + random_.range(-reach, reach)));
     const int steps = random_.range(1, 12);
     out.push_back(SoakEvent::press(x0, y0));
     for (int s = 1; s <= steps; ++s) {
@@ -136,10 +152,9 @@ void EventGenerator::slide_off_control(SoakRun& run, EventList& out) {
 void EventGenerator::next_action(SoakRun& run, EventList& out) {
     // The intro and contact screens are left only by the back key; do not linger there.
     const std::string& screen = run.app().scene().screen();
+    // Known fault: the player controls react during the two frames of the
+    // favourite hand-over (SoakFaults.DISABLED_StopDuringFavouriteHandOverLeavesNoLoopControl).
     const core::AppState& st = run.app().state();
-    // Known faults: the player controls and the reader's list are live during
-    // the two frames of the favourite hand-over (SoakFaults.DISABLED_PlayDuring...,
-    // SoakFaults.DISABLED_ListTapDuring...).
     if (avoid_known_faults_ && screen == "reader" && st.favourite_selected == 1 && st.hadith == 0 &&
         !run.app().scene().exists("btn_loop") && !run.app().scene().exists("btn_loop_faded")) {
         out.push_back(SoakEvent::wait(2));
@@ -149,25 +164,30 @@ void EventGenerator::next_action(SoakRun& run, EventList& out) {
         out.push_back(SoakEvent::back());
         return;
     }
+    // Most actions are quick, so that a run holds many of them; a long wait,
+    // enough for a whole recitation to run out, comes now and then.
     const int roll = random_.range(1, 100);
-    if (roll <= 38) {
+    if (roll <= 40) {
         tap_control(run, out);
-    } else if (roll <= 44) {
+    } else if (roll <= 46) {
         tap_anywhere(run, out);
-    } else if (roll <= 58) {
+    } else if (roll <= 64) {
         swipe(run, out);
-    } else if (roll <= 67) {
+    } else if (roll <= 74) {
         vertical_drag(run, out);
-    } else if (roll <= 70) {
+    } else if (roll <= 77) {
         slide_off_control(run, out);
-    } else if (roll <= 75) {
+    } else if (roll <= 82) {
         out.push_back(SoakEvent::back());
-    } else if (roll <= 87) {
+    } else if (roll <= 85) {
+        // A swipe and at once a drag up or down, while the new page slides in.
+        swipe(run, out);
+        vertical_drag(run, out, true);
+    } else if (roll <= 94) {
         short_wait(out);
-    } else if (roll <= 96) {
+    } else if (roll <= 99) {
         out.push_back(SoakEvent::wait(random_.range(9, 120)));
     } else {
-        // Long enough, now and then, for a whole recitation to run out.
         out.push_back(SoakEvent::wait(random_.chance(50) ? random_.range(120, 3000) : random_.range(3000, 14000)));
     }
 }

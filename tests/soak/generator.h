@@ -29,8 +29,9 @@ class EventGenerator {
 public:
     explicit EventGenerator(std::uint64_t seed) : random_(seed) {}
 
-    // Steers clear of the inputs that trigger faults already reported (see
-    // ci_seeds.h), so that a run goes on to find new ones.
+    // Steers clear of the inputs that trigger faults already reported (kept
+    // as disabled tests in soak_faults_test.cpp), so that a run goes on to
+    // find new ones.
     void avoid_known_faults(bool on) { avoid_known_faults_ = on; }
 
     // Appends the events of one user action, chosen for the app as it stands.
@@ -40,7 +41,8 @@ private:
     void tap_control(SoakRun& run, EventList& out);
     void tap_anywhere(SoakRun& run, EventList& out);
     void swipe(SoakRun& run, EventList& out);
-    void vertical_drag(SoakRun& run, EventList& out);
+    // `page_may_slide`: the drag follows a swipe in the same action.
+    void vertical_drag(SoakRun& run, EventList& out, bool page_may_slide = false);
     void slide_off_control(SoakRun& run, EventList& out);
     void short_wait(EventList& out);
     void gap(EventList& out);

@@ -103,6 +103,10 @@ const std::vector<Invariant>& InvariantChecker::table() {
          &C::favourite_control},
         {"page_stays_on_screen", "no Arabic first part keeps moving wholly off the screen",
          &C::page_stays_on_screen},
+        {"one_page_of_the_shown_hadith",
+         "at most one page (Arabic or English first part) exists, that of the shown hadith, at x = 0 once at "
+         "rest; none in list mode",
+         &C::one_page_of_the_shown_hadith},
         {"bar_configuration", "the reader's bar is in one of its tabled configurations", &C::bar_configuration},
         {"bar_matches_player_flags",
          "pause is active exactly while a recitation sounds, stop while one sounds or is paused",
@@ -231,6 +235,7 @@ void InvariantChecker::index_elements() {
     for (auto& v : by_kind_) v.clear();
     overlays_.clear();
     moving_first_parts_.clear();
+    first_parts_.clear();
     list_shown_ = english_shown_ = false;
     const bool reader = run_->app().scene().screen() == "reader";
     for (const scene::Element* e : elements_) {
@@ -239,8 +244,10 @@ void InvariantChecker::index_elements() {
             by_kind_[it->second].push_back(e);
         } else if (kind.compare(0, 6, "hadith") == 0) {
             if (e->active() && is_english_part(kind)) english_shown_ = true;
-            if (e->active() && e->speed != 0 && catalogue.hadith_of_arabic_first_part(kind) > 0)
-                moving_first_parts_.push_back(e);
+            const int arabic = catalogue.hadith_of_arabic_first_part(kind);
+            if (e->active() && e->speed != 0 && arabic > 0) moving_first_parts_.push_back(e);
+            const int first = arabic > 0 ? arabic : catalogue.hadith_of_english_first_part(kind);
+            if (first > 0) first_parts_.emplace_back(e, first);
         } else if (kind.compare(0, 10, "btn_hadith") == 0) {
             if (reader && e->active() && content::hadith_of_list_button(kind) > 0) list_shown_ = true;
         } else if (kind.compare(0, 9, "highlight") == 0 && content::segment_of_overlay(kind) > 0) {
@@ -368,7 +375,10 @@ std::string InvariantChecker::page_stays_on_screen() {
     const scene::Scene& sc = run_->app().scene();
     std::map<std::uint64_t, int> still;
     for (const scene::Element* e : moving_first_parts_) {
-        const bool off = e->x + e->width <= 0 || e->x >= sc.width() || e->y + e->height <= 0 || e->y >= sc.height();
+        // A finger may hold a sliding page in parts above or below the
+        // screen; only a page that stays off once let go is a fault.
+        const bool off = e->x + e->width <= 0 || e->x >= sc.width() ||
+                         (!sc.touch_down() && (e->y + e->height <= 0 || e->y >= sc.height()));
         if (!off) continue;
         auto it = off_screen_frames_.find(e->id());
         const int frames = (it == off_screen_frames_.end() ? 0 : it->second) + 1;
@@ -378,6 +388,21 @@ std::string InvariantChecker::page_stays_on_screen() {
         still[e->id()] = frames;
     }
     off_screen_frames_.swap(still);
+    return "";
+}
+
+std::string InvariantChecker::one_page_of_the_shown_hadith() {
+    if (run_->app().scene().screen() != "reader") return "";
+    const int hadith = run_->app().state().hadith;
+    if (first_parts_.size() > 1)
+        return std::to_string(first_parts_.size()) + " pages: " + first_parts_[0].first->kind() + " and " +
+               first_parts_[1].first->kind();
+    if (first_parts_.empty()) return "";
+    const scene::Element* page = first_parts_[0].first;
+    if (list_mode()) return page->kind() + " left over the list";
+    if (first_parts_[0].second != hadith) return page->kind() + " shown with hadith = " + std::to_string(hadith);
+    // Pages move only sideways while sliding in, and come to rest at x = 0.
+    if (page->speed == 0 && page->x != 0) return page->kind() + " at rest at x = " + num(page->x);
     return "";
 }
 

@@ -79,6 +79,7 @@ private:
     std::string loop_pair();
     std::string favourite_control();
     std::string page_stays_on_screen();
+    std::string one_page_of_the_shown_hadith();
     std::string bar_configuration();
     std::string bar_matches_player_flags();
     std::string one_swipe_controller();
@@ -96,6 +97,8 @@ private:
     std::vector<const scene::Element*> elements_;
     std::vector<const scene::Element*> overlays_;
     std::vector<const scene::Element*> moving_first_parts_;
+    // First parts of pages, Arabic and English, with their hadith.
+    std::vector<std::pair<const scene::Element*, int>> first_parts_;
     bool list_shown_ = false;
     bool english_shown_ = false;
     // Sounds started since the app began, as the output holds them.

@@ -82,6 +82,26 @@ public:
         return changed;
     }
 
+    // Removes whole touches, from the press to its release, last first: a
+    // press taken out alone leaves its moves and release to be skipped anyway.
+    bool drop_touches() {
+        bool changed = false;
+        for (std::size_t end = current_.size(); end-- > 0 && !out_of_budget();) {
+            if (end >= current_.size() || current_[end].type != SoakEvent::Type::release) continue;
+            std::size_t start = end;
+            while (start > 0 && current_[start].type != SoakEvent::Type::press) --start;
+            if (current_[start].type != SoakEvent::Type::press) continue;
+            EventList candidate(current_.begin(), current_.begin() + static_cast<long>(start));
+            candidate.insert(candidate.end(), current_.begin() + static_cast<long>(end) + 1, current_.end());
+            if (try_candidate(candidate)) {
+                changed = true;
+                end = std::min(end, current_.size());
+                if (start < end) end = start;
+            }
+        }
+        return changed;
+    }
+
     bool drop_single_events() {
         bool changed = false;
         for (std::size_t i = current_.size(); i-- > 0 && !out_of_budget();) {
@@ -150,6 +170,7 @@ ShrinkResult shrink(const EventList& failing, const std::string& invariant, cons
     }
     for (int round = 0; round < 4; ++round) {
         bool changed = s.drop_chunks();
+        changed = s.drop_touches() || changed;
         changed = s.drop_single_events() || changed;
         changed = s.shorten_waits() || changed;
         if (!changed || s.out_of_budget()) break;

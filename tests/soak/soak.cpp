@@ -18,13 +18,15 @@ std::set<std::string> checked_invariants(const SoakOptions& options) {
     return out;
 }
 
-std::optional<FoundFault> run_seed(std::uint64_t seed, const SoakOptions& options, long long& frames) {
+std::optional<FoundFault> run_seed(std::uint64_t seed, const SoakOptions& options, long long& frames,
+                                   std::chrono::steady_clock::time_point deadline) {
     const std::set<std::string> checked = checked_invariants(options);
     EventGenerator generator(seed);
     generator.avoid_known_faults(options.avoid_known_faults);
     std::string settings;  // the first episode starts with no data.ini
     frames = 0;
-    for (int episode = 1; frames < options.frames_per_seed; ++episode) {
+    bool late = false;
+    for (int episode = 1; frames < options.frames_per_seed && !late; ++episode) {
         SoakRun run(settings);
         InvariantChecker checker(checked);
         std::optional<Failure> failure;
@@ -36,6 +38,10 @@ std::optional<FoundFault> run_seed(std::uint64_t seed, const SoakOptions& option
         EventList action;
         const long long budget = std::min(options.episode_frames, options.frames_per_seed - frames);
         while (run.frames() < budget && !failure) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                late = true;
+                break;
+            }
             action.clear();
             generator.next_action(run, action);
             for (SoakEvent e : action) {
@@ -88,7 +94,11 @@ SoakReport run_soak(const SoakOptions& options, std::ostream& log) {
             seed = seeds[i];
         }
         long long frames = 0;
-        std::optional<FoundFault> fault = run_seed(seed, options, frames);
+        const auto deadline = options.seconds > 0
+                                  ? start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                std::chrono::duration<double>(options.seconds))
+                                  : std::chrono::steady_clock::time_point::max();
+        std::optional<FoundFault> fault = run_seed(seed, options, frames, deadline);
         report.frames += frames;
         ++report.seeds_run;
         if (fault) {

@@ -2,6 +2,7 @@
 // frame, with each fault shrunk to a short script that reproduces it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <iosfwd>
 #include <set>
@@ -17,7 +18,8 @@ namespace soak {
 struct SoakOptions {
     std::vector<std::uint64_t> seeds;
     long long frames_per_seed = 100000;
-    // When above 0, seeds run one after another, from the first given, until this much time has passed.
+    // When above 0, seeds run one after another, from the first given, until
+    // this much time has passed; the seed running then stops where it is.
     double seconds = 0;
     // A seed runs as a chain of episodes, each a new app on the data folder
     // the previous one left; a fault is shrunk within its episode.
@@ -52,8 +54,10 @@ struct SoakReport {
 // Runs every seed (or seeds for the given time) and reports its progress to `log`.
 SoakReport run_soak(const SoakOptions& options, std::ostream& log);
 
-// One seed up to its first fault; `frames` counts the frames run.
-std::optional<FoundFault> run_seed(std::uint64_t seed, const SoakOptions& options, long long& frames);
+// One seed up to its first fault, its frames or the deadline; `frames` counts the frames run.
+std::optional<FoundFault> run_seed(std::uint64_t seed, const SoakOptions& options, long long& frames,
+                                   std::chrono::steady_clock::time_point deadline =
+                                       std::chrono::steady_clock::time_point::max());
 
 // Seed, invariant, what failed, data.ini and the shortest script.
 std::string describe(const FoundFault& fault);

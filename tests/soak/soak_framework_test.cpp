@@ -172,6 +172,12 @@ INSTANTIATE_TEST_SUITE_P(
                         page->speed = 80;
                         page->direction = 180;
                     }},
+        BrokenState{"one_page_of_the_shown_hadith",
+                    [](SoakRun& r, const SoakRun::FrameHook& hook) {
+                        r.apply(E::press(300, 380), hook);  // btn_start: the reader's list
+                        r.apply(E::release(300, 380), hook);
+                        r.app().scene().create("hadith05_ar", 0, 0);
+                    }},
         BrokenState{"one_swipe_controller",
                     [](SoakRun& r, const SoakRun::FrameHook&) {
                         r.app().scene().create("swipe_controller", -32, -32);

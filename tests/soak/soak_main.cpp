@@ -112,7 +112,6 @@ int main(int argc, char** argv) {
             options.frames_per_seed = n;
         } else if (arg == "--seconds" && value(n) && n > 0) {
             options.seconds = static_cast<double>(n);
-            options.frames_per_seed = 1LL << 40;
         } else if (arg == "--episode" && value(n) && n > 0) {
             options.episode_frames = n;
         } else if (arg == "--shrink-seconds" && value(n)) {

@@ -31,17 +31,21 @@ public:
         ++frames_drawn_;
     }
     void release_textures() override { ++texture_releases_; }
+    void release_texture(const std::string& image) override { released_images_.push_back(image); }
 
     const std::vector<DrawCall>& last_frame() const { return last_frame_; }
     // The draw calls of the last frame that drew this image.
     std::vector<DrawCall> images_named(const std::string& image) const;
     int texture_releases() const { return texture_releases_; }
+    // Images whose texture was dropped one by one, in order.
+    const std::vector<std::string>& released_images() const { return released_images_; }
     int frames_drawn() const { return frames_drawn_; }
 
 private:
     std::vector<DrawCall> current_;
     std::vector<DrawCall> last_frame_;
     int texture_releases_ = 0;
+    std::vector<std::string> released_images_;
     int frames_drawn_ = 0;
 };
 

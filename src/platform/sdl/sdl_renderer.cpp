@@ -120,6 +120,13 @@ void SdlRenderer::release_textures() {
     texts_.clear();
 }
 
+void SdlRenderer::release_texture(const std::string& image) {
+    auto it = images_.find(image);
+    if (it == images_.end()) return;
+    SDL_DestroyTexture(it->second.texture);
+    images_.erase(it);
+}
+
 bool SdlRenderer::capture(const std::function<void()>& draw, const std::string& png_path, std::string& error) {
     capture_path_ = &png_path;
     capture_ok_ = false;

@@ -43,6 +43,7 @@ public:
     void draw_text(Font font, const std::string& text, double x, double y, Color color) override;
     void end_frame() override;
     void release_textures() override;
+    void release_texture(const std::string& image) override;
 
     // Runs `draw` (which draws one whole frame) and writes that frame of the
     // logical screen to `png_path` before it is shown.
