@@ -21,12 +21,7 @@ BareSdl::BareSdl(BareSdlOptions options) : options_(std::move(options)) {
 }
 
 BareSdl::~BareSdl() {
-    for (auto& [name, t] : textures_) {
-        if (t) SDL_DestroyTexture(t);
-    }
-    for (auto& [key, t] : texts_) {
-        if (t.texture) SDL_DestroyTexture(t.texture);
-    }
+    release_all();
     if (heading_) TTF_CloseFont(heading_);
     if (small_) TTF_CloseFont(small_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -37,6 +32,7 @@ SDL_Texture* BareSdl::texture(const std::string& image) {
     auto it = textures_.find(image);
     if (it != textures_.end()) return it->second;
     SDL_Texture* t = IMG_LoadTexture(renderer_, (options_.content_dir + "/images/" + image + ".png").c_str());
+    ++image_loads_;
     if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     textures_[image] = t;
     return t;
@@ -86,42 +82,84 @@ void BareSdl::draw_text(const DrawOp& op) {
     }
 }
 
-void BareSdl::preload(const DrawList& list) {
-    for (const DrawOp& op : list) {
-        if (op.type == DrawOp::Type::image) texture(op.name);
-    }
-    // Drawing once renders every text line into the cache.
-    draw_frame(list);
+// An image that failed to load stays marked as failed, as in the app's cache,
+// so that a drop does not make it be tried again.
+void BareSdl::release(const std::string& image) {
+    auto it = textures_.find(image);
+    if (it == textures_.end() || !it->second) return;
+    SDL_DestroyTexture(it->second);
+    textures_.erase(it);
 }
 
-void BareSdl::draw_frame(const DrawList& list) {
-    SDL_SetRenderDrawColor(renderer_, options_.clear_r, options_.clear_g, options_.clear_b, 255);
-    SDL_RenderClear(renderer_);
-    for (const DrawOp& op : list) {
-        switch (op.type) {
-        case DrawOp::Type::image: {
-            if (op.opacity <= 0) break;
-            SDL_Texture* t = texture(op.name);
-            if (!t) break;
-            int w = 0, h = 0;
-            SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
-            SDL_SetTextureAlphaMod(t, static_cast<Uint8>(std::min(op.opacity, 1.0) * 255 + 0.5));
-            SDL_Rect dst{static_cast<int>(op.x), static_cast<int>(op.y), w, h};
-            SDL_RenderCopy(renderer_, t, nullptr, &dst);
-            break;
-        }
-        case DrawOp::Type::rect: {
-            SDL_SetRenderDrawColor(renderer_, op.r, op.g, op.b, 255);
-            SDL_Rect r{static_cast<int>(op.x), static_cast<int>(op.y), static_cast<int>(op.w), static_cast<int>(op.h)};
-            SDL_RenderFillRect(renderer_, &r);
-            break;
-        }
-        case DrawOp::Type::text:
-            draw_text(op);
-            break;
+void BareSdl::release_all() {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second) {
+            SDL_DestroyTexture(it->second);
+            it = textures_.erase(it);
+        } else {
+            ++it;
         }
     }
+    for (auto& [key, t] : texts_) {
+        if (t.texture) SDL_DestroyTexture(t.texture);
+    }
+    texts_.clear();
+}
+
+void BareSdl::do_op(const DrawOp& op) {
+    switch (op.type) {
+    case DrawOp::Type::image: {
+        if (op.opacity <= 0) break;
+        SDL_Texture* t = texture(op.name);
+        if (!t) break;
+        int w = 0, h = 0;
+        SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
+        SDL_SetTextureAlphaMod(t, static_cast<Uint8>(std::min(op.opacity, 1.0) * 255 + 0.5));
+        SDL_Rect dst{static_cast<int>(op.x), static_cast<int>(op.y), w, h};
+        SDL_RenderCopy(renderer_, t, nullptr, &dst);
+        break;
+    }
+    case DrawOp::Type::rect: {
+        SDL_SetRenderDrawColor(renderer_, op.r, op.g, op.b, 255);
+        SDL_Rect r{static_cast<int>(op.x), static_cast<int>(op.y), static_cast<int>(op.w), static_cast<int>(op.h)};
+        SDL_RenderFillRect(renderer_, &r);
+        break;
+    }
+    case DrawOp::Type::text:
+        draw_text(op);
+        break;
+    case DrawOp::Type::release:
+        release(op.name);
+        break;
+    case DrawOp::Type::release_all:
+        release_all();
+        break;
+    }
+}
+
+namespace {
+bool is_drop(const DrawOp& op) { return op.type == DrawOp::Type::release || op.type == DrawOp::Type::release_all; }
+}  // namespace
+
+void BareSdl::draw_frame(const DrawList& list) {
+    // Drops ahead of the drawing come before the clear, those after it once
+    // the frame is shown, where the app makes them.
+    std::size_t first = 0;
+    while (first < list.size() && is_drop(list[first])) do_op(list[first++]);
+    std::size_t last = list.size();
+    while (last > first && is_drop(list[last - 1])) --last;
+    SDL_SetRenderDrawColor(renderer_, options_.clear_r, options_.clear_g, options_.clear_b, 255);
+    SDL_RenderClear(renderer_);
+    for (std::size_t i = first; i < last; ++i) do_op(list[i]);
     SDL_RenderPresent(renderer_);
+    for (std::size_t i = last; i < list.size(); ++i) do_op(list[i]);
+}
+
+std::size_t BareSdl::textures_held() const {
+    std::size_t n = 0;
+    for (const auto& [name, t] : textures_) n += t != nullptr;
+    for (const auto& [key, t] : texts_) n += t.texture != nullptr;
+    return n;
 }
 
 bool BareSdl::save_png(const std::string& path) {

@@ -1,6 +1,8 @@
 // The bare-SDL baseline: draws a list of images, rectangles and text with
-// nothing but SDL2, SDL2_image and SDL2_ttf, each texture loaded once and kept.
-// It is the yardstick the app's drawing and start-up are measured against.
+// nothing but SDL2, SDL2_image and SDL2_ttf. A texture is loaded on its first
+// draw and kept until the list says to drop it, so that the baseline loads and
+// drops the same textures at the same moments as the program it is measured
+// against. It is the yardstick the app's drawing and start-up are measured against.
 #pragma once
 
 #include <map>
@@ -15,9 +17,11 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace bench {
 
-// One drawing operation of a frame, in the order it is drawn.
+// One operation of a frame, in the order it is done: a drawing, or the drop
+// of one image's texture (`release`) or of every texture, text lines too
+// (`release_all`).
 struct DrawOp {
-    enum class Type { image, rect, text };
+    enum class Type { image, rect, text, release, release_all };
     Type type = Type::image;
     std::string name;  // image name, or the text ('#' = line break)
     double x = 0, y = 0, w = 0, h = 0;
@@ -47,19 +51,25 @@ public:
     BareSdl& operator=(const BareSdl&) = delete;
 
     bool ok() const { return renderer_ != nullptr; }
-    // Loads every texture and text line the list needs, so that drawing it loads nothing.
-    void preload(const DrawList& list);
-    // Clears, draws the list, presents.
+    // Does the list's operations in order: its leading drops, the clear, the
+    // drawing (loading what is drawn and not yet loaded), the present, its
+    // trailing drops.
     void draw_frame(const DrawList& list);
     // Writes what the renderer holds now (the last frame drawn) to a PNG file.
     bool save_png(const std::string& path);
-    std::size_t textures_loaded() const { return textures_.size() + texts_.size(); }
+    // Textures held now, images and text lines together.
+    std::size_t textures_held() const;
+    // Images loaded from their files since the start.
+    int image_loads() const { return image_loads_; }
 
 private:
     SDL_Texture* texture(const std::string& image);
     SDL_Texture* text_line(bool small_font, const std::string& line, unsigned char r, unsigned char g,
                            unsigned char b, int& w, int& h);
     void draw_text(const DrawOp& op);
+    void do_op(const DrawOp& op);
+    void release(const std::string& image);
+    void release_all();
 
     BareSdlOptions options_;
     SDL_Window* window_ = nullptr;
@@ -72,6 +82,7 @@ private:
         int w = 0, h = 0;
     };
     std::map<std::tuple<bool, std::string, int>, TextTexture> texts_;
+    int image_loads_ = 0;
 };
 
 }  // namespace bench

@@ -3,7 +3,7 @@
 // baseline drawing the very same images, rectangles and text in the same
 // order. The two run side by side in one process, in alternating rounds, and
 // the median of the rounds' ratios is the figure.
-// Usage: draw_bench --content DIR [--rounds N] [--shots DIR]
+// Usage: draw_bench --content DIR [--rounds N] [--shots DIR] [--state NAME]
 // With --shots, the last frame of each state is written twice, app_NAME.png
 // and baseline_NAME.png, to show that both draw the same picture.
 #include <SDL.h>
@@ -36,29 +36,65 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bench::DrawList to_draw_list(const std::vector<platform::headless::DrawCall>& calls) {
-    bench::DrawList list;
-    for (const auto& c : calls) {
-        bench::DrawOp op;
-        op.name = c.name;
-        op.x = c.x;
-        op.y = c.y;
-        op.w = c.w;
-        op.h = c.h;
-        op.opacity = c.opacity;
-        op.r = c.color.r;
-        op.g = c.color.g;
-        op.b = c.color.b;
-        op.small_font = c.font == platform::Font::small;
-        switch (c.type) {
-        case platform::headless::DrawCall::Type::image: op.type = bench::DrawOp::Type::image; break;
-        case platform::headless::DrawCall::Type::rect: op.type = bench::DrawOp::Type::rect; break;
-        case platform::headless::DrawCall::Type::text: op.type = bench::DrawOp::Type::text; break;
-        }
-        list.push_back(std::move(op));
+bench::DrawOp to_draw_op(const platform::headless::DrawCall& c) {
+    bench::DrawOp op;
+    op.name = c.name;
+    op.x = c.x;
+    op.y = c.y;
+    op.w = c.w;
+    op.h = c.h;
+    op.opacity = c.opacity;
+    op.r = c.color.r;
+    op.g = c.color.g;
+    op.b = c.color.b;
+    op.small_font = c.font == platform::Font::small;
+    switch (c.type) {
+    case platform::headless::DrawCall::Type::image: op.type = bench::DrawOp::Type::image; break;
+    case platform::headless::DrawCall::Type::rect: op.type = bench::DrawOp::Type::rect; break;
+    case platform::headless::DrawCall::Type::text: op.type = bench::DrawOp::Type::text; break;
     }
-    return list;
+    return op;
 }
+
+// The headless renderer, also keeping the texture drops in their place among
+// the draw calls. A frame's list holds the drops its input handlers asked for,
+// its draw calls, then the drops made after drawing (elements removed, a
+// screen left); the scene drops nothing while it draws.
+class RecordingRenderer : public platform::headless::HeadlessRenderer {
+public:
+    void end_frame() override {
+        HeadlessRenderer::end_frame();
+        bench::DrawList list;
+        list.swap(drops_);
+        for (const auto& c : last_frame()) list.push_back(to_draw_op(c));
+        frames_.push_back(std::move(list));
+    }
+    // Called once the app's frame has returned: what was dropped since its
+    // drawing belongs to the end of that frame.
+    void frame_done() {
+        if (frames_.empty()) return;
+        frames_.back().insert(frames_.back().end(), drops_.begin(), drops_.end());
+        drops_.clear();
+    }
+    void release_textures() override {
+        HeadlessRenderer::release_textures();
+        bench::DrawOp op;
+        op.type = bench::DrawOp::Type::release_all;
+        drops_.push_back(op);
+    }
+    void release_texture(const std::string& image) override {
+        HeadlessRenderer::release_texture(image);
+        bench::DrawOp op;
+        op.type = bench::DrawOp::Type::release;
+        op.name = image;
+        drops_.push_back(op);
+    }
+    std::vector<bench::DrawList>& frames() { return frames_; }
+
+private:
+    bench::DrawList drops_;
+    std::vector<bench::DrawList> frames_;
+};
 
 // A settings file that every app of the run starts from: the first-use tour on.
 struct Settings {
@@ -66,22 +102,29 @@ struct Settings {
     std::string path() const { return dir.file("data.ini"); }
 };
 
-// The draw lists of one cycle of the scenario, recorded on the headless
-// renderer over the same content pack and the same input.
+// The lists of one cycle of the scenario, recorded on the headless renderer
+// over the same content pack and the same input: the second cycle after the
+// state is reached, as every cycle that is timed follows another.
 bool record_cycle(content::ContentPack& pack, const bench::Scenario& sc, std::vector<bench::DrawList>& out) {
     Settings settings;
-    platform::headless::HeadlessRenderer renderer;
+    RecordingRenderer renderer;
     platform::headless::HeadlessSound sound;
     platform::headless::HeadlessSystem system;
     app::App app(pack, settings.path(), renderer, sound, system);
     app.start();
     bench::Driver driver(app, true);
     if (!sc.enter(driver)) return false;
-    for (int i = 0; i < sc.cycle; ++i) {
-        sc.step(driver, i);
-        driver.frame();
-        out.push_back(to_draw_list(renderer.last_frame()));
+    for (int round = 0; round < 2; ++round) {
+        renderer.frames().clear();
+        for (int i = 0; i < sc.cycle; ++i) {
+            sc.step(driver, i);
+            driver.frame();
+            renderer.frame_done();
+            if (sc.check && !sc.check(driver, i)) return false;
+        }
     }
+    if (static_cast<int>(renderer.frames().size()) != sc.cycle) return false;
+    out = std::move(renderer.frames());
     return true;
 }
 
@@ -96,6 +139,12 @@ struct Result {
     double app_ms = 0;
     double bare_ms = 0;
     double ratio = 0;
+    // Images (re)loaded by the baseline in a cycle, as the app's drops make it.
+    double image_loads_per_cycle = 0;
+    // Textures the app held beyond the baseline's throughout, and the frames
+    // after which that difference changed.
+    long kept_from_before = 0;
+    int count_mismatches = 0;
 };
 
 Result measure(content::ContentPack& pack, const std::string& content_dir, const bench::Scenario& sc, int rounds,
@@ -140,13 +189,25 @@ Result measure(content::ContentPack& pack, const std::string& content_dir, const
     bo.clear_b = platform::sdl::SdlRenderer::clear_color.b;
     bench::BareSdl bare(bo);
     if (!bare.ok()) return result;
-    for (const auto& l : lists) bare.preload(l);
 
-    // One cycle of each first, to fill the app's texture cache.
-    for (int i = 0; i < sc.cycle; ++i) {
-        sc.step(driver, i);
-        driver.frame();
+    // Two cycles of each first, frame by frame. The first brings both caches
+    // to where a cycle leaves them. In the second, the two must differ after
+    // every frame by the same number of textures (those the app kept from
+    // before the state, never drawn in it), or the baseline is not loading
+    // and dropping what the app does when the app does.
+    long offset = 0;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < sc.cycle; ++i) {
+            sc.step(driver, i);
+            driver.frame();
+            bare.draw_frame(lists[static_cast<std::size_t>(i)]);
+            const long diff = static_cast<long>(renderer.texture_count()) - static_cast<long>(bare.textures_held());
+            if (round == 1 && i == 0) offset = diff;
+            if (round == 1 && diff != offset) ++result.count_mismatches;
+        }
     }
+    result.kept_from_before = offset;
+    const int loads_before = bare.image_loads();
     std::vector<double> app_s, bare_s, ratios;
     for (int r = 0; r < rounds; ++r) {
         const auto a0 = Clock::now();
@@ -171,6 +232,7 @@ Result measure(content::ContentPack& pack, const std::string& content_dir, const
         bare.draw_frame(lists.back());
         bare.save_png(shots + "/baseline_" + sc.name + ".png");
     }
+    result.image_loads_per_cycle = double(bare.image_loads() - loads_before) / rounds;
     result.measured = true;
     result.app_ms = median(app_s) * 1e3;
     result.bare_ms = median(bare_s) * 1e3;
@@ -184,7 +246,9 @@ int main(int argc, char** argv) {
     std::string content_dir;
     int rounds = 7;
     std::string shots;
+    std::string only;
     for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--state") == 0) only = argv[i + 1];
         if (std::strcmp(argv[i], "--content") == 0) content_dir = argv[i + 1];
         if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[i + 1]));
         if (std::strcmp(argv[i], "--shots") == 0) shots = argv[i + 1];
@@ -208,13 +272,24 @@ int main(int argc, char** argv) {
     std::printf("Drawing a frame, SDL software renderer, offscreen (median of %d alternating rounds of one cycle):\n",
                 rounds);
     for (const bench::Scenario& sc : bench::scenarios()) {
+        if (!only.empty() && sc.name != only) continue;
         const Result r = measure(pack, content_dir, sc, rounds, shots);
         if (!r.measured) {
             bench::print_figure("draw " + sc.name, "not measured: state not reached", "ratio <= 1.2", false, false);
             continue;
         }
         bench::print_info("draw " + sc.name + " app / baseline",
-                          bench::format("%.3f ms / %.3f ms per frame", r.app_ms, r.bare_ms));
+                          bench::format("%.3f ms / %.3f ms per frame", r.app_ms, r.bare_ms) +
+                              bench::format(", %.0f image loads a cycle of %.0f frames", r.image_loads_per_cycle,
+                                            sc.cycle));
+        if (r.count_mismatches) {
+            std::printf("  note: the app's textures held and the baseline's moved apart after %d of %d frames\n",
+                        r.count_mismatches, sc.cycle);
+        }
+        if (r.kept_from_before) {
+            std::printf("  (the app holds %ld texture(s) more throughout, kept from entering the state, never drawn in it)\n",
+                        r.kept_from_before);
+        }
         bench::print_figure("draw " + sc.name + " ratio", bench::format("%.2f", r.ratio), "<= 1.2", r.ratio <= 1.2);
     }
     TTF_Quit();

@@ -19,8 +19,9 @@ App::App(content::ContentPack& content, std::string settings_path, platform::Ren
     for (const char* imageless : {"swipe_controller", "favourite_selected", "favourites", "btn_controller"}) {
         content.expect_no_image(imageless);
     }
-    // A page part without a usable image still behaves as a page: as wide as
-    // the screen and reaching down to the bar (or the bottom edge without one).
+    // A page part whatever its image behaves as a page: as wide as the screen,
+    // and without a usable image reaching down to the bar (or the bottom edge
+    // without one).
     double page_height = options.screen_height;
     if (const scene::Layout* reader = content.layout("reader")) {
         for (const scene::LayoutEntry& e : reader->entries) {
@@ -29,8 +30,8 @@ App::App(content::ContentPack& content, std::string settings_path, platform::Ren
     }
     const platform::Size page{options.screen_width, static_cast<int>(page_height)};
     for (const content::HadithRecord& r : catalogue_.all()) {
-        for (const std::string& part : r.arabic_parts) content.set_stand_in_size(part, page);
-        for (const std::string& part : r.english_parts) content.set_stand_in_size(part, page);
+        for (const std::string& part : r.arabic_parts) content.set_page_size(part, page);
+        for (const std::string& part : r.english_parts) content.set_page_size(part, page);
     }
     // Several modules add handlers to the same kinds (the swipe controller
     // above all); they run in this order.

@@ -1,5 +1,6 @@
 #include "content/content_pack.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -11,6 +12,8 @@ namespace content {
 
 namespace {
 
+// The most pixels an image may have: 64 MB decoded, over ten screens.
+constexpr long long max_image_pixels = 4096LL * 4096;
 // Titles are cut to this many bytes.
 constexpr std::size_t max_title_bytes = 512;
 // Bad lines of a layout said one by one; the rest are counted in one line.
@@ -23,6 +26,8 @@ bool file_exists(const std::string& path) {
 
 // Reads a whole small text file; false when it cannot be read or is over the cap.
 bool read_text(const std::string& path, std::string& out, std::size_t cap = 1 << 20) {
+    // A folder opens as a stream that reads as empty: it is no file.
+    if (!file_exists(path)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::string data;
@@ -171,10 +176,15 @@ ContentPack::ContentPack(std::string root) : root_(std::move(root)) {
 }
 
 std::optional<platform::Size> ContentPack::image_size(const std::string& image) const {
-    if (auto size = found_image_size(image)) return size;
-    auto stand_in = stand_ins_.find(image);
-    if (stand_in == stand_ins_.end()) return std::nullopt;
-    return stand_in->second;
+    const std::optional<platform::Size> found = found_image_size(image);
+    auto page = page_sizes_.find(image);
+    if (page == page_sizes_.end()) return found;
+    if (!found) return page->second;
+    if (found->w != page->second.w) {
+        report_once("images/" + image + ".png: " + std::to_string(found->w) + " px wide; a page is " +
+                    std::to_string(page->second.w));
+    }
+    return platform::Size{std::max(found->w, page->second.w), found->h};
 }
 
 std::optional<platform::Size> ContentPack::found_image_size(const std::string& image) const {
@@ -182,7 +192,14 @@ std::optional<platform::Size> ContentPack::found_image_size(const std::string& i
     if (it != sizes_.end()) return it->second;
     std::optional<platform::Size> size;
     if (on_disk()) size = png_size(image_path(image));
-    if (!size && on_disk() && !imageless_.count(image)) report_once("images/" + image + ".png: missing or not a PNG image");
+    if (size && static_cast<long long>(size->w) * size->h > max_image_pixels) {
+        // Decoding it would take gigabytes: a phone would end the app.
+        report_once("images/" + image + ".png: " + std::to_string(size->w) + "x" + std::to_string(size->h) +
+                    " pixels is too large to load");
+        size.reset();
+    } else if (!size && on_disk() && !imageless_.count(image)) {
+        report_once("images/" + image + ".png: missing or not a PNG image");
+    }
     sizes_.emplace(image, size);
     return size;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -30,6 +31,13 @@ using testing_support::TempDir;
 constexpr int run_timeout_seconds = 20;
 
 const std::string demo = HADITH_DEMO_CONTENT;
+
+// The binary under test; HADITH_E2E_READER picks another build of it (one
+// with sanitizers, say) for a run by hand.
+std::string reader_binary() {
+    const char* chosen = std::getenv("HADITH_E2E_READER");
+    return chosen && *chosen ? chosen : HADITH_READER_BIN;
+}
 
 std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -95,6 +103,15 @@ std::string grey_png(int w, int h) {
     return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", z) + chunk("IEND", "");
 }
 
+// A PNG whose header claims 16384 x 16384 pixels. The app must refuse it by
+// its header alone: a real one compresses to a few hundred kilobytes and
+// decodes to gigabytes (tried by hand: 2.4 GB resident before the fix).
+std::string huge_png() {
+    std::string png = grey_png(16, 16);
+    png.replace(16, 8, be32(16384) + be32(16384));
+    return png;
+}
+
 // menu -> reader -> hadith 1 (the broken one) -> play -> swipe to hadith 2 ->
 // English -> back to the list -> quit, with a shot after each step. The
 // finger rests on the list button a while so that the title banner is drawn.
@@ -127,7 +144,7 @@ const std::string walk =
 class BadRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (std::string(HADITH_READER_BIN).empty()) GTEST_SKIP() << "hadith-reader is not built";
+        if (reader_binary().empty()) GTEST_SKIP() << "hadith-reader is not built";
         if (!fs::exists(demo + "/layouts/menu.layout")) GTEST_SKIP() << "no demo pack at " << demo;
         fs::create_directories(dir_.file("shots"));
         fs::create_directories(dir_.file("data"));
@@ -159,7 +176,7 @@ protected:
         }
         const std::map<std::string, std::string> env = {
             {"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", dir_.file("audio.raw")}};
-        return e2e::run_program(HADITH_READER_BIN, all, env, dir_.path(), run_timeout_seconds);
+        return e2e::run_program(reader_binary(), all, env, dir_.path(), run_timeout_seconds);
     }
 
     e2e::RunResult run_pack(const std::string& pack, const std::string& script) {
@@ -245,9 +262,15 @@ const Breakage breakages[] = {
          write_file(p + "/images/hadith01_ar.png", demo_file("images/hadith01_ar.png").substr(0, 33) + random_bytes(5000, 1));
      },
      "hadith01_ar", true},
-    // A page of the wrong width is drawn as it is; the content checker is what reports it.
+    // A page of the wrong width is drawn as it is, and said.
     {"PageSevenHundredWide", [](const std::string& p) { write_file(p + "/images/hadith01_ar.png", grey_png(700, 1050)); },
-     "", true},
+     "images/hadith01_ar.png: 700 px wide; a page is 720", true},
+    // Narrower than half the screen, it does not reach the probe point by its picture.
+    {"PageThreeHundredWide", [](const std::string& p) { write_file(p + "/images/hadith01_ar.png", grey_png(300, 1050)); },
+     "images/hadith01_ar.png: 300 px wide", true},
+    // A small file that would decode to a gigabyte.
+    {"HugePage", [](const std::string& p) { write_file(p + "/images/hadith01_ar.png", huge_png()); },
+     "images/hadith01_ar.png: 16384x16384 pixels is too large", true},
     {"MissingSound",
      [](const std::string& p) {
          fs::remove(p + "/sounds/1.wav");
@@ -343,13 +366,43 @@ TEST_P(BrokenPackRun, WalksThroughTheBrokenHadithSayingEachProblemOnce) {
 INSTANTIATE_TEST_SUITE_P(Packs, BrokenPackRun, ::testing::ValuesIn(breakages),
                          [](const ::testing::TestParamInfo<Breakage>& info) { return std::string(info.param.name); });
 
-// Hadith 1's page, 700 px wide, is drawn at its own width.
-TEST_F(BadRun, WrongWidthPageKeepsItsOwnWidth) {
+// A narrow page's element spans the screen, so the probe point finds it.
+TEST_F(BadRun, NarrowPageSpansTheScreen) {
     const std::string pack = copy_pack();
-    write_file(pack + "/images/hadith01_ar.png", grey_png(700, 1050));
+    write_file(pack + "/images/hadith01_ar.png", grey_png(300, 1050));
     const e2e::RunResult r = run_pack(pack, "tap @btn_start\nwait 2\ntap @btn_hadith01\nwait 40\nshot opened\n");
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(element_in(shot("opened"), "hadith01_ar").width, 700);
+    EXPECT_EQ(element_in(shot("opened"), "hadith01_ar").width, 720);
+}
+
+// Segment stepping over missing overlays and segment sounds: silent, nothing
+// drawn, each said once, and no overlay left behind by the swipe or the list.
+TEST_F(BadRun, SegmentsWithoutOverlaysOrSoundsStepSilently) {
+    const std::string pack = copy_pack();
+    for (const char* gone : {"images/highlight101.png", "images/highlight102.png", "images/highlight201.png",
+                             "sounds/101.wav", "sounds/102.wav"})
+        fs::remove(pack + "/" + gone);
+    const e2e::RunResult r = run_pack(pack,
+                                      "tap @btn_start\nwait 2\ntap @btn_hadith01\nwait 40\n"
+                                      "tap @btn_play_next\nwait 20\ntap @btn_play_next\nwait 20\n"
+                                      "tap @btn_play_previous\nwait 20\nshot stepped\n"
+                                      "press 600 500\nmove 300 500\nrelease 300 500\nwait 40\n"
+                                      "tap @btn_play_next\nwait 20\nshot swiped\nback\nwait 5\nshot back\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::vector<std::string> lines = message_lines(r.err);
+    std::set<std::string> seen(lines.begin(), lines.end());
+    EXPECT_EQ(seen.size(), lines.size()) << r.err;
+    for (const char* said : {"images/highlight101.png", "images/highlight102.png", "images/highlight201.png",
+                             "sounds/101", "sounds/102"}) {
+        EXPECT_NE(r.err.find(said), std::string::npos) << said << "\n" << r.err;
+    }
+    const std::string stepped = shot("stepped");
+    EXPECT_EQ(state_value(stepped, "hadith"), 1);
+    EXPECT_NE(stepped.find("\"kind\": \"highlight101\""), std::string::npos) << "the overlay element still exists";
+    const std::regex overlay("\"kind\": \"highlight1\\d\\d\"");
+    EXPECT_FALSE(std::regex_search(shot("swiped"), overlay));
+    const std::regex any_overlay("\"kind\": \"highlight\\d+\"");
+    EXPECT_FALSE(std::regex_search(shot("back"), any_overlay));
 }
 
 // ---------------------------------------------------------------------------
@@ -361,12 +414,28 @@ TEST_F(BadRun, UnusablePacksEndWithOneLine) {
     fs::create_directories(dir_.file("empty"));
     const std::string no_menu = copy_pack();
     fs::remove(no_menu + "/layouts/menu.layout");
-    for (const std::string& pack : {file, dir_.file("empty"), no_menu}) {
+    fs::create_directories(dir_.file("menu-folder/layouts/menu.layout"));
+    for (const std::string& pack : {file, dir_.file("empty"), no_menu, dir_.file("menu-folder")}) {
         const e2e::RunResult r = run_pack(pack, walk);
         EXPECT_EQ(r.exit_code, 1) << pack << "\n" << r.err;
         const std::vector<std::string> lines = message_lines(r.err);
         ASSERT_EQ(lines.size(), 1u) << pack << "\n" << r.err;
         EXPECT_NE(lines[0].find("layouts/menu.layout"), std::string::npos) << lines[0];
+    }
+}
+
+// A menu layout of nothing but bad lines: its lines are said, then why the app ends.
+TEST_F(BadRun, MenuLayoutWithoutElementsEndsTheRun) {
+    for (const std::string& text : {std::string(), "\x01\x02\xff junk\nbtn_start x y\n" + random_bytes(500, 6)}) {
+        const std::string pack = copy_pack();
+        write_file(pack + "/layouts/menu.layout", text);
+        const e2e::RunResult r = run_pack(pack, walk);
+        EXPECT_EQ(r.exit_code, 1) << r.err;
+        const std::vector<std::string> lines = message_lines(r.err);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_LE(lines.size(), 12u) << r.err;
+        EXPECT_NE(lines.back().find("layouts/menu.layout holds no element"), std::string::npos) << r.err;
+        fs::remove_all(pack);
     }
 }
 
@@ -406,7 +475,8 @@ const BadInvocation bad_invocations[] = {
     {"SizeZero", {"--size", "0x0"}, "", 2, "--size needs WxH"},
     {"SizeHuge", {"--size", "99999x1"}, "", 2, "--size needs WxH"},
     {"SizeNegative", {"--size", "-5x100"}, "", 2, "--size needs WxH"},
-    {"DataDirIsAFile", {"--data-dir", "@file"}, "wait 1\n", 1, "data folder"},
+    {"DataDirIsAFile", {"--data-dir", "@file"}, "wait 1\n", 1, "is a file, not a folder"},
+    {"DataDirUnderAFile", {"--data-dir", "@file/sub"}, "wait 1\n", 1, "cannot be made"},
     {"ScriptMissing", {"--script", "@dir/none.script"}, "", 2, "cannot read script"},
     {"ScriptIsAFolder", {"--script", "@dir"}, "", 2, "cannot read script"},
     {"ScriptBinary", {}, std::string("wait 1\n\x89PNG\0\x01\x02", 14), 2, "NUL byte"},
@@ -436,7 +506,7 @@ TEST_P(BadInvocationRun, SaysOneLineAndEndsNonZero) {
     std::ofstream(dir_.file("plain-file")) << "a file, not a folder\n";
     std::vector<std::string> args = {"--content", demo};
     for (std::string a : b.args) {
-        if (a == "@file") a = dir_.file("plain-file");
+        if (a.rfind("@file", 0) == 0) a = dir_.file("plain-file") + a.substr(5);
         if (a.rfind("@dir", 0) == 0) a = dir_.path() + a.substr(4);
         args.push_back(a);
     }
@@ -469,6 +539,8 @@ protected:
         fs::create_directories(dir_.file("images"));
         for (const char* screen : content::ContentPack::screens)
             std::ofstream(dir_.file("layouts/" + std::string(screen) + ".layout")) << "base 0 1050\n";
+        std::ofstream titles(dir_.file("titles.txt"));
+        for (int n = 1; n <= 42; ++n) titles << "Hadith " << n << "\n";
     }
     TempDir dir_;
 };
@@ -504,7 +576,6 @@ TEST_F(PackOnDisk, ManyBadLayoutLinesAreCounted) {
     for (int i = 0; i < 3000; ++i) layout << "\x01\x02 junk\n";
     layout << "base 0 1050\n";
     layout.close();
-    std::ofstream(dir_.file("titles.txt")) << "t\n";
     const content::ContentPack pack(dir_.path());
     std::vector<std::string> about_reader;
     for (const std::string& p : pack.problems())
@@ -516,25 +587,41 @@ TEST_F(PackOnDisk, ManyBadLayoutLinesAreCounted) {
     ASSERT_EQ(pack.layout("reader")->entries.size(), 1u);
 }
 
-TEST_F(PackOnDisk, StandInSizeServesOnlyAMissingImage) {
-    std::ofstream(dir_.file("titles.txt")) << "t\n";
+TEST_F(PackOnDisk, PageSizeStandsInForAMissingImageAndWidensANarrowOne) {
     write_file(dir_.file("images/hadith03_ar.png"), grey_png(700, 20));
+    write_file(dir_.file("images/hadith05_ar.png"), grey_png(900, 30));
+    write_file(dir_.file("images/btn_menu.png"), grey_png(100, 40));
     content::ContentPack pack(dir_.path());
-    pack.set_stand_in_size("hadith01_ar", {720, 1050});
-    pack.set_stand_in_size("hadith03_ar", {720, 1050});
-    // Missing: the stand-in for the scene, nothing as found, said once.
-    ASSERT_TRUE(pack.image_size("hadith01_ar"));
-    EXPECT_EQ(pack.image_size("hadith01_ar")->w, 720);
-    EXPECT_EQ(pack.image_size("hadith01_ar")->h, 1050);
+    for (const char* page : {"hadith01_ar", "hadith03_ar", "hadith05_ar"}) pack.set_page_size(page, {720, 1050});
+    auto size_of = [&](const std::string& image) {
+        const auto s = pack.image_size(image);
+        return s ? std::to_string(s->w) + "x" + std::to_string(s->h) : std::string("none");
+    };
+    // Missing: the page's size for the scene, nothing as found, said once.
+    EXPECT_EQ(size_of("hadith01_ar"), "720x1050");
+    EXPECT_EQ(size_of("hadith01_ar"), "720x1050");
     EXPECT_FALSE(pack.found_image_size("hadith01_ar"));
-    pack.image_size("hadith01_ar");
-    int said = 0;
-    for (const std::string& p : pack.problems()) said += p == "images/hadith01_ar.png: missing or not a PNG image";
-    EXPECT_EQ(said, 1);
-    // Present: its own size, whatever the stand-in.
-    ASSERT_TRUE(pack.image_size("hadith03_ar"));
-    EXPECT_EQ(pack.image_size("hadith03_ar")->w, 700);
-    EXPECT_EQ(pack.image_size("hadith03_ar")->h, 20);
+    // Narrower: the page's width, its own height; wider: its own size. Both said.
+    EXPECT_EQ(size_of("hadith03_ar"), "720x20");
+    EXPECT_EQ(pack.found_image_size("hadith03_ar")->w, 700);
+    EXPECT_EQ(size_of("hadith05_ar"), "900x30");
+    // Not a page: as it is, and not said.
+    EXPECT_EQ(size_of("btn_menu"), "100x40");
+    const std::vector<std::string> expected = {"images/hadith01_ar.png: missing or not a PNG image",
+                                               "images/hadith03_ar.png: 700 px wide; a page is 720",
+                                               "images/hadith05_ar.png: 900 px wide; a page is 720"};
+    EXPECT_EQ(pack.problems(), expected);
+}
+
+TEST_F(PackOnDisk, ImageTooLargeToDecodeIsRefusedByItsHeader) {
+    write_file(dir_.file("images/hadith01_ar.png"), huge_png());
+    write_file(dir_.file("images/intro_pg1.png"), grey_png(720, 4000));
+    content::ContentPack pack(dir_.path());
+    EXPECT_FALSE(pack.image_size("hadith01_ar"));
+    ASSERT_TRUE(pack.image_size("intro_pg1"));
+    EXPECT_EQ(pack.image_size("intro_pg1")->h, 4000);
+    ASSERT_EQ(pack.problems().size(), 1u);
+    EXPECT_EQ(pack.problems()[0], "images/hadith01_ar.png: 16384x16384 pixels is too large to load");
 }
 
 }  // namespace pack_checks
