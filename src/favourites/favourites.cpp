@@ -95,6 +95,9 @@ void open_favourite(core::Services& s, Scene& scene, Element& self) {
     reader::bring_in_arabic(scene, s.catalogue, s.state.selected_btn_temp, scene.width(), reader::slide_speed, 180);
     s.state.selected_btn = 0;
     for (int n = content::first_hadith; n <= content::last_hadith; ++n) scene.set_active(content::list_button(n), false);
+    // A finger put on the list in the hand-over frames would otherwise keep
+    // that button's title banner over the favourite until it is lifted.
+    s.state.btn_pressed = 0;
     for (const char* kind : {"eng_trans", "arabic_trans", "hadith_selection"}) scene.set_active(kind, true);
     scene.release_textures();
     self.countdowns[0] = reader::opening_countdown;

@@ -188,6 +188,26 @@ TEST_F(OpeningTest, ReturnDuringTheOpeningCancelsTheCountdown) {
     EXPECT_EQ(app->state().hadith, 9);
 }
 
+// A finger put on the reader's list in the two hand-over frames and held
+// there: once the favourite opens, no title banner of that list button may
+// stay over the favourite's page.
+TEST_F(OpeningTest, AFingerHeldOnTheListDuringTheHandOverLeavesNoBanner) {
+    choose(7);
+    const scene::Element* button = scene().find("btn_hadith03");
+    ASSERT_NE(button, nullptr);
+    app->press(button->x + 5, button->y + 5);
+    EXPECT_EQ(app->state().btn_pressed, 3);
+    app->frames(4);
+    ASSERT_TRUE(scene().exists("hadith07_ar"));
+    EXPECT_EQ(app->state().btn_pressed, 0);
+    int bands = 0;
+    for (const auto& call : app->renderer().last_frame())
+        bands += call.type == platform::headless::DrawCall::Type::rect;
+    EXPECT_EQ(bands, 0);
+    app->release(button->x + 5, button->y + 5);
+    EXPECT_EQ(app->state().hadith, 7);
+}
+
 TEST_F(OpeningTest, AMultiPartFavouriteStartsWithAZeroAnchor) {
     choose(24);
     app->frames(2);
