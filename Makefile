@@ -1,7 +1,7 @@
 # make run   — installs what is missing, builds, starts the app on the demo content
 # make test  — installs what is missing, builds, runs every test through ctest
 # make soak  — random runs of the whole app checked after every frame:
-#              make soak SEEDS=1,2,10-20 FRAMES=200000, or make soak SECONDS=600 (KNOWN=1: known faults too)
+#              make soak SEEDS=1,2,10-20 FRAMES=200000, or make soak SECONDS=600
 # make test-sanitize — the whole ctest suite, the CI soak included, under ASan and UBSan
 # make fuzz  — builds the libFuzzer targets with clang in $(FUZZ_BUILD) and runs each
 #              for FUZZ_SECONDS over its corpus in fuzz/corpus/<target>/
@@ -42,30 +42,34 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 SANITIZE_BUILD ?= build-sanitize
-# Faults already reported (each a test in tests/soak/soak_faults_test.cpp) are
-# steered clear of unless KNOWN=1.
-SOAK_ARGS = $(if $(SEEDS),--seeds $(SEEDS)) $(if $(FRAMES),--frames $(FRAMES)) $(if $(SECONDS),--seconds $(SECONDS)) \
-  $(if $(KNOWN),,--avoid-known)
+SOAK_ARGS = $(if $(SEEDS),--seeds $(SEEDS)) $(if $(FRAMES),--frames $(FRAMES)) $(if $(SECONDS),--seconds $(SECONDS))
 
 soak: build
 	./$(BUILD)/tests/soak/soak $(SOAK_ARGS)
 
-# The sanitizer run checks for leaks everywhere except in the suites that
-# bring up SDL's own video and audio drivers: those load system drivers
-# (EGL, DRI) that keep memory to the end and are unloaded before the leak
-# check can name them. They still run under ASan and UBSan, without the
-# leak check.
-SANITIZE_SDL_TESTS ?= ^(SdlBackend|ReaderRun)\.
+# The sanitizer run checks for leaks everywhere except in the end-to-end
+# tests (tests/e2e): those bring up SDL's own video and audio drivers, which
+# load system drivers (EGL, DRI) that keep memory to the end and are unloaded
+# before the leak check can name them. They still run under ASan and UBSan,
+# without the leak check, in a second pass.
+SANITIZE_E2E = $(SANITIZE_BUILD)/tests/e2e
 ASAN_FLAGS = abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
 SANITIZE_ENV = UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/soak/lsan.supp
 
 test-sanitize: deps
 	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHADITH_SANITIZE=ON > /dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=$(ASAN_FLAGS):detect_leaks=1 $(SANITIZE_ENV) \
-	  ctest --output-on-failure -j $(JOBS) -E '$(SANITIZE_SDL_TESTS)'
-	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=$(ASAN_FLAGS):detect_leaks=0 $(SANITIZE_ENV) \
-	  ctest --output-on-failure -j $(JOBS) -R '$(SANITIZE_SDL_TESTS)'
+	@set -e; e2e='^$$'; \
+	if [ -d $(SANITIZE_E2E) ]; then \
+	  suites=$$(cd $(SANITIZE_E2E) && ctest -N | sed -n 's/^ *Test *#[0-9]*: \([^.]*\)\..*/\1/p' | sort -u | paste -sd'|'); \
+	  [ -z "$$suites" ] || e2e="^($$suites)\\."; \
+	fi; \
+	(cd $(SANITIZE_BUILD) && ASAN_OPTIONS=$(ASAN_FLAGS):detect_leaks=1 $(SANITIZE_ENV) \
+	  ctest --output-on-failure -j $(JOBS) -E "$$e2e"); \
+	if [ -d $(SANITIZE_E2E) ]; then \
+	  (cd $(SANITIZE_E2E) && ASAN_OPTIONS=$(ASAN_FLAGS):detect_leaks=0 $(SANITIZE_ENV) \
+	    ctest --output-on-failure -j $(JOBS)); \
+	fi
 
 # New inputs go to $(FUZZ_BUILD)/corpus/<target>/, crashes to $(FUZZ_BUILD)/artifacts/<target>/;
 # the committed corpus is only read.

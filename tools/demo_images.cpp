@@ -146,17 +146,22 @@ void paint_arabic_part(Canvas& c, const std::string& name, int hadith, const Pai
     const HadithRecord* r = ctx.catalogue.find(hadith);
     frame(c, 4, 4, c.width() - 8, c.height() - 8, 6, 2, gold);
     const bool first = r && r->arabic_parts.front() == name;
-    // The page's heading sits in the top margin, right-aligned as Arabic reads.
-    TTF_Font* heading = fonts.get(FontFace::arabic, 17);
-    TTF_Font* digits = fonts.get(FontFace::arabic_ltr, 17);
-    const int right = c.width() - page_margin;
-    const int word_w = c.text(heading, first ? "الحديث" : "تابع الحديث", right, 6, brown, 1);
-    c.text(digits, arabic_digits(hadith), right - word_w - 8, 6, brown, 1);
-
     std::vector<const SegmentBlock*> blocks;
     for (const SegmentBlock& s : ctx.pack.segments) {
         if (s.part == name) blocks.push_back(&s);
     }
+    // The page's heading sits in the room above the first block, right-aligned
+    // as Arabic reads, with a rule beneath it.
+    const int head_room = blocks.empty() ? page_margin : blocks.front()->top;
+    TTF_Font* heading = fitting_font(fonts, FontFace::arabic, 30, head_room - 16);
+    TTF_Font* digits = fonts.get(FontFace::arabic_ltr, 26);
+    const int right = c.width() - page_margin;
+    const int head_h = heading ? TTF_FontHeight(heading) : 0;
+    const int head_y = (head_room - 6 - head_h) / 2 + 2;
+    const int word_w = c.text(heading, first ? "الحديث" : "تابع الحديث", right, head_y, brown, 1);
+    const int digits_h = digits ? TTF_FontHeight(digits) : 0;
+    c.text(digits, arabic_digits(hadith), right - word_w - 12, head_y + (head_h - digits_h) / 2, brown, 1);
+    c.fill_rect(page_margin, head_room - 6, c.width() - 2 * page_margin, 2, gold);
     const int text_right = c.width() - page_margin - 44;
     const int text_width = text_right - page_margin;
     for (std::size_t b = 0; b < blocks.size(); ++b) {
@@ -205,20 +210,24 @@ void paint_english_part(Canvas& c, const std::string& name, int hadith, const Pa
     const int count = it == ctx.pack.english_paragraphs.end() ? 1 : std::max(1, it->second);
     const int parts = static_cast<int>(r->english_parts.size());
 
-    TTF_Font* heading = fonts.get(FontFace::sans_bold, 16);
+    // The heading above the first block, with a rule beneath it.
+    constexpr int english_top = 76;
+    TTF_Font* heading = fonts.get(FontFace::sans_bold, 22);
     std::string head = "Hadith " + std::to_string(hadith) + " \xE2\x80\x94 translation";
     if (part > 0) head += " (continued)";
-    c.text(heading, head, page_margin, 12, brown);
+    const int head_h = heading ? TTF_FontHeight(heading) : 0;
+    c.text(heading, head, page_margin, (english_top - 6 - head_h) / 2 + 2, brown);
+    c.fill_rect(page_margin, english_top - 6, c.width() - 2 * page_margin, 2, gold);
     if (parts > 1) {
         TTF_Font* small = fonts.get(FontFace::sans, 13);
         c.text(small, "part " + std::to_string(part + 1) + " of " + std::to_string(parts), c.width() - page_margin,
                c.height() - 32, grey_text, 1);
     }
 
-    const int block_h = (c.height() - 2 * page_margin) / count;
+    const int block_h = (c.height() - english_top - page_margin) / count;
     for (int i = 0; i < count; ++i) {
         const int segment = first_paragraph + i;
-        const int top = page_margin + i * block_h;
+        const int top = english_top + i * block_h;
         if (i + 1 < count) c.fill_rect(page_margin, top + block_h - 1, c.width() - 2 * page_margin, 1, gold);
         const int usable = block_h - 12;
         TTF_Font* font = fitting_font(fonts, FontFace::serif, 24, usable);
@@ -277,10 +286,12 @@ void icon_next(Canvas& c, double cx, double cy, Rgba col) {
     c.polygon({{cx - 2, cy}, {cx - 21, cy - 16}, {cx - 21, cy + 16}}, col);
 }
 void icon_loop(Canvas& c, double cx, double cy, Rgba col) {
-    c.ring(cx, cy, 18, 12, col);
-    // Cut a gap at the top right and put the arrow head there.
-    c.fill_shape(cx, cy - 20, cx + 20, cy - 2, control_bg,
-                 [=](double px, double py) { return px > cx + 2 && py < cy - 4 && (px - cx) > -(py - cy) * 0.3; });
+    // A ring with a gap at the top right, the arrow head in the gap.
+    c.fill_shape(cx - 18, cy - 18, cx + 18, cy + 18, col, [=](double px, double py) {
+        const double d2 = (px - cx) * (px - cx) + (py - cy) * (py - cy);
+        const bool gap = px > cx + 2 && py < cy - 4 && (px - cx) > -(py - cy) * 0.3;
+        return d2 <= 18 * 18 && d2 >= 12 * 12 && !gap;
+    });
     c.polygon({{cx + 8, cy - 24}, {cx + 8, cy - 6}, {cx + 22, cy - 15}}, col);
 }
 void icon_list(Canvas& c, double cx, double cy, Rgba col) {
@@ -305,16 +316,23 @@ std::vector<std::pair<double, double>> star(double cx, double cy, double outer, 
     return pts;
 }
 
+struct Box {
+    int x, y, w, h;
+};
+
+// A control in the box; the whole canvas unless another box is given.
 void paint_control(Canvas& c, Fonts& fonts, const Icon& icon, const std::string& label, bool faded,
-                   Rgba icon_colour = light) {
+                   Rgba icon_colour = light, Box box = {0, 0, 0, 0}) {
+    if (box.w == 0) box = {0, 0, c.width(), c.height()};
     const Rgba bg = faded ? faded_bg : control_bg;
     const Rgba fg = faded ? faded_fg : icon_colour;
-    c.rounded_rect(4, 4, c.width() - 8, c.height() - 8, 14, bg);
-    if (!faded) frame(c, 4, 4, c.width() - 8, c.height() - 8, 14, 2, gold);
-    icon(c, c.width() / 2.0, c.height() * 0.4, fg);
+    c.rounded_rect(box.x + 4, box.y + 4, box.w - 8, box.h - 8, 14, bg);
+    if (!faded) frame(c, box.x + 4, box.y + 4, box.w - 8, box.h - 8, 14, 2, gold);
+    icon(c, box.x + box.w / 2.0, box.y + box.h * 0.4, fg);
     TTF_Font* f = fonts.get(FontFace::sans_bold, 14);
-    c.text(f, label, c.width() / 2, c.height() - 30, faded ? faded_fg : light, 0);
+    c.text(f, label, box.x + box.w / 2, box.y + box.h - 30, faded ? faded_fg : light, 0);
 }
+
 
 void paint_favourite(Canvas& c, Fonts& fonts, bool marked) {
     c.rounded_rect(4, 4, c.width() - 8, c.height() - 8, 14, control_bg);
@@ -362,31 +380,14 @@ void paint_list_button(Canvas& c, Fonts& fonts, int hadith, const std::string& t
     c.text(nf, std::to_string(hadith), static_cast<int>(9 + r), (c.height() - nh) / 2, light, 0);
     const int left = static_cast<int>(9 + 2 * r + 8);
     const int room = c.width() - left - 8;
-    // The whole short title if it fits, else with '&', else its first topic.
-    const std::string full = short_title(title);
-    std::vector<std::string> candidates = {full};
-    const auto and_at = full.find(" and ");
-    if (and_at != std::string::npos) {
-        candidates.push_back(full.substr(0, and_at) + " & " + full.substr(and_at + 5));
-        candidates.push_back(full.substr(0, and_at));
-    }
-    std::string label = candidates.back();
-    TTF_Font* f = fonts.get(FontFace::sans_bold, 13);
-    bool placed = false;
-    for (const std::string& candidate : candidates) {
-        for (int size : {15, 14, 13}) {
-            TTF_Font* sized = fonts.get(FontFace::sans_bold, size);
-            if (Canvas::text_width(sized, candidate) <= room) {
-                label = candidate;
-                f = sized;
-                placed = true;
-                break;
-            }
-        }
-        if (placed) break;
-    }
-    const int h = f ? TTF_FontHeight(f) : 0;
-    c.text(f, label, left, (c.height() - h) / 2, ink);
+    // Every button the same way: the whole short title in one font size,
+    // wrapped to two lines where one is too short, centred on the button.
+    TTF_Font* f = fonts.get(FontFace::sans_bold, 15);
+    std::vector<std::string> lines = wrap_words(f, split_words(short_title(title)), room);
+    if (lines.size() > 2) lines.resize(2);
+    const int skip = f ? TTF_FontLineSkip(f) - 1 : 17;
+    const int y0 = (c.height() - static_cast<int>(lines.size()) * skip) / 2;
+    for (std::size_t i = 0; i < lines.size(); ++i) c.text(f, lines[i], left, y0 + static_cast<int>(i) * skip, ink);
 }
 
 void paint_pointer(Canvas& c) {
@@ -445,40 +446,50 @@ int paragraphs(Canvas& c, TTF_Font* f, const std::vector<std::string>& texts, in
     return y;
 }
 
-void paint_intro(Canvas& c, Fonts& fonts, bool first) {
+// The introduction is one column of text flowing over both images, which the
+// screen stacks without a gap: each image draws the lines that reach onto it,
+// so a line across the seam is drawn in two halves that meet exactly.
+void paint_intro(Canvas& c, Fonts& fonts, bool first, int upper_height) {
     TTF_Font* body = fonts.get(FontFace::serif, 27);
     const int width = c.width() - 2 * page_margin;
-    if (first) {
-        c.text(fonts.get(FontFace::sans_bold, 40), "Introduction", page_margin, 40, brown);
-        c.fill_rect(page_margin, 100, width, 2, gold);
-        paragraphs(c, body,
-                   {"This reader brings together forty-two short hadith. Each one is shown as a page of Arabic "
-                    "text, with an English translation one touch away, and with a recitation that you can play "
-                    "whole or one segment at a time.",
-                    "Press Start on the menu to see the list. Put your finger on a number to see that hadith's "
-                    "title, and lift it to open the hadith. Swipe left or right to move to the next or the "
-                    "previous hadith; drag a long page up and down to read all of it.",
-                    "Play recites the whole hadith. Pause holds it and Play goes on from there; Stop ends it. "
-                    "With Loop on, the recitation starts again each time it ends.",
-                    "Next and Previous step through the hadith one segment at a time. Each segment repeats "
-                    "while its words are marked on the page, so you can listen and follow along.",
-                    "The English button shows the translation of the hadith on screen; the Arabic button "
-                    "brings back the Arabic text. While the translation is shown the recitation is silent."},
-                   page_margin, 130, width, ink);
-    } else {
-        paragraphs(c, body,
-                   {"The star marks a hadith as a favourite. Favourites on the menu lists every hadith you "
-                    "have marked, and opens any of them directly.",
-                    "The List button takes you back to the list of all forty-two, and Menu returns to the "
-                    "menu. The first time you open a hadith, a pointer walks you through the player's "
-                    "controls: lift your finger to go on to the next one.",
-                    "This is demonstration content: the texts, titles and recitations are placeholders."},
-                   page_margin, 40, width, ink);
-        const int y = c.height() - 80;
-        c.fill_rect(page_margin, y, width, 2, gold);
-        c.text(fonts.get(FontFace::sans, 16), "End of the introduction. Press Back to return to the menu.",
-               c.width() / 2, y + 16, grey_text, 0);
+    const int skip = body ? TTF_FontLineSkip(body) : 32;
+    const int offset = first ? 0 : upper_height;  // this image's top in the column
+    auto line_at = [&](TTF_Font* f, const std::string& text, int x, int y, Rgba colour, int align = -1) {
+        if (y - offset > -2 * skip && y - offset < c.height()) c.text(f, text, x, y - offset, colour, align);
+    };
+    line_at(fonts.get(FontFace::sans_bold, 40), "Introduction", page_margin, 40, brown);
+    if (first) c.fill_rect(page_margin, 100, width, 2, gold);
+    const std::vector<std::string> texts = {
+        "This reader brings together forty-two short hadith. Each one is shown as a page of Arabic text, with an "
+        "English translation one touch away, and with a recitation that you can play whole or one segment at a time.",
+        "Press Start on the menu to see the list. Put your finger on a number to see that hadith's title, and lift "
+        "it to open the hadith. Swipe left or right to move to the next or the previous hadith; drag a long page up "
+        "and down to read all of it.",
+        "Play recites the whole hadith. Pause holds it and Play goes on from there; Stop ends it. With Loop on, the "
+        "recitation starts again each time it ends.",
+        "Next and Previous step through the hadith one segment at a time. Each segment repeats while its words are "
+        "marked on the page, so you can listen and follow along.",
+        "The English button shows the translation of the hadith on screen; the Arabic button brings back the Arabic "
+        "text. While the translation is shown the recitation is silent.",
+        "The star marks a hadith as a favourite. Favourites on the menu lists every hadith you have marked, and "
+        "opens any of them directly.",
+        "The List button takes you back to the list of all forty-two, and Menu returns to the menu. The first time "
+        "you open a hadith, a pointer walks you through the player's controls: lift your finger to go on to the "
+        "next one.",
+        "On a computer the mouse stands in for the finger, and the Escape key does the work of the Back key.",
+        "This is demonstration content: the texts, titles and recitations are placeholders."};
+    int y = 130;
+    for (const std::string& p : texts) {
+        for (const std::string& line : wrap_words(body, split_words(p), width)) {
+            line_at(body, line, page_margin, y, ink);
+            y += skip;
+        }
+        y += skip / 2;
     }
+    y += 16;
+    if (y - offset >= 0 && y - offset < c.height()) c.fill_rect(page_margin, y - offset, width, 2, gold);
+    line_at(fonts.get(FontFace::sans, 18), "End of the introduction. Press Back, Escape or Menu to return to the menu.",
+            c.width() / 2, y + 16, grey_text, 0);
 }
 
 void paint_contact(Canvas& c, Fonts& fonts) {
@@ -486,19 +497,29 @@ void paint_contact(Canvas& c, Fonts& fonts) {
     frame(c, 20, 0, c.width() - 40, c.height(), 24, 3, gold);
     c.text(fonts.get(FontFace::sans_bold, 40), "Contact", page_margin + 20, 40, brown);
     c.fill_rect(page_margin + 20, 100, c.width() - 2 * page_margin - 40, 2, gold);
-    paragraphs(c, fonts.get(FontFace::serif, 24),
+    paragraphs(c, fonts.get(FontFace::serif, 28),
                {"We would be glad to hear from you: questions, corrections of the text or the translation, and "
                 "ideas for the app are all welcome.",
                 "Tap the icon below to visit our page and send us a message.",
-                "Press Back to return to the menu."},
+                "Press Back (Escape on a computer) or Menu below to return to the menu."},
                page_margin + 20, 130, c.width() - 2 * page_margin - 40, ink);
 }
 
+// A plain globe on the app's own colours: the link to the maker's web page.
 void paint_web_icon(Canvas& c, Fonts& fonts) {
-    c.rounded_rect(0, 0, c.width(), c.height(), c.width() / 5.0, {59, 89, 152});
-    TTF_Font* f = fonts.get(FontFace::sans_bold, c.height() * 3 / 4);
-    const int h = f ? TTF_FontHeight(f) : 0;
-    c.text(f, "f", c.width() / 2 + c.width() / 16, (c.height() - h) / 2 + c.height() / 10, {255, 255, 255}, 0);
+    const double w = c.width(), h = c.height();
+    c.rounded_rect(0, 0, w, h, w / 5.0, brown);
+    const double cx = w / 2, cy = h * 0.42, r = w * 0.28;
+    c.ring(cx, cy, r, r - 5, gold);
+    // Two lines of latitude, as wide as the globe is at their height.
+    for (const double dy : {-r / 2, r / 2}) {
+        const double half = r * 0.866;
+        c.fill_rect(static_cast<int>(cx - half), static_cast<int>(cy + dy - 2), static_cast<int>(2 * half), 4, gold);
+    }
+    c.fill_rect(static_cast<int>(cx - r), static_cast<int>(cy - 2), static_cast<int>(2 * r), 4, gold);
+    c.fill_rect(static_cast<int>(cx - 2), static_cast<int>(cy - r), 4, static_cast<int>(2 * r), gold);
+    c.text(fonts.get(FontFace::sans_bold, static_cast<int>(h / 9)), "Our page", static_cast<int>(cx),
+           static_cast<int>(h * 0.78), light, 0);
 }
 
 void paint_menu_title(Canvas& c, Fonts& fonts) {
@@ -624,7 +645,8 @@ std::unique_ptr<Canvas> paint_demo_image(const std::string& name, platform::Size
         paint_button(k, fonts, labels.at(name), 34);
     } else if (name == "intro_pg1" || name == "intro_pg2") {
         k.fill_rect(0, 0, k.width(), k.height(), paper);
-        paint_intro(k, fonts, name == "intro_pg1");
+        auto upper = ctx.pack.images.find("intro_pg1");
+        paint_intro(k, fonts, name == "intro_pg1", upper == ctx.pack.images.end() ? k.height() : upper->second.h);
     } else if (name == "contact_text") {
         paint_contact(k, fonts);
     } else if (name == "fb_icon") {

@@ -19,6 +19,20 @@ App::App(content::ContentPack& content, std::string settings_path, platform::Ren
     for (const char* imageless : {"swipe_controller", "favourite_selected", "favourites", "btn_controller"}) {
         content.expect_no_image(imageless);
     }
+    // A page part whatever its image behaves as a page: as wide as the screen,
+    // and without a usable image reaching down to the bar (or the bottom edge
+    // without one).
+    double page_height = options.screen_height;
+    if (const scene::Layout* reader = content.layout("reader")) {
+        for (const scene::LayoutEntry& e : reader->entries) {
+            if (e.kind == "base" && e.y > 0 && e.y < page_height) page_height = e.y;
+        }
+    }
+    const platform::Size page{options.screen_width, static_cast<int>(page_height)};
+    for (const content::HadithRecord& r : catalogue_.all()) {
+        for (const std::string& part : r.arabic_parts) content.set_page_size(part, page);
+        for (const std::string& part : r.english_parts) content.set_page_size(part, page);
+    }
     // Several modules add handlers to the same kinds (the swipe controller
     // above all); they run in this order.
     core::register_menu(registry_, services_);

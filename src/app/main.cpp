@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
             if (!value(check_dir)) return usage_error("--check-content needs a folder");
             check = true;
         } else {
-            return usage_error("unknown option '" + a + "'");
+            return usage_error("unknown option '" + app::shown_word(a) + "'");
         }
     }
 
@@ -156,8 +156,9 @@ int main(int argc, char** argv) {
     }
 
     o.content_dir = content.empty() ? default_content() : content;
-    std::ifstream menu_layout(o.content_dir + "/layouts/menu.layout");
-    if (!is_directory(o.content_dir) || !menu_layout) {
+    std::error_code ec;
+    const bool has_menu = std::filesystem::is_regular_file(o.content_dir + "/layouts/menu.layout", ec);
+    if (!is_directory(o.content_dir) || !has_menu) {
         std::cerr << prefix << "content folder '" << o.content_dir
                   << "' is missing or unusable (it needs layouts/menu.layout)\n";
         return 1;

@@ -108,6 +108,17 @@ const char* json_bool(bool b) { return b ? "true" : "false"; }
 
 }  // namespace
 
+std::string shown_word(const std::string& word) {
+    constexpr std::size_t max_shown = 32;
+    std::string out;
+    for (std::size_t i = 0; i < word.size() && i < max_shown; ++i) {
+        const auto c = static_cast<unsigned char>(word[i]);
+        out += c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '?';
+    }
+    if (word.size() > max_shown) out += "...";
+    return out;
+}
+
 LineResult parse_script_line(const std::string& raw, ScriptCommand& out, std::string& error) {
     std::string line = raw;
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -126,11 +137,11 @@ LineResult parse_script_line(const std::string& raw, ScriptCommand& out, std::st
         if (words.size() == 2 && words[1].size() > 1 && words[1][0] == '@') {
             c.kind = words[1].substr(1);
             if (!valid_kind(c.kind)) {
-                error = "'" + words[1] + "' is not an element kind";
+                error = "'" + shown_word(words[1]) + "' is not an element kind";
                 return LineResult::bad;
             }
         } else if (words.size() != 3 || !parse_coordinate(words[1], c.x) || !parse_coordinate(words[2], c.y)) {
-            error = verb + " takes X Y or @kind";
+            error = shown_word(verb) + " takes X Y or @kind";
             return LineResult::bad;
         }
         out = c;
@@ -138,7 +149,7 @@ LineResult parse_script_line(const std::string& raw, ScriptCommand& out, std::st
     }
     if (verb == "back" || verb == "quit") {
         if (words.size() != 1) {
-            error = verb + " takes nothing";
+            error = shown_word(verb) + " takes nothing";
             return LineResult::bad;
         }
         c.type = verb == "back" ? ScriptCommand::Type::back : ScriptCommand::Type::quit;
@@ -156,7 +167,7 @@ LineResult parse_script_line(const std::string& raw, ScriptCommand& out, std::st
         }
         c.name = words[1];
     } else {
-        error = "unknown command '" + verb + "'";
+        error = "unknown command '" + shown_word(verb) + "'";
         return LineResult::bad;
     }
     out = c;
@@ -176,6 +187,7 @@ bool parse_script(const std::string& text, Script& out, std::string& error) {
     std::istringstream in(text);
     std::string line;
     int number = 0;
+    long frames = 0;
     while (std::getline(in, line)) {
         ++number;
         ScriptCommand c;
@@ -188,9 +200,15 @@ bool parse_script(const std::string& text, Script& out, std::string& error) {
             return false;
         case LineResult::command:
             c.line = number;
+            frames += c.frames;
             script.commands.push_back(std::move(c));
             break;
         }
+    }
+    if (frames > max_script_frames) {
+        error = "the script waits " + std::to_string(frames) + " frames in all, more than " +
+                std::to_string(max_script_frames);
+        return false;
     }
     out = std::move(script);
     return true;

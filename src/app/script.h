@@ -25,9 +25,18 @@ struct Script {
     std::vector<ScriptCommand> commands;
 };
 
-// The largest script file read, and the longest wait, to keep runs bounded.
+// The largest script file read, the longest wait and the most frames all the
+// waits of a script may add up to, to keep runs bounded: frames are computed
+// at several hundred a second, so ten minutes of frames (longer than any
+// recitation) take seconds, and an hour of them about a minute or two.
 constexpr std::size_t max_script_bytes = 1 << 20;
-constexpr int max_wait_frames = 1000000;
+constexpr int max_wait_frames = 36000;
+constexpr long max_script_frames = 216000;
+
+// A word of input as it may be shown in a message: at most 32 characters,
+// each byte outside printable ASCII as '?', so that a huge or binary word
+// neither floods the terminal nor reaches it as control codes.
+std::string shown_word(const std::string& word);
 
 enum class LineResult { command, empty, bad };
 
@@ -36,7 +45,8 @@ enum class LineResult { command, empty, bad };
 LineResult parse_script_line(const std::string& line, ScriptCommand& out, std::string& error);
 
 // Reads a whole script. On the first bad line it returns false with
-// "line N: reason" in `error`.
+// "line N: reason" in `error`; a script whose waits add up to more than
+// max_script_frames is refused as a whole.
 bool parse_script(const std::string& text, Script& out, std::string& error);
 
 // What the sound output says it is playing, for a shot.

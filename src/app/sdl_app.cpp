@@ -79,6 +79,10 @@ private:
 bool choose_data_dir(const RunOptions& o, std::string& dir, std::string& error) {
     if (!o.data_dir.empty()) {
         std::error_code ec;
+        if (std::filesystem::exists(o.data_dir, ec) && !std::filesystem::is_directory(o.data_dir, ec)) {
+            error = "data folder '" + o.data_dir + "' is a file, not a folder";
+            return false;
+        }
         std::filesystem::create_directories(o.data_dir, ec);
         if (!std::filesystem::is_directory(o.data_dir, ec)) {
             error = "data folder '" + o.data_dir + "' cannot be made";
@@ -217,6 +221,13 @@ int run_sdl_app(const RunOptions& o) {
     }
 
     content::ContentPack pack(o.content_dir);
+    // A menu without a single element leaves nothing to touch, not even a way out.
+    const scene::Layout* menu = pack.layout("menu");
+    if (!menu || menu->entries.empty()) {
+        std::cerr << prefix << "content folder '" << o.content_dir
+                  << "' is unusable: layouts/menu.layout holds no element\n";
+        return 1;
+    }
 
     platform::sdl::WindowOptions wo;
     wo.width = o.window_width;
@@ -229,10 +240,11 @@ int run_sdl_app(const RunOptions& o) {
         return 1;
     }
 
-    // An image the pack knows no size for is missing (the pack has said so) or
+    // An image the pack finds no size for is missing (the pack has said so) or
     // has none by design: it draws nothing and is not looked for again.
     platform::sdl::DrawingAssets assets{[&pack](const std::string& image) {
-                                            return pack.image_size(image) ? pack.image_path(image) : std::string();
+                                            return pack.found_image_size(image) ? pack.image_path(image)
+                                                                                : std::string();
                                         },
                                         pack.font_path(platform::Font::heading),
                                         pack.font_path(platform::Font::small)};

@@ -1,5 +1,6 @@
 #include "content/content_pack.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -11,6 +12,13 @@ namespace content {
 
 namespace {
 
+// The most pixels an image may have: 64 MB decoded, over ten screens.
+constexpr long long max_image_pixels = 4096LL * 4096;
+// Titles are cut to this many bytes.
+constexpr std::size_t max_title_bytes = 512;
+// Bad lines of a layout said one by one; the rest are counted in one line.
+constexpr std::size_t max_bad_lines_said = 10;
+
 bool file_exists(const std::string& path) {
     struct stat st{};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -18,6 +26,8 @@ bool file_exists(const std::string& path) {
 
 // Reads a whole small text file; false when it cannot be read or is over the cap.
 bool read_text(const std::string& path, std::string& out, std::size_t cap = 1 << 20) {
+    // A folder opens as a stream that reads as empty: it is no file.
+    if (!file_exists(path)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::string data;
@@ -126,6 +136,20 @@ ContentPack::ContentPack(std::string root) : root_(std::move(root)) {
     std::string text;
     if (read_text(root_ + "/titles.txt", text)) {
         titles_ = parse_titles(text);
+        int empty = 0;
+        for (int n = 1; n <= 42; ++n) {
+            std::string& t = titles_[static_cast<std::size_t>(n)];
+            empty += t.empty();
+            if (t.size() <= max_title_bytes) continue;
+            // Drawing a huge line of text costs seconds a frame; no banner holds
+            // more than two short lines anyway. The cut keeps whole UTF-8 characters.
+            std::size_t cut = max_title_bytes;
+            while (cut > 0 && (static_cast<unsigned char>(t[cut]) & 0xc0) == 0x80) --cut;
+            t.resize(cut);
+            report_once("titles.txt: title " + std::to_string(n) + " is longer than " +
+                        std::to_string(max_title_bytes) + " bytes; cut");
+        }
+        if (empty > 0) report_once("titles.txt: " + std::to_string(empty) + " of the 42 titles are empty");
     } else {
         report_once("titles.txt: missing or unreadable");
     }
@@ -139,18 +163,43 @@ ContentPack::ContentPack(std::string root) : root_(std::move(root)) {
         }
         std::vector<int> bad;
         layouts_[screen] = parse_layout(text, &bad);
-        for (int line : bad) {
-            report_once("layouts/" + std::string(screen) + ".layout: line " + std::to_string(line) + " is not 'kind x y'");
+        // A binary file would give a line for each of thousands of lines: the
+        // first few say enough.
+        const std::string file = "layouts/" + std::string(screen) + ".layout";
+        for (std::size_t i = 0; i < bad.size() && i < max_bad_lines_said; ++i) {
+            report_once(file + ": line " + std::to_string(bad[i]) + " is not 'kind x y'");
+        }
+        if (bad.size() > max_bad_lines_said) {
+            report_once(file + ": " + std::to_string(bad.size() - max_bad_lines_said) + " more lines are not 'kind x y'");
         }
     }
 }
 
 std::optional<platform::Size> ContentPack::image_size(const std::string& image) const {
+    const std::optional<platform::Size> found = found_image_size(image);
+    auto page = page_sizes_.find(image);
+    if (page == page_sizes_.end()) return found;
+    if (!found) return page->second;
+    if (found->w != page->second.w) {
+        report_once("images/" + image + ".png: " + std::to_string(found->w) + " px wide; a page is " +
+                    std::to_string(page->second.w));
+    }
+    return platform::Size{std::max(found->w, page->second.w), found->h};
+}
+
+std::optional<platform::Size> ContentPack::found_image_size(const std::string& image) const {
     auto it = sizes_.find(image);
     if (it != sizes_.end()) return it->second;
     std::optional<platform::Size> size;
     if (on_disk()) size = png_size(image_path(image));
-    if (!size && on_disk() && !imageless_.count(image)) report_once("images/" + image + ".png: missing or not a PNG image");
+    if (size && static_cast<long long>(size->w) * size->h > max_image_pixels) {
+        // Decoding it would take gigabytes: a phone would end the app.
+        report_once("images/" + image + ".png: " + std::to_string(size->w) + "x" + std::to_string(size->h) +
+                    " pixels is too large to load");
+        size.reset();
+    } else if (!size && on_disk() && !imageless_.count(image)) {
+        report_once("images/" + image + ".png: missing or not a PNG image");
+    }
     sizes_.emplace(image, size);
     return size;
 }
@@ -182,7 +231,7 @@ std::string ContentPack::sound_path(int sound_id) const {
         std::string path = root_ + "/sounds/" + std::to_string(sound_id) + ext;
         if (file_exists(path)) return path;
     }
-    report_once("sounds/" + std::to_string(sound_id) + ".ogg: missing");
+    report_once("sounds/" + std::to_string(sound_id) + ".ogg or .wav: missing");
     return {};
 }
 

@@ -40,7 +40,10 @@ public:
     // A pack on disk. Titles and layouts are read now; image sizes on first use.
     explicit ContentPack(std::string root);
 
+    // The image's size; for a page part, adjusted as set_page_size() says.
     std::optional<platform::Size> image_size(const std::string& image) const override;
+    // The size of the image as the pack holds it; none when missing or unusable.
+    std::optional<platform::Size> found_image_size(const std::string& image) const;
     const scene::Layout* layout(const std::string& screen) const override;
     // The title of hadith N, '#' marking the line break; empty when missing.
     const std::string& title(int hadith) const;
@@ -59,6 +62,12 @@ public:
     void set_layout(const std::string& screen, scene::Layout layout) { layouts_[screen] = std::move(layout); }
     void set_title(int hadith, std::string title);
     void set_overlay_part(const std::string& overlay, std::string part) { overlay_parts_[overlay] = std::move(part); }
+    // Makes an image a page part of the given size, so that its element
+    // covers the screen where a page does whatever its picture (it must stop
+    // at the stopper and be found at the probe point): a missing or unusable
+    // one takes this size and draws nothing; a narrower one takes this width
+    // and draws as it is. A width other than this one is reported.
+    void set_page_size(const std::string& image, platform::Size size) { page_sizes_[image] = size; }
     // Elements that have no image by design; their missing file is not reported.
     void expect_no_image(const std::string& image) { imageless_.insert(image); }
 
@@ -70,6 +79,7 @@ private:
 
     std::string root_;
     mutable std::map<std::string, std::optional<platform::Size>> sizes_;
+    std::map<std::string, platform::Size> page_sizes_;
     std::map<std::string, scene::Layout> layouts_;
     std::vector<std::string> titles_ = std::vector<std::string>(43);
     std::map<std::string, std::string> overlay_parts_;

@@ -16,6 +16,8 @@ constexpr int one_part_page_h = 1050;
 constexpr int multi_part_page_h = 1000;
 constexpr int english_part_h = 900;
 constexpr int page_margin = 40;
+// Arabic parts keep room above the first block for the page's heading.
+constexpr int arabic_page_top = 84;
 
 void add(DemoPack& p, const std::string& screen, const std::string& kind, double x, double y) {
     p.layouts[screen].entries.push_back({kind, x, y});
@@ -62,7 +64,7 @@ DemoPack describe_demo_pack(const Catalogue& catalogue) {
     add(p, "menu", "highlight", 0, -60);
 
     // Reader: the bar, placeholders beneath their controls, the list, the bar's helpers.
-    img["base"] = {720, 1280 - base_top};
+    img["base"] = {screen_w, 1280 - base_top};
     img["stopper"] = {32, 1280};
     const char* controls[] = {"btn_play_all", "btn_play_previous", "btn_play_next", "stop", "pause"};
     const char* faded[] = {"btn_play_faded", "btn_play_previous_faded", "btn_play_next_faded", "stop_faded",
@@ -98,7 +100,7 @@ DemoPack describe_demo_pack(const Catalogue& catalogue) {
     img["tool_tip_pointer"] = {60, 100};
     for (const char* c : {"tool_tip_loop", "tool_tip_play", "tool_tip_previous", "tool_tip_next", "tool_tip_stop",
                           "tool_tip_pause"})
-        img[c] = {340, 90};
+        img[c] = {340, 84};  // the loop caption, 94 px above its control, ends above the bar
 
     // Pages and where each segment's words lie. A multi-part Arabic page holds
     // its first seven segments on the first part and the rest on the second.
@@ -117,11 +119,11 @@ DemoPack describe_demo_pack(const Catalogue& catalogue) {
         for (int k = 1; k <= r.segments; ++k) {
             const int part_index = (k - 1) / per_part;
             const int in_part = parts == 1 ? r.segments : (part_index == 0 ? 7 : r.segments - 7);
-            const int block_h = (part_h - 2 * page_margin) / in_part;
+            const int block_h = (part_h - arabic_page_top - page_margin) / in_part;
             SegmentBlock s;
             s.segment_id = r.number * 100 + k;
             s.part = r.arabic_parts[static_cast<std::size_t>(part_index)];
-            s.top = page_margin + block_h * ((k - 1) % per_part);
+            s.top = arabic_page_top + block_h * ((k - 1) % per_part);
             s.height = block_h;
             p.segments.push_back(s);
             // The overlay image is drawn in its part's coordinates, down to the block's end.
@@ -129,15 +131,17 @@ DemoPack describe_demo_pack(const Catalogue& catalogue) {
         }
     }
 
-    // Intro and contact.
+    // Intro and contact, each with the Menu button as a way back besides the back key.
     img["intro_pg1"] = {720, 1100};
-    img["intro_pg2"] = {720, 900};
+    img["intro_pg2"] = {720, 430};
     add(p, "intro", "intro_pg1", 0, 0);
     add(p, "intro", "base", 0, base_top);
+    add(p, "intro", "btn_menu", 310, base_top + (1280 - base_top - 100) / 2);
     img["contact_text"] = {720, 860};
     img["fb_icon"] = {160, 160};
     add(p, "contact", "contact_text", 0, 60);
     add(p, "contact", "fb_icon", 280, 960);
+    add(p, "contact", "btn_menu", 310, 1150);
 
     p.titles.assign(hadith_count + 1, "");
     for (const HadithRecord& r : catalogue.all()) p.titles[static_cast<std::size_t>(r.number)] = demo_title(r);

@@ -37,8 +37,8 @@ void pause(scene::Scene& scene, core::Services& s) {
 
 void stop(scene::Scene& scene, core::Services& s) {
     core::AppState& state = s.state;
-    // Nothing sounds before a hadith is shown; the bar, still as laid out
-    // while a favourite is handed over, is left for the hand-over to set.
+    // As for play: before a favourite is shown nothing sounds to be stopped,
+    // and the bar is left for the hand-over to set.
     if (!content::Catalogue::valid(state.hadith)) return;
     s.sound.stop_all();
     state.paused = 0;

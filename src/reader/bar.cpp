@@ -39,20 +39,6 @@ void set_idle_from_list(scene::Scene& scene, const core::AppState& state) {
     for (const char* kind : placeholders) scene.set_visible(kind, true);
 }
 
-void set_list_after_hadith(scene::Scene& scene) {
-    scene.set_active("eng_trans_decoy", false);
-    for (const char* kind : {"eng_trans", "arabic_trans", "hadith_selection"}) scene.set_active(kind, false);
-    for (const char* kind : player_controls) scene.set_active(kind, false);
-    // Removal skips inactive elements; the pair goes whole.
-    for (const char* kind : {"btn_loop", "btn_loop_faded"}) {
-        scene.set_active(kind, true);
-        scene.remove_kind(kind);
-    }
-    move_favourite_control(scene, favourite_offset);
-    for (const char* kind : {"btn_play_faded", "pause_faded", "stop_faded"}) scene.set_visible(kind, false);
-    for (const char* kind : {"btn_play_previous_faded", "btn_play_next_faded"}) scene.set_visible(kind, true);
-}
-
 void assign_reader_layers(scene::BehaviourRegistry& registry) {
     namespace layer = core::layer;
     registry.of("base").layer = layer::bar;

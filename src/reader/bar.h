@@ -37,9 +37,6 @@ void set_list_first_opening(scene::Scene& scene);
 // control and the translation control on, the favourite control back in
 // place, a new loop pair, stop and pause off, every placeholder visible.
 void set_idle_from_list(scene::Scene& scene, const core::AppState& state);
-// List mode after a hadith: as at first opening but with the loop pair
-// removed and the previous and next placeholders visible.
-void set_list_after_hadith(scene::Scene& scene);
 
 // Gives every kind of the reader screen its drawing layer.
 void assign_reader_layers(scene::BehaviourRegistry& registry);

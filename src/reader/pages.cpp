@@ -41,6 +41,14 @@ void sync_favourite_control(scene::Scene& scene, const core::AppState& state, in
     }
 }
 
+// A page in parts that slides in follows the finger up and down; dragged
+// far enough, it would pass above or below the stopper waiting for it and
+// slide on for ever. While it slides the stoppers keep level with it.
+void keep_stoppers_level(scene::Scene& scene, const scene::Element& page) {
+    if (page.speed == 0) return;
+    for (scene::Element* stopper : scene.all_of("stopper")) stopper->y = page.y;
+}
+
 // The drag-scroll of a page in parts, on its first part. At rest `temp_y`
 // equals the page's y; while a touch is down it holds the distance from the
 // page's top to the touch point.
@@ -53,7 +61,10 @@ void add_drag_scroll(scene::Behaviour& first, core::Services* s, const content::
         self.field("temp_y") = scene.touch_y() - self.field("temp_y");
     });
     first.every_frame.push_back([](scene::Scene& scene, scene::Element& self) {
-        if (self.field("drag") == 1) self.y = scene.touch_y() - self.field("temp_y");
+        if (self.field("drag") == 1) {
+            self.y = scene.touch_y() - self.field("temp_y");
+            keep_stoppers_level(scene, self);
+        }
     });
     first.released_anywhere.push_back([s, hadith, parts, english](scene::Scene& scene, scene::Element& self) {
         self.field("drag") = 0;
@@ -74,6 +85,7 @@ void add_drag_scroll(scene::Behaviour& first, core::Services* s, const content::
             self.y = end_limit - total;
             anchor = self.y;
         }
+        keep_stoppers_level(scene, self);
     });
 }
 

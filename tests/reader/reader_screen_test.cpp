@@ -135,12 +135,13 @@ TEST(ReaderScreen, OpeningAHadithSetsTheIdleConfiguration) {
 
 TEST(ReaderScreen, ListAfterAHadithShowsTheSteppingPlaceholdersAndNoLoopPair) {
     for (int loop : {0, 1}) {
-        AppHarness h;
-        h.state().loop = loop;
+        // Back from the English page, the translation control's other face.
+        AppHarness h("[settings]\ntool_tip = 0\nloop = " + std::to_string(loop) + "\n");
         h.open_from_list(5);
         auto& s = h.scene();
-        s.change_kind_all("eng_trans_decoy", "arabic_trans");
-        reader::set_list_after_hadith(s);
+        h.tap("eng_trans");
+        ASSERT_TRUE(is_active(s, "arabic_trans"));
+        h.tap("hadith_selection");
         h.frames();
         for (const char* kind : list_mode_inactive) EXPECT_FALSE(is_active(s, kind)) << kind;
         EXPECT_FALSE(is_active(s, "arabic_trans"));

@@ -198,4 +198,29 @@ TEST(ReturnToList, DuringTheOpeningOfAFavourite) {
     EXPECT_EQ(h.scene().find("btn_favourite_1")->y, favourite_y + 500);
 }
 
+// The back key while a swiped-in page is still on its way: the page goes by
+// name, whichever side it comes from, and one stopper waits over the list.
+TEST(ReturnToList, BackKeyWhileASwipedPageSlidesIn) {
+    struct Case {
+        int from;
+        double x0, x1;
+    };
+    for (const Case c : {Case{23, 600, 300}, Case{25, 200, 500}, Case{5, 600, 300}, Case{5, 200, 500}}) {
+        SCOPED_TRACE(c.from);
+        AppHarness h(player_test::settings(0));
+        h.open_from_list(c.from);
+        reader_test::swipe(h, c.x0, c.x1);
+        ASSERT_NE(h.state().hadith, c.from);
+        h.back();
+        h.frames(20);
+        EXPECT_EQ(count_pages(h.scene()), 0);
+        EXPECT_EQ(h.state().hadith, 0);
+        EXPECT_TRUE(list_showing(h.scene()));
+        EXPECT_EQ(any_of(h.scene(), "swipe_controller"), nullptr);
+        ASSERT_EQ(count_all(h.scene(), "stopper"), 1);
+        EXPECT_EQ(h.scene().find("stopper")->x, -32);
+        EXPECT_EQ(h.scene().screen(), "reader");
+    }
+}
+
 }  // namespace

@@ -1,7 +1,5 @@
 // The fixed seeds of the CI soak, and the invariants whose feature has not
-// reached the main line yet (checked by `make soak`, left out in CI). The CI
-// run also keeps clear of the faults already reported, each kept as a
-// disabled test in soak_faults_test.cpp (EventGenerator::avoid_known_faults).
+// reached the main line yet (checked by `make soak`, left out in CI).
 #pragma once
 
 #include <cstdint>

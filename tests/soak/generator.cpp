@@ -107,9 +107,11 @@ void EventGenerator::swipe(SoakRun& run, EventList& out) {
 
 void EventGenerator::vertical_drag(SoakRun& run, EventList& out) {
     const scene::Scene& sc = run.app().scene();
+    // Far enough to take a page in parts wholly off the screen.
+    const int reach = 1600;
     const int x0 = random_.range(0, sc.width() - 1), y0 = random_.range(0, sc.height() - 1);
     const int x1 = std::max(0, std::min(sc.width() - 1, x0 + random_.range(-40, 40)));
-    const int y1 = std::max(0, std::min(sc.height() - 1, y0 + random_.range(-1600, 1600)));
+    const int y1 = std::max(0, std::min(sc.height() - 1, y0 + random_.range(-reach, reach)));
     const int steps = random_.range(1, 12);
     out.push_back(SoakEvent::press(x0, y0));
     for (int s = 1; s <= steps; ++s) {
@@ -136,14 +138,6 @@ void EventGenerator::slide_off_control(SoakRun& run, EventList& out) {
 void EventGenerator::next_action(SoakRun& run, EventList& out) {
     // The intro and contact screens are left only by the back key; do not linger there.
     const std::string& screen = run.app().scene().screen();
-    // Known fault: the player controls react during the two frames of the
-    // favourite hand-over (SoakFaults.DISABLED_StopDuringFavouriteHandOverLeavesNoLoopControl).
-    const core::AppState& st = run.app().state();
-    if (avoid_known_faults_ && screen == "reader" && st.favourite_selected == 1 && st.hadith == 0 &&
-        !run.app().scene().exists("btn_loop") && !run.app().scene().exists("btn_loop_faded")) {
-        out.push_back(SoakEvent::wait(2));
-        return;
-    }
     if ((screen == "intro" || screen == "contact") && random_.chance(15)) {
         out.push_back(SoakEvent::back());
         return;
@@ -163,6 +157,10 @@ void EventGenerator::next_action(SoakRun& run, EventList& out) {
         slide_off_control(run, out);
     } else if (roll <= 82) {
         out.push_back(SoakEvent::back());
+    } else if (roll <= 85) {
+        // A swipe and at once a drag up or down, while the new page slides in.
+        swipe(run, out);
+        vertical_drag(run, out);
     } else if (roll <= 94) {
         short_wait(out);
     } else if (roll <= 99) {

@@ -29,11 +29,6 @@ class EventGenerator {
 public:
     explicit EventGenerator(std::uint64_t seed) : random_(seed) {}
 
-    // Steers clear of the inputs that trigger faults already reported (kept
-    // as disabled tests in soak_faults_test.cpp), so that a run goes on to
-    // find new ones.
-    void avoid_known_faults(bool on) { avoid_known_faults_ = on; }
-
     // Appends the events of one user action, chosen for the app as it stands.
     void next_action(SoakRun& run, EventList& out);
 
@@ -47,7 +42,6 @@ private:
     void gap(EventList& out);
 
     Random random_;
-    bool avoid_known_faults_ = false;
 };
 
 }  // namespace soak

@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <fstream>
 #include <sstream>
 #include <unordered_map>
 
@@ -92,6 +91,8 @@ const std::vector<Invariant>& InvariantChecker::table() {
          "while hadith = N > 0: playing is N*100 or a segment id of N, hadith_length = (S+1)*60, timer <= "
          "hadith_length",
          &C::shown_hadith_record},
+        {"translation_face_matches_page", "arabic_trans is the translation control exactly while an English page is shown",
+         &C::translation_face_matches_page},
         {"one_segment_overlay", "at most one segment overlay exists", &C::one_segment_overlay},
         {"overlay_is_playing_segment", "a segment overlay is that of playing, a segment of the shown hadith",
          &C::overlay_is_playing_segment},
@@ -375,7 +376,10 @@ std::string InvariantChecker::page_stays_on_screen() {
     const scene::Scene& sc = run_->app().scene();
     std::map<std::uint64_t, int> still;
     for (const scene::Element* e : moving_first_parts_) {
-        const bool off = e->x + e->width <= 0 || e->x >= sc.width() || e->y + e->height <= 0 || e->y >= sc.height();
+        // A finger may hold a sliding page in parts above or below the
+        // screen; only a page that stays off once let go is a fault.
+        const bool off = e->x + e->width <= 0 || e->x >= sc.width() ||
+                         (!sc.touch_down() && (e->y + e->height <= 0 || e->y >= sc.height()));
         if (!off) continue;
         auto it = off_screen_frames_.find(e->id());
         const int frames = (it == off_screen_frames_.end() ? 0 : it->second) + 1;
@@ -401,6 +405,13 @@ std::string InvariantChecker::one_page_of_the_shown_hadith() {
     // Pages move only sideways while sliding in, and come to rest at x = 0.
     if (page->speed == 0 && page->x != 0) return page->kind() + " at rest at x = " + num(page->x);
     return "";
+}
+
+std::string InvariantChecker::translation_face_matches_page() {
+    if (run_->app().scene().screen() != "reader") return "";
+    const bool arabic_face = !all("arabic_trans").empty();
+    if (arabic_face == english_shown()) return "";
+    return arabic_face ? "arabic_trans with no English page shown" : "an English page shown without arabic_trans";
 }
 
 // One letter per control of the bar, in this order:

@@ -80,6 +80,7 @@ private:
     std::string favourite_control();
     std::string page_stays_on_screen();
     std::string one_page_of_the_shown_hadith();
+    std::string translation_face_matches_page();
     std::string bar_configuration();
     std::string bar_matches_player_flags();
     std::string one_swipe_controller();

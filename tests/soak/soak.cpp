@@ -22,7 +22,6 @@ std::optional<FoundFault> run_seed(std::uint64_t seed, const SoakOptions& option
                                    std::chrono::steady_clock::time_point deadline) {
     const std::set<std::string> checked = checked_invariants(options);
     EventGenerator generator(seed);
-    generator.avoid_known_faults(options.avoid_known_faults);
     std::string settings;  // the first episode starts with no data.ini
     frames = 0;
     bool late = false;

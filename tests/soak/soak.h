@@ -30,8 +30,6 @@ struct SoakOptions {
     std::set<std::string> only;
     // Invariants left out.
     std::set<std::string> skip;
-    // Keep away from the inputs of faults already reported.
-    bool avoid_known_faults = false;
 };
 
 struct FoundFault {

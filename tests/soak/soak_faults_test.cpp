@@ -57,7 +57,7 @@ TEST(SoakFaults, ListTapDuringFavouriteHandOverOpensTwoHadith) {
 // bar in Idle while no loop control exists yet (play, previous and next
 // active, stop and pause inactive), a configuration of none of the tables,
 // until the hand-over builds the loop pair over it.
-TEST(SoakFaults, DISABLED_StopDuringFavouriteHandOverLeavesNoLoopControl) {
+TEST(SoakFaults, StopDuringFavouriteHandOverLeavesNoLoopControl) {
     const EventList script = {
         E::press(283, 504), E::release(283, 504),    // btn_favourites
         E::press(100, 120), E::release(100, 120),    // the first favourite, hadith 5
@@ -72,7 +72,7 @@ TEST(SoakFaults, DISABLED_StopDuringFavouriteHandOverLeavesNoLoopControl) {
 // no longer overlaps the stopper waiting at (720, 0), so nothing ends the
 // slide. Released at a height that neither scroll limit corrects, hadith 2's
 // page slides on to the right for ever while hadith = 2 and nothing is shown.
-TEST(SoakFaults, DISABLED_PageDraggedUpWhileSlidingInMissesItsStopper) {
+TEST(SoakFaults, PageDraggedUpWhileSlidingInMissesItsStopper) {
     const EventList script = {
         E::press(300, 380), E::release(300, 380),  // btn_start
         E::press(100, 250), E::release(100, 250),  // list button 3

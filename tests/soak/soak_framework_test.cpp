@@ -178,6 +178,12 @@ INSTANTIATE_TEST_SUITE_P(
                         r.apply(E::release(300, 380), hook);
                         r.app().scene().create("hadith05_ar", 0, 0);
                     }},
+        BrokenState{"translation_face_matches_page",
+                    [](SoakRun& r, const SoakRun::FrameHook& hook) {
+                        r.apply(E::press(300, 380), hook);  // btn_start: the reader's list
+                        r.apply(E::release(300, 380), hook);
+                        r.app().scene().create("hadith05_en", 0, 0);
+                    }},
         BrokenState{"one_swipe_controller",
                     [](SoakRun& r, const SoakRun::FrameHook&) {
                         r.app().scene().create("swipe_controller", -32, -32);

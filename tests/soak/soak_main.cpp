@@ -12,7 +12,7 @@ namespace {
 
 void usage() {
     std::cerr << "usage: soak [--seeds 1,2,5-9] [--frames N] [--seconds N] [--episode N] [--no-shrink]\n"
-                 "            [--only a,b] [--skip a,b] [--shrink-seconds N] [--avoid-known]\n"
+                 "            [--only a,b] [--skip a,b] [--shrink-seconds N]\n"
                  "       soak --ci          the fixed seeds run in CI\n"
                  "       soak --replay FILE replays a script as printed for a fault (with its data.ini)\n"
                  "       soak --list        the invariants\n";
@@ -116,8 +116,6 @@ int main(int argc, char** argv) {
             options.episode_frames = n;
         } else if (arg == "--shrink-seconds" && value(n)) {
             options.shrink_limits.max_time = std::chrono::seconds(n);
-        } else if (arg == "--avoid-known") {
-            options.avoid_known_faults = true;
         } else if (arg == "--no-shrink") {
             options.shrink = false;
         } else if (arg == "--only" && i + 1 < argc) {
@@ -143,7 +141,6 @@ int main(int argc, char** argv) {
         options.seconds = 0;
         for (const std::string& s : soak::ci_pending_invariants()) options.skip.insert(s);
         options.shrink_limits.max_time = std::chrono::seconds(60);
-        options.avoid_known_faults = true;
     }
     if (!replay_path.empty()) return replay(replay_path, options);
     std::cout << "checking: ";

@@ -159,4 +159,48 @@ TEST(DemoPack, OverlaysMarkExactlyTheirBlock) {
     }
 }
 
+const scene::LayoutEntry* entry(const content::DemoPack& d, const std::string& screen, const std::string& kind) {
+    auto it = d.layouts.find(screen);
+    if (it == d.layouts.end()) return nullptr;
+    for (const scene::LayoutEntry& e : it->second.entries) {
+        if (e.kind == kind) return &e;
+    }
+    return nullptr;
+}
+
+// The pictures fit the places the screens give them: the tour's captions end
+// above the bar, and the intro and contact screens have a Menu button clear of
+// their other pictures.
+TEST(DemoPack, ScreensFitTheirPictures) {
+    const content::Catalogue catalogue;
+    const content::DemoPack d = content::describe_demo_pack(catalogue);
+    const scene::LayoutEntry* play = entry(d, "reader", "btn_play_all");
+    const scene::LayoutEntry* bar = entry(d, "reader", "base");
+    ASSERT_TRUE(play && bar);
+    const int hp = d.images.at("tool_tip_pointer").h;
+    // The loop caption stands 6 px lower than the others.
+    EXPECT_LE(play->y - (hp - 6) + d.images.at("tool_tip_loop").h, bar->y);
+    for (const char* c : {"tool_tip_play", "tool_tip_previous", "tool_tip_next", "tool_tip_stop", "tool_tip_pause"})
+        EXPECT_LE(play->y - hp + d.images.at(c).h, bar->y) << c;
+
+    const platform::Size menu = d.images.at("btn_menu");
+    for (const char* screen : {"intro", "contact"}) {
+        const scene::LayoutEntry* m = entry(d, screen, "btn_menu");
+        ASSERT_NE(m, nullptr) << screen;
+        EXPECT_GE(m->x, 0) << screen;
+        EXPECT_LE(m->x + menu.w, 720) << screen;
+        EXPECT_LE(m->y + menu.h, 1280) << screen;
+        for (const scene::LayoutEntry& e : d.layouts.at(screen).entries) {
+            if (e.kind == "btn_menu" || e.kind == "base" || e.kind == "intro_pg1") continue;
+            const platform::Size s = d.images.at(e.kind);
+            const bool apart = m->x + menu.w <= e.x || e.x + s.w <= m->x || m->y + menu.h <= e.y || e.y + s.h <= m->y;
+            EXPECT_TRUE(apart) << screen << ": btn_menu over " << e.kind;
+        }
+    }
+    const scene::LayoutEntry* intro_bar = entry(d, "intro", "base");
+    ASSERT_NE(intro_bar, nullptr);
+    EXPECT_GE(entry(d, "intro", "btn_menu")->y, intro_bar->y);
+
+}
+
 }  // namespace
