@@ -452,7 +452,7 @@ int main(int argc, char** argv) {
         if (!done) std::printf("  walk stopped: %s\n", walk.failure().empty() ? "hadith not reached" : walk.failure().c_str());
         bench::print_info("peak textures resident",
                           bench::format("%.1f MiB", p.textures / mib) + " (at " + p.textures_where + ")");
-        bench::print_info("largest screen's need (what it shows, text too)", bench::format("%.1f MiB", p.needed / mib));
+        bench::print_info("largest screen's need (shown, text too)", bench::format("%.1f MiB", p.needed / mib));
         bench::print_info("largest screen's allowance (all its elements)", bench::format("%.1f MiB", p.allowed / mib));
         bench::print_figure("textures beyond the screen's elements and text",
                             p.excess == 0 ? std::string("none in any frame")
