@@ -209,17 +209,30 @@ Result measure(content::ContentPack& pack, const std::string& content_dir, const
     result.kept_from_before = offset;
     const int loads_before = bare.image_loads();
     std::vector<double> app_s, bare_s, ratios;
-    for (int r = 0; r < rounds; ++r) {
-        const auto a0 = Clock::now();
+    // Each round times one cycle of each; who goes first alternates, so that
+    // whatever the first of a pair pays (or the second gains) falls on both.
+    auto run_app = [&] {
+        const auto t0 = Clock::now();
         for (int i = 0; i < sc.cycle; ++i) {
             sc.step(driver, i);
             driver.frame();
         }
-        const auto a1 = Clock::now();
+        return std::chrono::duration<double>(Clock::now() - t0).count() / sc.cycle;
+    };
+    auto run_bare = [&] {
+        const auto t0 = Clock::now();
         for (int i = 0; i < sc.cycle; ++i) bare.draw_frame(lists[static_cast<std::size_t>(i)]);
-        const auto b1 = Clock::now();
-        const double ta = std::chrono::duration<double>(a1 - a0).count() / sc.cycle;
-        const double tb = std::chrono::duration<double>(b1 - a1).count() / sc.cycle;
+        return std::chrono::duration<double>(Clock::now() - t0).count() / sc.cycle;
+    };
+    for (int r = 0; r < rounds; ++r) {
+        double ta = 0, tb = 0;
+        if (r % 2 == 0) {
+            ta = run_app();
+            tb = run_bare();
+        } else {
+            tb = run_bare();
+            ta = run_app();
+        }
         app_s.push_back(ta);
         bare_s.push_back(tb);
         ratios.push_back(ta / tb);

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -55,20 +56,11 @@ public:
 
     void begin_frame() override {
         drawn_text_bytes_ = 0;
-        ++frame_;
+        drawn_texts_.clear();
         inner_.begin_frame();
     }
     void draw_image(const std::string& image, double x, double y, double opacity) override {
-        if (opacity > 0 && pack_.image_size(image)) {
-            // A cache that also dropped what it had not drawn for `age` frames
-            // would load this again.
-            auto last = last_drawn_.find(image);
-            for (AgedCache& c : aged_) {
-                if (images_.count(image) && last != last_drawn_.end() && frame_ - last->second > c.age) ++c.extra_loads;
-            }
-            images_.insert(image);
-            last_drawn_[image] = frame_;
-        }
+        if (opacity > 0 && pack_.image_size(image)) images_.insert(image);
         inner_.draw_image(image, x, y, opacity);
     }
     void fill_rect(double x, double y, double w, double h, platform::Color color) override {
@@ -85,21 +77,20 @@ public:
             int w = 0, h = 0;
             if (line.empty() || !f || TTF_SizeUTF8(f, line.c_str(), &w, &h) != 0) continue;
             const double bytes = 4.0 * w * h;
-            texts_[{font == platform::Font::small, line, (color.r << 16) | (color.g << 8) | color.b}] = bytes;
-            drawn_text_bytes_ += bytes;
+            const TextKey key{font == platform::Font::small, line, (color.r << 16) | (color.g << 8) | color.b};
+            texts_[key] = bytes;
+            if (drawn_texts_.insert(key).second) drawn_text_bytes_ += bytes;
         }
         inner_.draw_text(font, text, x, y, color);
     }
+    // Textures are loaded only while a frame is drawn and dropped only
+    // outside drawing, so what is resident is at its highest as a frame is
+    // finished: `on_drawn` is called then, before the frame is shown.
     void end_frame() override {
-        for (AgedCache& c : aged_) {
-            double bytes = drawn_text_bytes_;
-            for (const auto& i : images_) {
-                if (frame_ - last_drawn_[i] < c.age) bytes += image_bytes(i);
-            }
-            c.peak = std::max(c.peak, bytes);
-        }
+        if (on_drawn) on_drawn();
         inner_.end_frame();
     }
+    std::function<void()> on_drawn;
     void release_texture(const std::string& image) override {
         images_.erase(image);
         inner_.release_texture(image);
@@ -124,28 +115,29 @@ public:
     std::size_t resident_count() const { return images_.size() + texts_.size(); }
     const std::set<std::string>& images() const { return images_; }
     double drawn_text_bytes() const { return drawn_text_bytes_; }
+    // Text lines held that the last frame did not draw, and their bytes.
+    std::vector<std::string> undrawn_texts(double& bytes) const {
+        std::vector<std::string> out;
+        bytes = 0;
+        for (const auto& [k, b] : texts_) {
+            if (drawn_texts_.count(k)) continue;
+            bytes += b;
+            out.push_back("text \"" + std::get<1>(k) + "\"");
+        }
+        return out;
+    }
     int releases() const { return releases_; }
-    // Besides the releases the app asks for, a cache could drop every image
-    // it has not drawn for `age` frames: its peak, and the loads it would add.
-    struct AgedCache {
-        long age = 1;
-        double peak = 0;
-        int extra_loads = 0;
-    };
-    const std::vector<AgedCache>& aged() const { return aged_; }
-
 private:
     platform::sdl::SdlRenderer& inner_;
     const content::ContentPack& pack_;
     TTF_Font* heading_ = nullptr;
     TTF_Font* small_ = nullptr;
     std::set<std::string> images_;
-    std::map<std::tuple<bool, std::string, int>, double> texts_;
+    using TextKey = std::tuple<bool, std::string, int>;
+    std::map<TextKey, double> texts_;
+    std::set<TextKey> drawn_texts_;
     double drawn_text_bytes_ = 0;
     int releases_ = 0;
-    long frame_ = 0;
-    std::map<std::string, long> last_drawn_;
-    std::vector<AgedCache> aged_{{1}, {60}, {600}};
 };
 
 // Forwards to the SDL sound output and keeps which sounds it holds: the one
@@ -223,9 +215,14 @@ struct Peaks {
     double textures = 0;
     std::string textures_where;
     double needed = 0;
+    double allowed = 0;
     double excess = 0;
     std::string excess_where;
     std::vector<std::string> excess_images;
+    // Held for elements on the screen that it does not show (inactive or hidden controls).
+    double unshown = 0;
+    std::string unshown_where;
+    std::vector<std::string> unshown_images;
     int long_recitations = 0;
     int sounds = 0;
     long rss_kb = 0;
@@ -236,10 +233,15 @@ struct Peaks {
 class Walk {
 public:
     Walk(app::App& app, CountingRenderer& renderer, platform::sdl::SdlRenderer& sdl, CountingSound& sound)
-        : app_(app), renderer_(renderer), sdl_(sdl), sound_(sound) {}
+        : app_(app), renderer_(renderer), sdl_(sdl), sound_(sound) {
+        renderer_.on_drawn = [this] { sample(); };
+    }
+    ~Walk() { renderer_.on_drawn = nullptr; }
 
-    // One frame, then the counts.
+    // One frame: the counts as it is drawn, and again once its handlers have
+    // removed what they remove.
     void frame() {
+        ++peaks_.frames;
         app_.frame(true);
         sample();
     }
@@ -273,35 +275,61 @@ public:
 
 private:
     void sample() {
-        ++peaks_.frames;
-        // What the screen needs now: the images of its active, visible
-        // elements (current and incoming page, overlay, controls) and the text drawn.
-        std::set<std::string> needed;
+        // What the screen may hold: the images of every element on it, active
+        // or not, shown or hidden (current and incoming page parts, overlay,
+        // the screen's controls), and the text it drew. An element that has
+        // turned into another kind in place (the translation control's two
+        // faces) is still the same control: both its images count. Of that,
+        // what it shows: the images of its active, visible elements, and the text.
+        std::set<std::string> allowed, shown;
+        std::map<const scene::Element*, std::set<std::string>> faces;
         for (const scene::Element* e : app_.scene().elements()) {
-            if (e->active() && e->visible && renderer_.image_bytes(e->image()) > 0) needed.insert(e->image());
+            std::set<std::string>& mine = faces[e];
+            auto before = faces_.find(e);
+            if (before != faces_.end()) mine.swap(before->second);
+            if (renderer_.image_bytes(e->image()) > 0) mine.insert(e->image());
+            allowed.insert(mine.begin(), mine.end());
+            if (e->active() && e->visible && mine.count(e->image())) shown.insert(e->image());
         }
-        double needed_bytes = renderer_.drawn_text_bytes();
-        for (const auto& i : needed) needed_bytes += renderer_.image_bytes(i);
+        // Elements gone from the screen are forgotten, so that a new one at the
+        // same address starts afresh.
+        faces_.swap(faces);
+        double allowed_bytes = renderer_.drawn_text_bytes();
+        for (const auto& i : allowed) allowed_bytes += renderer_.image_bytes(i);
+        double shown_bytes = renderer_.drawn_text_bytes();
+        for (const auto& i : shown) shown_bytes += renderer_.image_bytes(i);
         const double resident = renderer_.resident_bytes();
         if (renderer_.resident_count() != sdl_.texture_count()) ++peaks_.count_mismatches;
         if (resident > peaks_.textures) {
             peaks_.textures = resident;
             peaks_.textures_where = stage_;
         }
-        double excess = 0;
-        std::vector<std::string> extra;
+        double excess = 0, unshown = 0;
+        std::vector<std::string> extra, unshown_images;
         for (const auto& i : renderer_.images()) {
-            if (!needed.count(i)) {
+            if (!allowed.count(i)) {
                 excess += renderer_.image_bytes(i);
                 extra.push_back(i);
+            } else if (!shown.count(i)) {
+                unshown += renderer_.image_bytes(i);
+                unshown_images.push_back(i);
             }
         }
+        double text_excess = 0;
+        for (auto& t : renderer_.undrawn_texts(text_excess)) extra.push_back(std::move(t));
+        excess += text_excess;
         if (excess > peaks_.excess) {
             peaks_.excess = excess;
             peaks_.excess_where = stage_;
             peaks_.excess_images = extra;
         }
-        peaks_.needed = std::max(peaks_.needed, needed_bytes);
+        if (unshown > peaks_.unshown) {
+            peaks_.unshown = unshown;
+            peaks_.unshown_where = stage_;
+            peaks_.unshown_images = unshown_images;
+        }
+        peaks_.allowed = std::max(peaks_.allowed, allowed_bytes);
+        peaks_.needed = std::max(peaks_.needed, shown_bytes);
         peaks_.long_recitations = std::max(peaks_.long_recitations, sound_.long_recitations_held());
         peaks_.sounds = std::max(peaks_.sounds, sound_.held());
         peaks_.rss_kb = std::max(peaks_.rss_kb, current_rss_kb());
@@ -312,6 +340,8 @@ private:
     platform::sdl::SdlRenderer& sdl_;
     CountingSound& sound_;
     Peaks peaks_;
+    // The images each element on the screen has had, by element.
+    std::map<const scene::Element*, std::set<std::string>> faces_;
     std::string stage_ = "menu";
     std::string failure_;
 };
@@ -422,15 +452,17 @@ int main(int argc, char** argv) {
         if (!done) std::printf("  walk stopped: %s\n", walk.failure().empty() ? "hadith not reached" : walk.failure().c_str());
         bench::print_info("peak textures resident",
                           bench::format("%.1f MiB", p.textures / mib) + " (at " + p.textures_where + ")");
-        bench::print_info("largest screen's need (its images and text)", bench::format("%.1f MiB", p.needed / mib));
-        bench::print_figure("textures beyond what the screen shows",
-                            bench::format("%.1f MiB at peak, ", p.excess / mib) +
-                                std::to_string(p.excess_images.size()) + " images (" + p.excess_where + ")",
-                            "0 (current+incoming page, controls)", p.excess == 0);
-        for (const auto& c : renderer.aged()) {
-            std::printf("  (a cache also dropping images not drawn for %ld frames: peak %.1f MiB, %d more loads)\n",
-                        c.age, c.peak / mib, c.extra_loads);
-        }
+        bench::print_info("largest screen's need (shown, text too)", bench::format("%.1f MiB", p.needed / mib));
+        bench::print_info("largest screen's allowance (all its elements)", bench::format("%.1f MiB", p.allowed / mib));
+        bench::print_figure("textures beyond the screen's elements and text",
+                            p.excess == 0 ? std::string("none in any frame")
+                                          : bench::format("%.2f MiB at peak, ", p.excess / mib) +
+                                                std::to_string(p.excess_images.size()) + " textures (" +
+                                                p.excess_where + ")",
+                            "0 (pages, overlay, controls)", p.excess == 0);
+        bench::print_info("held for elements on the screen not shown",
+                          bench::format("%.2f MiB at peak, ", p.unshown / mib) +
+                              std::to_string(p.unshown_images.size()) + " images (" + p.unshown_where + ")");
         bench::print_figure("long recitations held at once", std::to_string(p.long_recitations), "<= 1",
                             p.long_recitations <= 1);
         bench::print_info("sounds held at once", std::to_string(p.sounds) + (audible ? " (streamed)" : " (no audio device)"));
@@ -442,8 +474,13 @@ int main(int argc, char** argv) {
             std::printf("  note: the backend's texture count differed from the walk's in %d frames\n",
                         p.count_mismatches);
         }
+        if (!p.unshown_images.empty()) {
+            std::printf("  held for controls on the screen but not shown, at the most:");
+            for (const auto& i : p.unshown_images) std::printf(" %s", i.c_str());
+            std::printf("\n");
+        }
         if (!p.excess_images.empty()) {
-            std::printf("  images resident beyond the screen at the worst frame:");
+            std::printf("  textures resident beyond the screen's elements and text at the worst frame:");
             for (std::size_t i = 0; i < p.excess_images.size() && i < 12; ++i)
                 std::printf(" %s", p.excess_images[i].c_str());
             std::printf("%s\n", p.excess_images.size() > 12 ? " ..." : "");

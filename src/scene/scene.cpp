@@ -308,8 +308,10 @@ void Scene::frame(bool draw_it) {
     run_movement();
     run_overlaps();
     run_left_screen();
-    if (draw_it) draw();
+    // Removed elements go before drawing, so that a page taken away in this
+    // frame has dropped its texture before the page replacing it is loaded.
     purge_removed();
+    if (draw_it) draw();
     if (!next_screen_.empty()) {
         std::string screen;
         screen.swap(next_screen_);

@@ -327,3 +327,33 @@ TEST_F(SceneTest, TexturesOfImagesNoLongerShownAreDropped) {
     EXPECT_EQ(renderer.released_images(), (std::vector<std::string>{"box", "cover"}));
     EXPECT_EQ(renderer.texture_releases(), 0);
 }
+
+// The frame that takes one page away and brings in the next drops the old
+// page's texture before it draws (and so loads) the new one: the two are
+// never resident together.
+TEST_F(SceneTest, RemovedElementsTextureIsDroppedBeforeTheFrameDraws) {
+    class OrderRenderer : public platform::headless::HeadlessRenderer {
+    public:
+        void begin_frame() override {
+            order.push_back("draw");
+            HeadlessRenderer::begin_frame();
+        }
+        void release_texture(const std::string& image) override {
+            order.push_back("drop " + image);
+            HeadlessRenderer::release_texture(image);
+        }
+        std::vector<std::string> order;
+    } ordered;
+    registry.of("box").released_anywhere.push_back([](Scene& scene, Element& self) {
+        scene.remove(self);
+        scene.create("wide", 0, 300);
+    });
+    pack.set_layout("test", scene::Layout{{{"box", 0, 0}}});
+    Scene s(registry, pack, pack, ordered, 720, 1280);
+    s.start("test");
+    s.queue_input({InputEvent::Type::release, 50, 50});
+    s.frame();
+    EXPECT_EQ(ordered.order, (std::vector<std::string>{"drop box", "draw"}));
+    ASSERT_EQ(ordered.last_frame().size(), 1u);
+    EXPECT_EQ(ordered.last_frame()[0].name, "wide");
+}
