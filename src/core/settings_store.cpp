@@ -31,7 +31,8 @@ std::string fav_key(int hadith) { return "fav" + std::to_string(hadith); }
 
 // SimpleIni never reports malformed text, so the cases where it silently
 // drops or misfiles keys are refused here: a NUL byte ends its parsing, and
-// after a header without `]` the following keys land in a wrongly named section.
+// after a header with no `]` on its line the following keys land in a wrongly
+// named section.
 bool usable_text(const std::string& text) {
     if (text.size() > settings_size_cap) return false;
     if (text.find('\0') != std::string::npos) return false;
@@ -40,9 +41,11 @@ bool usable_text(const std::string& text) {
         std::size_t end = text.find_first_of("\r\n", at);
         if (end == std::string::npos) end = text.size();
         const std::size_t first = text.find_first_not_of(" \t", at);
+        // A header needs its `]` on the same line; what follows it on that
+        // line (a comment, say) is ignored by the parser.
         if (first < end && text[first] == '[') {
-            const std::size_t last = text.find_last_not_of(" \t", end - 1);
-            if (last <= first || text[last] != ']') return false;
+            const std::size_t close = text.find(']', first);
+            if (close == std::string::npos || close >= end) return false;
         }
         at = end + 1;
     }

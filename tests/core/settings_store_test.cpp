@@ -260,6 +260,11 @@ std::vector<LeftoverCase> leftover_cases() {
         {"Windows line ends and a UTF-8 signature",
          [](const TempDir& d) { write_file(d.file("data.ini"), "\xEF\xBB\xBF[settings]\r\nloop=1\r\n[favourites]\r\nfav4=1\r\n"); },
          1, 1, {{4, 1}}},
+        {"a comment after a section header",
+         [](const TempDir& d) {
+             write_file(d.file("data.ini"), "[settings] ; edited by hand\nloop=1\n[favourites]\t# mine\nfav5=1\n");
+         },
+         1, 1, {{5, 1}}},
         {"keys outside their section",
          [](const TempDir& d) { write_file(d.file("data.ini"), "loop=1\nfav1=1\n[favourites]\n[settings]\nfav2=1\n"); },
          0, 1, {}},
