@@ -63,10 +63,6 @@ void open_from_list(scene::Scene& scene, scene::Element& bar, core::Services& s)
     bar.countdowns[0] = opening_countdown + 1;
 }
 
-bool favourite_hand_over_pending(const scene::Scene& scene, const core::AppState& state) {
-    const scene::Element* hand_over = scene.find("favourite_selected");
-    return state.favourite_selected == 1 && hand_over && hand_over->countdowns[1] > 0;
-}
 
 void draw_bar(scene::Scene& scene, scene::Element& bar, platform::Renderer& renderer, const core::Services& s) {
     renderer.draw_image(bar.image(), bar.x, bar.y, bar.opacity);
@@ -82,6 +78,11 @@ void draw_bar(scene::Scene& scene, scene::Element& bar, platform::Renderer& rend
 }
 
 }  // namespace
+
+bool favourite_hand_over_pending(const scene::Scene& scene, const core::AppState& state) {
+    const scene::Element* hand_over = scene.find("favourite_selected");
+    return state.favourite_selected == 1 && hand_over && hand_over->countdowns[1] > 0;
+}
 
 void register_list(scene::BehaviourRegistry& registry, core::Services& services) {
     core::Services* s = &services;

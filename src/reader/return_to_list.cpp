@@ -6,6 +6,7 @@
 
 #include "content/catalogue.h"
 #include "reader/bar.h"
+#include "reader/list.h"
 #include "reader/reader_ops.h"
 #include "scene/scene.h"
 
@@ -87,7 +88,12 @@ void return_to_list(scene::Scene& scene, core::Services& s, bool by_back_key) {
 void register_return_to_list(scene::BehaviourRegistry& registry, core::Services& services) {
     core::Services* s = &services;
     registry.of("hadith_selection").released_on.push_back(
-        [s](scene::Scene& scene, scene::Element&) { return_to_list(scene, *s, false); });
+        [s](scene::Scene& scene, scene::Element&) {
+            // During a favourite's hand-over the list is still showing: a return
+            // then would take away the list button at the probe point.
+            if (favourite_hand_over_pending(scene, s->state)) return;
+            return_to_list(scene, *s, false);
+        });
     registry.of("swipe_controller").back_key.push_back(
         [s](scene::Scene& scene, scene::Element&) { return_to_list(scene, *s, true); });
 }

@@ -198,6 +198,22 @@ TEST(ReturnToList, DuringTheOpeningOfAFavourite) {
     EXPECT_EQ(h.scene().find("btn_favourite_1")->y, favourite_y + 500);
 }
 
+// In the two frames of a favourite's hand-over the list is still showing
+// under a live list control: a tap on it then leaves every list button and
+// the favourite opens as chosen.
+TEST(ReturnToList, ListControlDuringAFavouritesHandOverIsIgnored) {
+    AppHarness h(player_test::settings(0) + "[favourites]\nfav7 = 1\n");
+    h.tap("btn_favourites");
+    h.tap(content::list_button(7));
+    ASSERT_EQ(h.scene().screen(), "reader");
+    h.tap("hadith_selection");  // hand-over frames 1 and 2
+    h.frames(40);
+    EXPECT_EQ(h.state().hadith, 7);
+    EXPECT_EQ(count_all(h.scene(), content::list_button(15)), 1);
+    EXPECT_EQ(count_pages(h.scene()), 1);
+    EXPECT_NE(any_of(h.scene(), "swipe_controller"), nullptr);
+}
+
 // The back key while a swiped-in page is still on its way: the page goes by
 // name, whichever side it comes from, and one stopper waits over the list.
 TEST(ReturnToList, BackKeyWhileASwipedPageSlidesIn) {
