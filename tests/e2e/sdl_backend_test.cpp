@@ -323,8 +323,11 @@ TEST_F(SdlBackend, InputBecomesOneTouchPointAndTheBackKey) {
         {finger(SDL_FINGERMOTION, 4, 0.2f, 0.2f), {}},
         {finger(SDL_FINGERMOTION, 3, 0.25f, 0.5f), {{T::move, 40, 640}}},
         {finger(SDL_FINGERUP, 4, 0.2f, 0.2f), {}},
-        // A finger on the letterbox counts at the screen's nearest edge.
+        // A finger on a black bar lies off the screen, never on its edge pixels.
         {finger(SDL_FINGERUP, 3, 1.0f, 1.0f), {{T::release, 720, 1280}}},
+        {finger(SDL_FINGERDOWN, 6, 0.1f, 0.5f), {{T::press, -1, 640}}},
+        {finger(SDL_FINGERMOTION, 6, 0.9f, 0.5f), {{T::move, 720, 640}}},
+        {finger(SDL_FINGERUP, 6, 0.2f, 0.5f), {{T::release, -1, 640}}},
         // Mouse events made up from touches are dropped; the left button is a touch.
         {mouse(SDL_MOUSEBUTTONDOWN, SDL_TOUCH_MOUSEID, SDL_BUTTON_LEFT, 300, 300), {}},
         {mouse(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_RIGHT, 300, 300), {}},
@@ -352,6 +355,11 @@ TEST_F(SdlBackend, InputBecomesOneTouchPointAndTheBackKey) {
             EXPECT_EQ(out[i].type, c.expected[i].type) << "row " << row;
             EXPECT_NEAR(out[i].x, c.expected[i].x, 2.0) << "row " << row;
             EXPECT_NEAR(out[i].y, c.expected[i].y, 2.0) << "row " << row;
+            // Near is not enough at the edges: on the screen or off it must match exactly.
+            auto on_screen = [](const platform::InputEvent& p) {
+                return p.x >= 0 && p.x < 720 && p.y >= 0 && p.y < 1280;
+            };
+            if (out[i].type != T::back) EXPECT_EQ(on_screen(out[i]), on_screen(c.expected[i])) << "row " << row;
         }
         ++row;
     }

@@ -9,7 +9,13 @@ InputEvent SdlInput::finger_event(InputEvent::Type type, const SDL_TouchFingerEv
     int w = 0, h = 0;
     SDL_RenderGetLogicalSize(renderer_, &w, &h);
     if (w == 0 || h == 0) SDL_GetRendererOutputSize(renderer_, &w, &h);
-    return {type, static_cast<double>(f.x) * w, static_cast<double>(f.y) * h};
+    // A finger on a black bar comes clamped to the screen's edge: 1 on the
+    // right or bottom, which already lies outside the screen, but 0 on the left
+    // or top, which is its first pixel. That one is put just outside, so a tap
+    // on the bar never reaches an element at the edge; a touch on the very
+    // first pixel of a side without a bar reads as outside too.
+    auto place = [](float fraction, int size) { return fraction <= 0.0f ? -1.0 : static_cast<double>(fraction) * size; };
+    return {type, place(f.x, w), place(f.y, h)};
 }
 
 bool SdlInput::translate(const SDL_Event& e, std::vector<InputEvent>& out) {
