@@ -311,6 +311,19 @@ TEST_F(SdlBackend, InputBecomesOneTouchPointAndTheBackKey) {
         return e;
     };
 
+    auto window_event = [&](Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = id;
+        e.window.event = what;
+        return e;
+    };
+    auto app_event = [](Uint32 type) {
+        SDL_Event e{};
+        e.type = type;
+        return e;
+    };
+
     struct Case {
         SDL_Event event;
         std::vector<platform::InputEvent> expected;
@@ -342,6 +355,23 @@ TEST_F(SdlBackend, InputBecomesOneTouchPointAndTheBackKey) {
         {key(SDLK_BACKSPACE, 0), {{T::back, 0, 0}}},
         {key(SDLK_BACKSPACE, 1), {}},  // a held key is one back press
         {key(SDLK_a, 0), {}},
+        // A touch held when the window loses the focus ends there, where it was
+        // last seen; its own release, if it still comes, is then nothing.
+        {mouse(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_LEFT, 300, 300), {{T::press, 253.3, 533.3}}},
+        {mouse(SDL_MOUSEMOTION, 0, 0, 310, 310), {{T::move, 271.1, 551.1}}},
+        {window_event(SDL_WINDOWEVENT_FOCUS_LOST), {{T::release, 271.1, 551.1}}},
+        {mouse(SDL_MOUSEBUTTONUP, 0, SDL_BUTTON_LEFT, 320, 320), {}},
+        {finger(SDL_FINGERDOWN, 8, 0.5f, 0.25f), {{T::press, 360, 320}}},
+        {app_event(SDL_APP_WILLENTERBACKGROUND), {{T::release, 360, 320}}},
+        {finger(SDL_FINGERUP, 8, 0.5f, 0.25f), {}},
+        {window_event(SDL_WINDOWEVENT_FOCUS_LOST), {}},
+        // A second press with the first release lost ends the first touch.
+        {mouse(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_LEFT, 300, 300), {{T::press, 253.3, 533.3}}},
+        {mouse(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_LEFT, 320, 320), {{T::release, 253.3, 533.3}, {T::press, 288.9, 568.9}}},
+        {mouse(SDL_MOUSEBUTTONUP, 0, SDL_BUTTON_LEFT, 320, 320), {{T::release, 288.9, 568.9}}},
+        // Once the mouse is up, a finger is the touch point again.
+        {finger(SDL_FINGERDOWN, 9, 0.5f, 0.25f), {{T::press, 360, 320}}},
+        {finger(SDL_FINGERUP, 9, 0.5f, 0.25f), {{T::release, 360, 320}}},
     };
     int row = 0;
     for (const Case& c : table) {
@@ -359,7 +389,9 @@ TEST_F(SdlBackend, InputBecomesOneTouchPointAndTheBackKey) {
             auto on_screen = [](const platform::InputEvent& p) {
                 return p.x >= 0 && p.x < 720 && p.y >= 0 && p.y < 1280;
             };
-            if (out[i].type != T::back) EXPECT_EQ(on_screen(out[i]), on_screen(c.expected[i])) << "row " << row;
+            if (out[i].type != T::back) {
+                EXPECT_EQ(on_screen(out[i]), on_screen(c.expected[i])) << "row " << row;
+            }
         }
         ++row;
     }

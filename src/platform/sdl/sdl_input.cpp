@@ -24,6 +24,15 @@ bool SdlInput::translate(const SDL_Event& e, std::vector<InputEvent>& out) {
     case SDL_QUIT:
     case SDL_APP_TERMINATING:
         return false;
+    // A window that loses the focus mid-touch (another window raised, the app
+    // sent to the background) may never hear the release: end the touch where
+    // it was last seen, else it would stay held and shut out every later one.
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) end_touch(out);
+        break;
+    case SDL_APP_WILLENTERBACKGROUND:
+        end_touch(out);
+        break;
     case SDL_KEYDOWN:
         if (e.key.repeat) break;
         if (e.key.keysym.sym == SDLK_AC_BACK || e.key.keysym.sym == SDLK_ESCAPE ||
@@ -36,9 +45,12 @@ bool SdlInput::translate(const SDL_Event& e, std::vector<InputEvent>& out) {
         finger_down_ = true;
         finger_ = e.tfinger.fingerId;
         out.push_back(finger_event(Type::press, e.tfinger));
+        last_ = out.back();
         break;
     case SDL_FINGERMOTION:
-        if (finger_down_ && e.tfinger.fingerId == finger_) out.push_back(finger_event(Type::move, e.tfinger));
+        if (!finger_down_ || e.tfinger.fingerId != finger_) break;
+        out.push_back(finger_event(Type::move, e.tfinger));
+        last_ = out.back();
         break;
     case SDL_FINGERUP:
         if (!finger_down_ || e.tfinger.fingerId != finger_) break;
@@ -50,12 +62,16 @@ bool SdlInput::translate(const SDL_Event& e, std::vector<InputEvent>& out) {
     // finger events above carry them.
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || finger_down_) break;
+        // A second press without the release between (lost elsewhere) ends the first touch.
+        end_touch(out);
         mouse_down_ = true;
         out.push_back({Type::press, static_cast<double>(e.button.x), static_cast<double>(e.button.y)});
+        last_ = out.back();
         break;
     case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID || finger_down_) break;
         out.push_back({Type::move, static_cast<double>(e.motion.x), static_cast<double>(e.motion.y)});
+        last_ = out.back();
         break;
     case SDL_MOUSEBUTTONUP:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouse_down_) break;
@@ -66,6 +82,13 @@ bool SdlInput::translate(const SDL_Event& e, std::vector<InputEvent>& out) {
         break;
     }
     return true;
+}
+
+void SdlInput::end_touch(std::vector<InputEvent>& out) {
+    if (!finger_down_ && !mouse_down_) return;
+    finger_down_ = false;
+    mouse_down_ = false;
+    out.push_back({InputEvent::Type::release, last_.x, last_.y});
 }
 
 }  // namespace platform::sdl

@@ -1,7 +1,8 @@
 // Turns SDL events into the neutral input events of the app.
 // Implements: one touch point from the first finger down or the left mouse
 // button, in logical screen coordinates; the back key (Android back, Escape,
-// Backspace); window close. Lacks: multi-touch, which the app does not use.
+// Backspace); window close; a touch held when the window loses the focus
+// is released. Lacks: multi-touch, which the app does not use.
 #pragma once
 
 #include <vector>
@@ -23,10 +24,15 @@ public:
 private:
     InputEvent finger_event(InputEvent::Type type, const SDL_TouchFingerEvent& f) const;
 
+    // Releases the touch held now, if any, where it was last seen.
+    void end_touch(std::vector<InputEvent>& out);
+
     SDL_Renderer* renderer_;
     bool finger_down_ = false;
     SDL_FingerID finger_ = 0;
     bool mouse_down_ = false;
+    // Where the touch point was last seen.
+    InputEvent last_{InputEvent::Type::move, 0, 0};
 };
 
 }  // namespace platform::sdl
