@@ -12,6 +12,7 @@
 #include <SDL_ttf.h>
 
 #include "app/app.h"
+#include "app/frame_clock.h"
 #include "content/content_pack.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_renderer.h"
@@ -164,22 +165,19 @@ private:
     std::string shots_dir_;
 };
 
-// The fixed step: one app frame every 1/60 s, whatever the display's refresh.
+// The fixed step: one app frame every 1/60 s, whatever the display's refresh;
+// steps run to catch up are not drawn, only the last of them.
 void run_interactive(App& app, platform::sdl::SdlInput& input, platform::sdl::SdlRenderer& renderer) {
-    const double step_ms = 1000.0 / scene::Scene::frame_rate;
-    double next = static_cast<double>(SDL_GetTicks64());
+    FrameClock clock(1000.0 / scene::Scene::frame_rate, static_cast<double>(SDL_GetTicks64()));
     while (!app.quit_requested()) {
         if (!pump_events(input, renderer, &app)) break;
-        app.frame();
-        next += step_ms;
         const double now = static_cast<double>(SDL_GetTicks64());
-        if (next > now) {
-            SDL_Delay(static_cast<Uint32>(next - now));
-        } else if (now - next > 250) {
-            // Far behind (the window was dragged, the machine slept): start afresh
-            // rather than run a burst of frames.
-            next = now;
+        const int due = clock.steps_due(now);
+        if (due == 0) {
+            SDL_Delay(static_cast<Uint32>(clock.wait_ms(now)) + 1);
+            continue;
         }
+        for (int k = 0; k < due && !app.quit_requested(); ++k) app.frame(k + 1 == due);
     }
 }
 

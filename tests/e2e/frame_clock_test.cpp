@@ -1,0 +1,48 @@
+// The interactive loop's fixed step: real time kept on slow displays, no burst after a stall.
+#include <gtest/gtest.h>
+
+#include "app/frame_clock.h"
+
+namespace {
+
+constexpr double step = 1000.0 / 60;
+
+// Steps run over `seconds` when the loop comes round every `period_ms`.
+int steps_over(double period_ms, double seconds) {
+    app::FrameClock clock(step, 0);
+    int steps = 0;
+    for (double t = 0; t < seconds * 1000; t += period_ms) steps += clock.steps_due(t);
+    return steps;
+}
+
+TEST(FrameClock, KeepsSixtyStepsASecondWhateverTheLoopsPace) {
+    // A display refreshing at 144, 60, 50 or 30 Hz, and a loop that sleeps to each step.
+    for (double period : {1000.0 / 144, step, 20.0, 1000.0 / 30, 1.0}) {
+        EXPECT_NEAR(steps_over(period, 10), 600, 2) << "every " << period << " ms";
+    }
+}
+
+TEST(FrameClock, WaitsForTheNextStepAndCatchesUpAShortDelay) {
+    app::FrameClock clock(step, 1000);
+    EXPECT_EQ(clock.steps_due(1000), 1);
+    EXPECT_EQ(clock.steps_due(1005), 0);
+    EXPECT_NEAR(clock.wait_ms(1005), step - 5, 1e-9);
+    // A frame that took 101 ms: the next step and the six it held up run at once.
+    EXPECT_EQ(clock.steps_due(1000 + step + 101), 7);
+    EXPECT_EQ(clock.steps_due(1000 + step + 102), 0);
+}
+
+TEST(FrameClock, StartsAfreshAfterAStallInsteadOfABurst) {
+    app::FrameClock clock(step, 0);
+    EXPECT_EQ(clock.steps_due(0), 1);
+    // The window dragged for five seconds: one step, not three hundred.
+    EXPECT_EQ(clock.steps_due(5000), 1);
+    EXPECT_EQ(clock.steps_due(5001), 0);
+    EXPECT_EQ(clock.steps_due(5000 + step), 1);
+    // Just within the catch-up limit, every missed step still runs.
+    app::FrameClock near_limit(step, 0);
+    near_limit.steps_due(0);
+    EXPECT_EQ(near_limit.steps_due(step * app::FrameClock::max_catch_up), app::FrameClock::max_catch_up);
+}
+
+}  // namespace
