@@ -35,7 +35,7 @@ constexpr const char* usage =
     "  --script FILE        play the commands of FILE as fast as frames can be computed, then end\n"
     "  --shots DIR          where a script's shots go (default: the current folder)\n"
     "  --contact-url URL    the https address the contact screen opens\n"
-    "  --size WxH           the window's size on the desktop (default 720x1280)\n"
+    "  --size WxH           the window's size on the desktop (default 720x1280, smaller on a small display)\n"
     "  --check-content DIR  check a content pack, list its problems and end\n"
     "  --help               show this text\n";
 
@@ -120,6 +120,7 @@ int main(int argc, char** argv) {
             if (!value(size) || !parse_size(size, o.window_width, o.window_height)) {
                 return usage_error("--size needs WxH, such as 720x1280");
             }
+            o.window_size_given = true;
         } else if (a == "--check-content") {
             if (!value(check_dir)) return usage_error("--check-content needs a folder");
             check = true;

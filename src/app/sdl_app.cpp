@@ -230,6 +230,8 @@ int run_sdl_app(const RunOptions& o) {
     platform::sdl::WindowOptions wo;
     wo.width = o.window_width;
     wo.height = o.window_height;
+    // A scripted run keeps the logical size, so its shots are drawn pixel for pixel.
+    wo.fit_display = !o.window_size_given && !o.scripted;
     wo.fullscreen = o.fullscreen;
     wo.vsync = !o.scripted;
     platform::sdl::SdlWindow window;

@@ -21,6 +21,8 @@ struct RunOptions {
     std::string contact_url;
     int window_width = 720;
     int window_height = 1280;
+    // False when the size is the default, which shrinks to fit the display.
+    bool window_size_given = false;
 };
 
 // Returns the process exit code; every failure has printed one line.

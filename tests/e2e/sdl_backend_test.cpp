@@ -204,6 +204,30 @@ TEST_F(SdlBackend, ShotsHoldTheLogicalScreenWhateverTheWindowSize) {
     EXPECT_TRUE(near(p.at(360, 1000), {250, 250, 0}, 8));
 }
 
+TEST_F(SdlBackend, TheDefaultWindowFitsTheDisplayAndAGivenSizeIsKept) {
+    SDL_Rect usable;
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0) << SDL_GetError();
+    // The offscreen display is smaller than the tall default window.
+    ASSERT_LT(usable.h, 1280);
+    platform::sdl::WindowOptions fitted = window_of(720, 1280);
+    fitted.fit_display = true;
+    platform::sdl::SdlWindow small;
+    std::string error;
+    ASSERT_TRUE(small.open(fitted, error)) << error;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(small.window(), &w, &h);
+    EXPECT_LE(h, usable.h);
+    EXPECT_LE(w, usable.w);
+    EXPECT_NEAR(static_cast<double>(w) / h, 720.0 / 1280, 0.01);
+    EXPECT_GT(h, usable.h / 2);
+
+    platform::sdl::SdlWindow given;
+    ASSERT_TRUE(given.open(window_of(720, 1280), error)) << error;
+    SDL_GetWindowSize(given.window(), &w, &h);
+    EXPECT_EQ(w, 720);
+    EXPECT_EQ(h, 1280);
+}
+
 TEST_F(SdlBackend, SoundKeepsARecordAndReachesTheDevice) {
     platform::sdl::SdlSound sound([](int id) { return id == 7 ? dir_->file("7.wav") : std::string(); }, true);
     using platform::sdl::SoundRecord;

@@ -14,6 +14,9 @@ struct WindowOptions {
     // The window's size on a desktop.
     int width = 720;
     int height = 1280;
+    // Shrinks the desktop window, keeping its shape, when the display is too
+    // small to show it whole (the default size is taller than most desktops).
+    bool fit_display = false;
     bool fullscreen = false;
     bool vsync = true;
 };
