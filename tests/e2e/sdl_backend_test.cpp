@@ -72,6 +72,7 @@ protected:
         write_png(dir_->file("red.png"), 100, 50, {255, 0, 0, 255});
         write_png(dir_->file("blue.png"), 720, 1280, {0, 0, 255, 255});
         write_wav(dir_->file("7.wav"), 20);
+        write_wav(dir_->file("short.wav"), 1);
     }
     static void TearDownTestSuite() {
         Mix_CloseAudio();
@@ -260,6 +261,19 @@ TEST_F(SdlBackend, SoundKeepsARecordAndReachesTheDevice) {
         if (std::abs(v) > 1000) ++loud;
     }
     EXPECT_GT(loud, 1000u) << bytes.size() << " bytes written";
+}
+
+TEST_F(SdlBackend, ASoundThatRanOutIsNotPausedLater) {
+    platform::sdl::SdlSound sound([](int) { return dir_->file("short.wav"); }, true);
+    sound.play(3, 10, false);
+    EXPECT_TRUE(sound.now_playing().playing);
+    for (int waited = 0; waited < 2000 && sound.now_playing().playing; waited += 20) SDL_Delay(20);
+    ASSERT_FALSE(sound.now_playing().playing);
+    sound.pause_all();
+    EXPECT_FALSE(sound.now_playing().playing);
+    EXPECT_FALSE(sound.now_playing().paused);
+    sound.resume_all();
+    EXPECT_FALSE(sound.now_playing().playing);
 }
 
 TEST_F(SdlBackend, SilentSoundKeepsTheSameRecord) {

@@ -37,6 +37,8 @@ void SdlSound::stop_all() {
 }
 
 void SdlSound::pause_all() {
+    // A one-shot sound that has run out is over, not paused: it is freed now.
+    if (music_ && !Mix_PlayingMusic()) stop_all();
     if (!record_.playing) return;
     record_.paused = true;
     if (music_) Mix_PauseMusic();
