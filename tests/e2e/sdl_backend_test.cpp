@@ -407,6 +407,12 @@ TEST_F(SdlBackend, InputBecomesOneTouchPointAndTheBackKey) {
         {mouse(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_LEFT, 300, 300), {{T::press, 253.3, 533.3}}},
         {mouse(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_LEFT, 320, 320), {{T::release, 253.3, 533.3}, {T::press, 288.9, 568.9}}},
         {mouse(SDL_MOUSEBUTTONUP, 0, SDL_BUTTON_LEFT, 320, 320), {{T::release, 288.9, 568.9}}},
+        // A touch dragged out of the window and released there ends off the screen.
+        {mouse(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_LEFT, 300, 300), {{T::press, 253.3, 533.3}}},
+        {mouse(SDL_MOUSEMOTION, 0, 0, -50, 800), {{T::move, -368, 1422.2}}},
+        {mouse(SDL_MOUSEBUTTONUP, 0, SDL_BUTTON_LEFT, -50, 800), {{T::release, -368, 1422.2}}},
+        {finger(SDL_FINGERDOWN, 10, 0.5f, 0.25f), {{T::press, 360, 320}}},
+        {finger(SDL_FINGERUP, 10, -0.1f, 1.2f), {{T::release, -1, 1280}}},
         // Once the mouse is up, a finger is the touch point again.
         {finger(SDL_FINGERDOWN, 9, 0.5f, 0.25f), {{T::press, 360, 320}}},
         {finger(SDL_FINGERUP, 9, 0.5f, 0.25f), {{T::release, 360, 320}}},
