@@ -194,15 +194,23 @@ TEST_F(SdlBackend, DrawsTextLinesSplitAtHash) {
 }
 
 TEST_F(SdlBackend, ShotsHoldTheLogicalScreenWhateverTheWindowSize) {
-    platform::sdl::SdlWindow window;
-    std::string error;
-    ASSERT_TRUE(window.open(window_of(360, 640), error)) << error;
-    SdlRenderer r(window.renderer(), assets(), 720, 1280);
-    const Picture p = frame_of(r, [&] { r.fill_rect(0, 640, 720, 640, {250, 250, 0}); });
-    ASSERT_EQ(p.width, 720);
-    ASSERT_EQ(p.height, 1280);
-    EXPECT_TRUE(near(p.at(360, 300), SdlRenderer::clear_color, 8));
-    EXPECT_TRUE(near(p.at(360, 1000), {250, 250, 0}, 8));
+    // The same shape smaller, a wide window (bars left and right) and a tall one (bars above and below).
+    for (auto [w, h] : {std::pair{360, 640}, std::pair{1000, 500}, std::pair{300, 1000}}) {
+        platform::sdl::SdlWindow window;
+        std::string error;
+        ASSERT_TRUE(window.open(window_of(w, h), error)) << error;
+        SdlRenderer r(window.renderer(), assets(), 720, 1280);
+        const Picture p = frame_of(r, [&] {
+            r.fill_rect(0, 640, 720, 640, {250, 250, 0});
+            r.fill_rect(0, 0, 60, 60, {0, 250, 0});
+        });
+        ASSERT_EQ(p.width, 720) << w << "x" << h;
+        ASSERT_EQ(p.height, 1280) << w << "x" << h;
+        EXPECT_TRUE(near(p.at(360, 300), SdlRenderer::clear_color, 8)) << w << "x" << h;
+        EXPECT_TRUE(near(p.at(360, 1000), {250, 250, 0}, 8)) << w << "x" << h;
+        EXPECT_TRUE(near(p.at(715, 1275), {250, 250, 0}, 8)) << w << "x" << h;
+        EXPECT_TRUE(near(p.at(10, 10), {0, 250, 0}, 8)) << w << "x" << h;
+    }
 }
 
 TEST_F(SdlBackend, TheDefaultWindowFitsTheDisplayAndAGivenSizeIsKept) {
