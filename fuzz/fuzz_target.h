@@ -31,6 +31,15 @@ struct Registrar {
     Registrar(const char* name, Check check) { registered_targets().push_back({name, check}); }
 };
 
+// Lines of a text file as a reader counts them: a last line without its
+// newline counts too.
+inline int line_count(const std::string& text) {
+    int lines = 0;
+    for (char c : text) lines += c == '\n';
+    if (!text.empty() && text.back() != '\n') ++lines;
+    return lines;
+}
+
 // Aborts with the target's name and the problem; libFuzzer keeps the input.
 [[noreturn]] void fail(const char* name, const std::string& problem);
 

@@ -8,13 +8,6 @@
 
 namespace {
 
-int line_count(const std::string& text) {
-    int lines = 0;
-    for (char c : text) lines += c == '\n';
-    if (!text.empty() && text.back() != '\n') ++lines;
-    return lines;
-}
-
 bool valid_kind(const std::string& kind) {
     if (kind.empty() || kind.size() > 64) return false;
     for (char c : kind) {
@@ -27,7 +20,7 @@ std::string check_layout(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     std::vector<int> bad;
     const scene::Layout layout = content::parse_layout(text, &bad);
-    const int lines = line_count(text);
+    const int lines = fuzzing::line_count(text);
     for (const scene::LayoutEntry& e : layout.entries) {
         if (!valid_kind(e.kind)) return "entry with an unusable kind '" + e.kind + "'";
         if (!std::isfinite(e.x) || !std::isfinite(e.y) || std::fabs(e.x) >= 100000 || std::fabs(e.y) >= 100000) {

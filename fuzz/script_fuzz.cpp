@@ -7,13 +7,6 @@
 
 namespace {
 
-int line_count(const std::string& text) {
-    int lines = 0;
-    for (char c : text) lines += c == '\n';
-    if (!text.empty() && text.back() != '\n') ++lines;
-    return lines;
-}
-
 std::string check_script(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     app::Script script;
@@ -24,7 +17,7 @@ std::string check_script(const std::uint8_t* data, std::size_t size) {
         return {};
     }
     if (!error.empty()) return "read with an error message: " + error;
-    const int lines = line_count(text);
+    const int lines = fuzzing::line_count(text);
     int last = 0;
     for (const app::ScriptCommand& c : script.commands) {
         if (c.line <= last || c.line > lines) return "line numbers out of order or range";
