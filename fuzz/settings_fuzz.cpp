@@ -19,21 +19,25 @@ bool same_favourites(const AppState& a, const AppState& b) {
 std::string check_settings(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
 
+    // Every value starts as the opposite of its default, so that a default
+    // read is seen.
     AppState read;
-    read.loop = read.tool_tip = -7;
-    read.fav.fill(-7);
+    read.loop = true;
+    read.tool_tip = false;
+    read.fav.fill(true);
     const bool usable = core::read_settings_text(text, read);
     if (!usable) {
-        AppState defaults;
-        defaults.fav.fill(0);
-        if (read.loop != 0 || read.tool_tip != 1 || !same_favourites(read, defaults)) {
+        const AppState defaults;
+        if (read.loop || !read.tool_tip || !same_favourites(read, defaults)) {
             return "unusable text did not read as all defaults";
         }
     }
     AppState only_favourites = read;
-    only_favourites.loop = only_favourites.tool_tip = 99;
+    only_favourites.loop = !read.loop;
+    only_favourites.tool_tip = !read.tool_tip;
     core::read_settings_text(text, only_favourites, true);
-    if (only_favourites.loop != 99 || only_favourites.tool_tip != 99 || !same_favourites(only_favourites, read)) {
+    if (only_favourites.loop == read.loop || only_favourites.tool_tip == read.tool_tip ||
+        !same_favourites(only_favourites, read)) {
         return "reloading favourites read something else than a full load";
     }
 
@@ -43,7 +47,8 @@ std::string check_settings(const std::uint8_t* data, std::size_t size) {
     for (int n = 1; n <= 42; ++n) {
         const int v = static_cast<int>((size + static_cast<std::size_t>(n)) % 3);
         values.push_back({"favourites", "fav" + std::to_string(n), v});
-        expected.favourite(n) = v;
+        // Only 1 reads back as a favourite.
+        expected.favourite(n) = v == 1;
     }
     const std::string saved = core::write_settings_text(text, values);
     // Near the cap, the old text plus the new keys may outgrow it; the app
@@ -61,7 +66,7 @@ std::string check_settings(const std::uint8_t* data, std::size_t size) {
     if (looped.size() > core::settings_size_cap) return {};
     AppState after_loop;
     if (!core::read_settings_text(looped, after_loop)) return "text after a loop save is not usable";
-    if (after_loop.loop != 1) return "the saved loop did not read back";
+    if (!after_loop.loop) return "the saved loop did not read back";
     if (usable && (after_loop.tool_tip != read.tool_tip || !same_favourites(after_loop, read))) {
         return "saving loop changed another key";
     }

@@ -21,7 +21,12 @@
 
 #include "content/catalogue.h"
 #include "content/content_pack.h"
-#include "content/demo_pack.h"
+#include "app/app.h"
+#include "bar/kinds.h"
+#include "content/rules.h"
+#include "demo_pack.h"
+#include "menu/kinds.h"
+#include "reader/kinds.h"
 
 namespace tools {
 
@@ -31,24 +36,20 @@ using content::Catalogue;
 using content::HadithRecord;
 using content::TitleForm;
 
-constexpr int screen_width = 720;
-constexpr int probe_x = screen_width / 2;
-constexpr int probe_y = 100;
-constexpr int screen_height = 1280;
-// The stopper waits at (-32, 0) and must not touch a page resting at x = 0.
-constexpr int stopper_max_width = 32;
-// The favourite control leaves the screen by moving this far down.
-constexpr int favourite_drop = 500;
-constexpr std::size_t title_line_max = 52;
-constexpr std::size_t small_title_line_max = 42;
+using content::screen_height;
+using content::screen_width;
+using content::small_title_line_max;
+using content::stopper_max_width;
+using content::title_line_max;
+constexpr int probe_x = static_cast<int>(content::probe_x(screen_width));
+constexpr int probe_y = static_cast<int>(content::probe_y);
+constexpr int favourite_drop = static_cast<int>(content::favourite_drop);
 // Full recitations may be up to this far from S seconds: the end of a
 // recitation is counted in frames from S, so a longer sound would be cut.
 constexpr double recitation_tolerance_s = 1.0;
 
-// Elements that exist only for their handlers and draw nothing.
-const char* const imageless[] = {"swipe_controller", "favourite_selected", "favourites", "btn_controller"};
 // Decoration a pack may leave out.
-const char* const optional_layout_kinds[] = {"menu_title"};
+constexpr std::string_view optional_layout_kinds[] = {menu::kind::menu_title};
 
 bool is_file(const std::string& path) {
     struct stat st{};
@@ -87,7 +88,7 @@ std::vector<std::string> split(const std::string& s, char sep) {
 
 class Checker {
 public:
-    Checker(std::string dir, std::ostream& report) : dir_(std::move(dir)), report_(report) {}
+    Checker(std::string dir, std::ostream& report) : known_kinds_(app::known_kinds()), dir_(std::move(dir)), report_(report) {}
 
     int run() {
         if (!is_dir(dir_)) {
@@ -97,12 +98,15 @@ public:
         // The demo pack's description names every image the app can show and
         // every element each screen starts with; another pack may differ in
         // sizes and places, not in names.
-        const content::DemoPack demo = content::describe_demo_pack(catalogue_);
+        const tools::DemoPack demo = tools::describe_demo_pack(catalogue_);
         check_titles();
         std::set<std::string> images;
         for (const auto& [name, size] : demo.images) images.insert(name);
         check_layouts(demo, images);
-        for (const char* name : imageless) images.erase(name);
+        // Elements that exist only for their handlers draw nothing.
+        for (const auto& [kind, has_image] : known_kinds_) {
+            if (!has_image) images.erase(kind);
+        }
         check_images(images);
         check_sounds();
         check_fonts();
@@ -160,9 +164,10 @@ private:
 
     // Every screen's layout must read cleanly and hold the elements the app
     // starts that screen with; what it names needs an image too.
-    void check_layouts(const content::DemoPack& demo, std::set<std::string>& images) {
-        for (const char* screen : content::ContentPack::screens) {
-            const std::string file = "layouts/" + std::string(screen) + ".layout";
+    void check_layouts(const tools::DemoPack& demo, std::set<std::string>& images) {
+        for (std::string_view screen_name : content::ContentPack::screens) {
+            const std::string screen(screen_name);
+            const std::string file = "layouts/" + screen + ".layout";
             std::string text;
             if (!read_small_file(dir_ + "/" + file, text)) {
                 problem(file + ": missing or unreadable");
@@ -170,11 +175,16 @@ private:
             }
             std::vector<int> bad;
             const scene::Layout layout = content::parse_layout(text, &bad);
-            if (std::string(screen) == "reader") reader_layout_ = layout;
+            if (screen == content::screen::reader) reader_layout_ = layout;
             for (int line : bad) problem(file + ": line " + std::to_string(line) + " is not 'kind x y'");
             std::set<std::string> kinds;
             for (const scene::LayoutEntry& e : layout.entries) {
                 kinds.insert(e.kind);
+                if (!known_kinds_.count(e.kind)) {
+                    problem(file + ": line " + std::to_string(e.line) + ": '" + e.kind +
+                            "' is no element kind the app knows");
+                    continue;
+                }
                 images.insert(e.kind);
             }
             auto it = demo.layouts.find(screen);
@@ -182,7 +192,7 @@ private:
             std::set<std::string> reported;
             for (const scene::LayoutEntry& e : it->second.entries) {
                 bool optional = false;
-                for (const char* o : optional_layout_kinds) optional = optional || e.kind == o;
+                for (std::string_view o : optional_layout_kinds) optional = optional || e.kind == o;
                 if (!optional && !kinds.count(e.kind) && reported.insert(e.kind).second) {
                     problem(file + ": no line for " + e.kind);
                 }
@@ -460,12 +470,12 @@ private:
             auto it = sizes_.find(name);
             return it == sizes_.end() ? platform::Size{} : it->second;
         };
-        const platform::Size stopper = size("stopper");
+        const platform::Size stopper = size(std::string(reader::kind::stopper));
         if (stopper.w > stopper_max_width) {
             problem("images/stopper.png: " + std::to_string(stopper.w) + " px wide, at most " +
                     std::to_string(stopper_max_width) + " fit off the screen's edge");
         }
-        const platform::Size bar = size("highlight");
+        const platform::Size bar = size(std::string(reader::kind::highlight));
         for (int n = 1; n <= content::hadith_count && bar.w > 0; ++n) {
             const platform::Size button = size(content::list_button(n));
             if (button.w > bar.w || button.h > bar.h) {
@@ -475,7 +485,7 @@ private:
             }
         }
         for (const scene::LayoutEntry& e : reader_layout_.entries) {
-            if (e.kind == "btn_favourite" && e.y < screen_height - favourite_drop) {
+            if (e.kind == bar::kind::btn_favourite && e.y < screen_height - favourite_drop) {
                 problem("layouts/reader.layout: btn_favourite at y " + std::to_string(static_cast<int>(e.y)) +
                         " stays on the screen when moved " + std::to_string(favourite_drop) + " px down");
             }
@@ -483,6 +493,8 @@ private:
     }
 
     const Catalogue catalogue_;
+    // Every element kind the app knows, and whether it draws an image.
+    const std::map<std::string, bool> known_kinds_;
     std::map<std::string, platform::Size> sizes_;
     scene::Layout reader_layout_;
     std::string dir_;

@@ -15,7 +15,7 @@ namespace {
 
 using content::Catalogue;
 using content::HadithRecord;
-using content::SegmentBlock;
+
 
 const Rgba paper{250, 245, 232};
 const Rgba ink{50, 35, 25};

@@ -6,14 +6,14 @@
 
 #include "canvas.h"
 #include "content/catalogue.h"
-#include "content/demo_pack.h"
+#include "demo_pack.h"
 #include "platform/geometry.h"
 
 namespace tools {
 
 struct PaintContext {
     const content::Catalogue& catalogue;
-    const content::DemoPack& pack;
+    const tools::DemoPack& pack;
 };
 
 // The image `name` at exactly `size`. Every name gets a picture: one this

@@ -25,7 +25,7 @@
 
 #include "canvas.h"
 #include "content/catalogue.h"
-#include "content/demo_pack.h"
+#include "demo_pack.h"
 #include "demo_images.h"
 #include "demo_sounds.h"
 #include "pack_folder.h"
@@ -82,7 +82,7 @@ bool run_jobs(std::vector<Job>& jobs) {
 
 bool write_pack(const fs::path& dir) {
     const content::Catalogue catalogue;
-    const content::DemoPack pack = content::describe_demo_pack(catalogue);
+    const tools::DemoPack pack = tools::describe_demo_pack(catalogue);
     const tools::PaintContext ctx{catalogue, pack};
 
     std::error_code ec;
@@ -129,7 +129,7 @@ bool write_pack(const fs::path& dir) {
         }
         if (!write_text(dir / "layouts" / (screen + ".layout"), text)) return false;
     }
-    if (!write_text(dir / "overlays.txt", content::overlay_parts_text(pack, catalogue))) return false;
+    if (!write_text(dir / "overlays.txt", tools::overlay_parts_text(pack, catalogue))) return false;
 
     fs::copy_file(tools::Fonts::path(tools::FontFace::sans_bold), dir / "fonts" / "heading.ttf",
                   fs::copy_options::overwrite_existing, ec);

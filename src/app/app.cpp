@@ -1,52 +1,94 @@
 #include "app/app.h"
 
-#include "core/intro_contact.h"
-#include "core/menu.h"
+#include "bar/bar.h"
 #include "favourites/favourites.h"
+#include "menu/intro_contact.h"
+#include "menu/menu.h"
+#include "platform/headless/headless_sound.h"
+#include "platform/headless/headless_system.h"
 #include "player/player.h"
 #include "reader/reader.h"
-#include "reader/return_to_list.h"
-#include "reader/translation.h"
 #include "tour/tour.h"
 
 namespace app {
+
+namespace {
+
+// A page part whatever its image behaves as a page: as wide as the screen,
+// and without a usable image reaching down to the bar (or the bottom edge
+// without one).
+void size_pages(content::ContentPack& content, const content::Catalogue& catalogue, const AppOptions& options) {
+    double page_height = options.screen_height;
+    if (const scene::Layout* reader = content.layout(std::string(content::screen::reader))) {
+        for (const scene::LayoutEntry& e : reader->entries) {
+            if (e.kind == bar::kind::base && e.y > 0 && e.y < page_height) page_height = e.y;
+        }
+    }
+    const platform::Size page{options.screen_width, static_cast<int>(page_height)};
+    for (const content::HadithRecord& r : catalogue.all()) {
+        for (const std::string& part : r.arabic_parts) content.set_page_size(part, page);
+        for (const std::string& part : r.english_parts) content.set_page_size(part, page);
+    }
+}
+
+// A layout line naming a kind no module knows would make an element that
+// does nothing: the pack is told about it once.
+void report_unknown_kinds(const content::ContentPack& content, const scene::BehaviourRegistry& registry) {
+    for (std::string_view screen : content::ContentPack::screens) {
+        const scene::Layout* layout = content.layout(std::string(screen));
+        if (!layout) continue;
+        for (const scene::LayoutEntry& e : layout->entries) {
+            if (!registry.defined(e.kind)) {
+                content.report_problem("layouts/" + std::string(screen) + ".layout: line " + std::to_string(e.line) +
+                                       ": '" + e.kind + "' is no element kind the app knows");
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void register_behaviours(scene::BehaviourRegistry& registry, core::Services& services) {
+    bar::define_kinds(registry);
+    player::register_player(registry, services);
+    tour::register_tour(registry, services);
+    reader::register_reader(registry, services);
+    menu::register_menu(registry, services);
+    menu::register_intro_contact(registry, services);
+    favourites::register_favourites(registry, services);
+}
+
+std::map<std::string, bool> known_kinds() {
+    // Registering touches nothing: the services are only kept for the handlers.
+    core::AppState state;
+    const content::Catalogue catalogue;
+    core::SettingsStore settings("");
+    const content::ContentPack content;
+    platform::headless::HeadlessSound sound;
+    platform::headless::HeadlessSystem system;
+    core::Services services{state, catalogue, settings, content, sound, system, ""};
+    scene::BehaviourRegistry registry;
+    register_behaviours(registry, services);
+    std::map<std::string, bool> kinds;
+    for (const std::string& kind : registry.kinds()) kinds[kind] = registry.find(kind)->has_image();
+    return kinds;
+}
 
 App::App(content::ContentPack& content, std::string settings_path, platform::Renderer& renderer,
          platform::SoundOutput& sound, platform::SystemServices& system, AppOptions options)
     : system_(system),
       settings_(std::move(settings_path)),
       services_{state_, catalogue_, settings_, content, sound, system, options.contact_url} {
-    for (const char* imageless : {"swipe_controller", "favourite_selected", "favourites", "btn_controller"}) {
-        content.expect_no_image(imageless);
+    register_behaviours(registry_, services_);
+    for (const std::string& kind : registry_.kinds()) {
+        if (!registry_.find(kind)->has_image()) content.expect_no_image(kind);
     }
-    // A page part whatever its image behaves as a page: as wide as the screen,
-    // and without a usable image reaching down to the bar (or the bottom edge
-    // without one).
-    double page_height = options.screen_height;
-    if (const scene::Layout* reader = content.layout("reader")) {
-        for (const scene::LayoutEntry& e : reader->entries) {
-            if (e.kind == "base" && e.y > 0 && e.y < page_height) page_height = e.y;
-        }
-    }
-    const platform::Size page{options.screen_width, static_cast<int>(page_height)};
-    for (const content::HadithRecord& r : catalogue_.all()) {
-        for (const std::string& part : r.arabic_parts) content.set_page_size(part, page);
-        for (const std::string& part : r.english_parts) content.set_page_size(part, page);
-    }
-    // Several modules add handlers to the same kinds (the swipe controller
-    // above all); they run in this order.
-    core::register_menu(registry_, services_);
-    reader::register_reader(registry_, services_);
-    player::register_player(registry_, services_);
-    reader::register_translation(registry_, services_);
-    reader::register_return_to_list(registry_, services_);
-    favourites::register_favourites(registry_, services_);
-    tour::register_tour(registry_, services_);
-    core::register_intro_contact(registry_, services_);
+    size_pages(content, catalogue_, options);
+    report_unknown_kinds(content, registry_);
     scene_ = std::make_unique<scene::Scene>(registry_, content, content, renderer, options.screen_width,
                                             options.screen_height);
 }
 
-void App::start() { scene_->start("menu"); }
+void App::start() { scene_->start(std::string(content::screen::menu)); }
 
 }  // namespace app

@@ -2,11 +2,14 @@
 // the scene runtime, over whichever platform backends it is given.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "content/catalogue.h"
 #include "content/content_pack.h"
+#include "content/rules.h"
 #include "core/app_state.h"
 #include "core/services.h"
 #include "core/settings_store.h"
@@ -20,9 +23,17 @@ namespace app {
 
 struct AppOptions {
     std::string contact_url = "https://www.facebook.com/hadithreader";
-    int screen_width = 720;
-    int screen_height = 1280;
+    int screen_width = content::screen_width;
+    int screen_height = content::screen_height;
 };
+
+// Every module's behaviours, registered bottom-up: a module defines the kinds
+// it owns before the modules above it give those kinds handlers.
+void register_behaviours(scene::BehaviourRegistry& registry, core::Services& services);
+
+// Every element kind the app knows, with whether it draws an image, for
+// checking a pack's layouts.
+std::map<std::string, bool> known_kinds();
 
 class App {
 public:
@@ -39,6 +50,7 @@ public:
     core::AppState& state() { return state_; }
     const content::Catalogue& catalogue() const { return catalogue_; }
     core::SettingsStore& settings() { return settings_; }
+    const scene::BehaviourRegistry& behaviours() const { return registry_; }
 
 private:
     platform::SystemServices& system_;

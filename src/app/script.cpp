@@ -61,20 +61,21 @@ constexpr Verb point_verbs[] = {{"press", ScriptCommand::Type::press},
                                 {"release", ScriptCommand::Type::release},
                                 {"tap", ScriptCommand::Type::tap}};
 
-constexpr const char* state_names[] = {"hadith",     "playing", "hadith_length", "timer",        "paused",
-                             "audio_playing", "loop",  "tool_tip",     "favourite_selected", "selected_btn",
-                             "selected_btn_temp", "btn_pressed", "just_swiped"};
-
-// Every variable of the app state is in a shot: a new one must be added above.
-static_assert(sizeof(core::AppState) ==
-                  sizeof(int) * (sizeof state_names / sizeof state_names[0] + content::hadith_count + 1),
-              "the app state has a variable that shots do not record");
-
-int state_value(const core::AppState& s, int index) {
-    const int values[] = {s.hadith,       s.playing, s.hadith_length, s.timer,    s.paused,
-                          s.audio_playing, s.loop,   s.tool_tip,      s.favourite_selected, s.selected_btn,
-                          s.selected_btn_temp, s.btn_pressed, s.just_swiped};
-    return values[index];
+// Every variable of the app state in a shot, flags as 0 or 1.
+std::vector<std::pair<const char*, int>> state_values(const core::AppState& s) {
+    return {{"hadith", s.hadith},
+            {"playing", s.playing},
+            {"hadith_length", s.hadith_length},
+            {"timer", s.timer},
+            {"paused", s.paused},
+            {"audio_playing", s.audio_playing},
+            {"loop", s.loop},
+            {"tool_tip", s.tool_tip},
+            {"favourite_selected", s.favourite_selected},
+            {"selected_btn", s.selected_btn},
+            {"selected_btn_temp", s.selected_btn_temp},
+            {"btn_pressed", s.btn_pressed},
+            {"just_swiped", s.just_swiped}};
 }
 
 std::string json_string(const std::string& text) {
@@ -221,9 +222,13 @@ std::string shot_json(App& app, const SoundNow& sound, const SystemNow& system) 
     j << "{\n  \"screen\": " << json_string(scene.screen()) << ",\n";
     j << "  \"frame\": " << scene.frame_count() << ",\n";
     j << "  \"state\": {";
-    const int named = static_cast<int>(sizeof state_names / sizeof state_names[0]);
-    for (int i = 0; i < named; ++i) j << (i ? ", " : "") << '"' << state_names[i] << "\": " << state_value(s, i);
-    for (int n = 1; n <= content::hadith_count; ++n) j << ", \"fav" << n << "\": " << s.favourite(n);
+    bool first_value = true;
+    for (const auto& [name, value] : state_values(s)) {
+        j << (first_value ? "" : ", ") << '"' << name << "\": " << value;
+        first_value = false;
+    }
+    for (int n = 1; n <= content::hadith_count; ++n)
+        j << ", \"" << content::favourite_key(n) << "\": " << (s.favourite(n) ? 1 : 0);
     j << "},\n  \"elements\": [";
     bool first = true;
     for (const scene::Element* e : scene.elements()) {

@@ -52,6 +52,19 @@ std::vector<std::string> page_parts(int n, int parts, const char* language) {
 
 const std::string empty_name;
 
+// The built-in content's exceptions. Hadith 22's first page empties the
+// texture cache; hadith 4's English page ends 223 px above the bottom edge.
+constexpr int hadith_releasing_textures = 22;
+constexpr int hadith_with_english_margin = 4;
+constexpr int english_margin_of_hadith_4 = 223;
+
+// Overlays with fixed handlers: a texture release on creation, and the
+// Arabic part (index) whose y they take every frame.
+constexpr OverlayRule built_in_overlays[] = {
+    {101, true, -1},  {201, false, 0},  {210, false, 1},  {2401, true, 0},  {2402, false, 0},
+    {2410, false, 1}, {2901, true, 0},  {2902, false, 0}, {2912, false, 1},
+};
+
 // Parses the digits after a prefix; 0 unless the rest is all digits.
 int number_after(const std::string& s, const char* prefix, std::size_t digits_exact) {
     const std::string p(prefix);
@@ -77,8 +90,20 @@ Catalogue::Catalogue() {
         rec.seconds = r.seconds;
         rec.segments = r.segments;
         rec.title_form = r.title;
+        rec.arrival_releases_textures = r.n == hadith_releasing_textures;
+        if (r.n == hadith_with_english_margin) rec.english_end_margin = english_margin_of_hadith_4;
+        for (const OverlayRule& o : built_in_overlays) {
+            if (o.segment_id / 100 == r.n) rec.overlay_rules.push_back(o);
+        }
         records_.push_back(std::move(rec));
     }
+}
+
+const OverlayRule* HadithRecord::overlay_rule(int segment_id) const {
+    for (const OverlayRule& o : overlay_rules) {
+        if (o.segment_id == segment_id) return &o;
+    }
+    return nullptr;
 }
 
 const HadithRecord* Catalogue::find(int hadith) const {
@@ -123,6 +148,17 @@ bool Catalogue::is_multi_part_arabic(int hadith) const {
 bool Catalogue::is_multi_part_english(int hadith) const {
     const HadithRecord* r = find(hadith);
     return r && r->english_parts.size() > 1;
+}
+
+std::vector<std::string> Catalogue::multi_part_first_parts() const {
+    std::vector<std::string> out;
+    for (const HadithRecord& r : records_) {
+        if (r.english_parts.size() > 1) out.push_back(r.english_parts.front());
+    }
+    for (const HadithRecord& r : records_) {
+        if (r.arabic_parts.size() > 1) out.push_back(r.arabic_parts.front());
+    }
+    return out;
 }
 
 int Catalogue::last_segment_id(int hadith) const {

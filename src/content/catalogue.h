@@ -12,6 +12,16 @@ constexpr int last_hadith = 42;
 
 enum class TitleForm { one_line, two_lines, two_lines_small };
 
+// A segment overlay that the built-in content treats apart from the rest.
+struct OverlayRule {
+    int segment_id = 0;
+    // Its creation empties the texture cache before it is first drawn.
+    bool releases_textures = false;
+    // The Arabic part (index into arabic_parts) whose y it takes every frame;
+    // -1: it stays where it was created.
+    int follows_part = -1;
+};
+
 struct HadithRecord {
     int number = 0;
     std::vector<std::string> arabic_parts;   // top to bottom
@@ -19,10 +29,24 @@ struct HadithRecord {
     int seconds = 0;                          // S: length of the full recitation
     int segments = 0;                         // K: number of recitation segments
     TitleForm title_form = TitleForm::one_line;
+
+    // Exceptions that belong to the built-in content; a pack's own catalogue has none.
+    // Creating the Arabic first part empties the texture cache.
+    bool arrival_releases_textures = false;
+    // > 0: a scrolled English page ends this far above the bottom edge instead
+    // of at the top of the base bar.
+    int english_end_margin = 0;
+    // Overlays with a fixed part to follow or a texture release; the other
+    // overlays of a page in parts follow the part the pack's overlays.txt names.
+    std::vector<OverlayRule> overlay_rules;
+
+    // The rule of a segment overlay, or nullptr when it has none.
+    const OverlayRule* overlay_rule(int segment_id) const;
 };
 
 class Catalogue {
 public:
+    // The built-in table of the 42 hadith.
     Catalogue();
 
     static bool valid(int hadith) { return hadith >= first_hadith && hadith <= last_hadith; }
@@ -40,6 +64,8 @@ public:
     int hadith_of_english_first_part(const std::string& kind) const;
     bool is_multi_part_arabic(int hadith) const;
     bool is_multi_part_english(int hadith) const;
+    // The first parts of every page in parts, English and Arabic.
+    std::vector<std::string> multi_part_first_parts() const;
 
     int first_segment_id(int hadith) const { return hadith * 100 + 1; }
     int last_segment_id(int hadith) const;

@@ -80,6 +80,7 @@ scene::Layout parse_layout(const std::string& text, std::vector<int>* bad_lines)
             continue;
         }
         entry.kind = kind;
+        entry.line = number;
         layout.entries.push_back(std::move(entry));
     }
     return layout;
@@ -155,10 +156,11 @@ ContentPack::ContentPack(std::string root) : root_(std::move(root)) {
     }
     // Optional: without it every overlay stays where it was created.
     if (read_text(root_ + "/overlays.txt", text)) overlay_parts_ = parse_overlay_parts(text);
-    for (const char* screen : screens) {
+    for (std::string_view screen_name : screens) {
+        const std::string screen(screen_name);
         const std::string path = root_ + "/layouts/" + screen + ".layout";
         if (!read_text(path, text)) {
-            report_once("layouts/" + std::string(screen) + ".layout: missing or unreadable");
+            report_once("layouts/" + screen + ".layout: missing or unreadable");
             continue;
         }
         std::vector<int> bad;

@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/images.h"
@@ -31,9 +32,17 @@ std::map<std::string, std::string> parse_overlay_parts(const std::string& text);
 // Reads the width and height from a PNG file's header without decoding it.
 std::optional<platform::Size> png_size(const std::string& path);
 
+// The app's four screens, each built from its layout file.
+namespace screen {
+inline constexpr std::string_view menu = "menu";
+inline constexpr std::string_view reader = "reader";
+inline constexpr std::string_view intro = "intro";
+inline constexpr std::string_view contact = "contact";
+}  // namespace screen
+
 class ContentPack : public platform::ImageSizes, public scene::LayoutSource {
 public:
-    static constexpr const char* screens[] = {"menu", "reader", "intro", "contact"};
+    static constexpr std::string_view screens[] = {screen::menu, screen::reader, screen::intro, screen::contact};
 
     // An empty pack, filled in memory.
     ContentPack() = default;
@@ -73,6 +82,8 @@ public:
 
     // Problems met so far, one line each, for the terminal.
     const std::vector<std::string>& problems() const { return problems_; }
+    // Tells a problem of the pack on the terminal, once however often it is met.
+    void report_problem(const std::string& what) const { report_once(what); }
 
 private:
     void report_once(const std::string& what) const;

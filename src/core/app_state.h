@@ -8,24 +8,29 @@
 namespace core {
 
 struct AppState {
+    // The hadith shown, 0 for none.
     int hadith = 0;
+    // N x 100 before the first segment of hadith N, else the segment id last stepped to.
     int playing = 0;
+    // (S + 1) x frame rate of the shown hadith.
     int hadith_length = 0;
+    // Frames left of the full recitation; see the player's end countdown.
     int timer = 0;
-    int paused = 0;
-    int audio_playing = 0;
-    int loop = 0;
-    int tool_tip = 1;
+    bool paused = false;
+    bool audio_playing = false;
+    bool loop = false;
+    // The first-use tour is still due.
+    bool tool_tip = true;
     // fav[N] is the flag of hadith N; fav[0] is unused.
-    std::array<int, content::hadith_count + 1> fav{};
-    int favourite_selected = 0;
+    std::array<bool, content::hadith_count + 1> fav{};
+    bool favourite_selected = false;
     int selected_btn = 0;
     int selected_btn_temp = 0;
     int btn_pressed = 0;
-    int just_swiped = 0;
+    bool just_swiped = false;
 
-    int& favourite(int hadith) { return fav[static_cast<std::size_t>(hadith)]; }
-    int favourite(int hadith) const { return fav[static_cast<std::size_t>(hadith)]; }
+    bool& favourite(int hadith) { return fav[static_cast<std::size_t>(hadith)]; }
+    bool favourite(int hadith) const { return fav[static_cast<std::size_t>(hadith)]; }
 
     // The menu-entry reset, without the settings load that follows it.
     void reset_for_menu() {
@@ -33,16 +38,16 @@ struct AppState {
         selected_btn = 0;
         hadith = 0;
         selected_btn_temp = 0;
-        just_swiped = 0;
-        favourite_selected = 0;
+        just_swiped = false;
+        favourite_selected = false;
         hadith_length = 0;
         timer = 0;
     }
 
     // Run on every entry to the reader screen.
     void reset_for_reader() {
-        paused = 0;
-        audio_playing = 0;
+        paused = false;
+        audio_playing = false;
         playing = 0;
     }
 };

@@ -27,8 +27,6 @@ constexpr const char* favourites_section = "favourites";
 // Keys are matched exactly: the file's names are lower case by definition.
 using Ini = CSimpleIniCaseA;
 
-std::string fav_key(int hadith) { return "fav" + std::to_string(hadith); }
-
 // SimpleIni never reports malformed text, so the cases where it silently
 // drops or misfiles keys are refused here: a NUL byte ends its parsing, and
 // after a header with no `]` on its line the following keys land in a wrongly
@@ -188,12 +186,14 @@ bool read_settings_text(const std::string& text, AppState& state, bool favourite
     Ini ini;
     const bool usable = load_ini(text, ini);
     if (!usable) ini.Reset();
+    // Only 1 switches a flag on: the app writes nothing else, so any other
+    // stored value is read as off (and the tour as done).
     if (!favourites_only) {
-        state.loop = read_int(ini, settings_section, "loop", 0);
-        state.tool_tip = read_int(ini, settings_section, "tool_tip", 1);
+        state.loop = read_int(ini, settings_section, "loop", 0) == 1;
+        state.tool_tip = read_int(ini, settings_section, "tool_tip", 1) == 1;
     }
     for (int n = content::first_hadith; n <= content::last_hadith; ++n) {
-        state.favourite(n) = read_int(ini, favourites_section, fav_key(n), 0);
+        state.favourite(n) = read_int(ini, favourites_section, content::favourite_key(n), 0) == 1;
     }
     return usable;
 }
@@ -224,12 +224,12 @@ bool SettingsStore::save_favourites(const AppState& state) {
     std::vector<SettingsValue> values;
     values.reserve(content::hadith_count);
     for (int n = content::first_hadith; n <= content::last_hadith; ++n) {
-        values.push_back({favourites_section, fav_key(n), state.favourite(n)});
+        values.push_back({favourites_section, content::favourite_key(n), state.favourite(n) ? 1 : 0});
     }
     return save(values);
 }
 
-bool SettingsStore::save_loop(int loop) { return save({{settings_section, "loop", loop}}); }
+bool SettingsStore::save_loop(bool loop) { return save({{settings_section, "loop", loop ? 1 : 0}}); }
 
 bool SettingsStore::save_tour_done() { return save({{settings_section, "tool_tip", 0}}); }
 

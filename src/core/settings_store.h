@@ -27,7 +27,7 @@ struct SettingsValue {
 //
 // Reads `text` as a load does: `loop` and `tool_tip` (unless favourites_only),
 // then fav1..fav42, each one its default when missing or not a whole number
-// in int range. Text that is not usable settings text (over the size cap, a
+// in int range; a flag is on only where the file holds 1. Text that is not usable settings text (over the size cap, a
 // NUL byte, a section header without `]`) reads as no file at all: every value
 // its default, and the result is false.
 bool read_settings_text(const std::string& text, AppState& state, bool favourites_only = false);
@@ -47,7 +47,7 @@ public:
     // They return false when the file could not be written; the old file stays,
     // and the first such failure is told once on stderr.
     bool save_favourites(const AppState& state);
-    bool save_loop(int loop);
+    bool save_loop(bool loop);
     bool save_tour_done();
 
     const std::string& path() const { return path_; }

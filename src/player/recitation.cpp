@@ -1,12 +1,15 @@
-// Handlers of the play, pause, stop and loop controls, all acting on the press.
-#include "player/recitation.h"
+// The full recitation: play, pause, stop, the loop pair and the
+// end-of-recitation countdown that stands in for asking the sound output.
+#include "player/player.h"
 
-#include "content/catalogue.h"
-#include "reader/reader_ops.h"
+#include "bar/bar.h"
+#include "player/parts.h"
 
 namespace player {
 
 namespace {
+
+using bar::Mode;
 
 void play(scene::Scene& scene, core::Services& s) {
     core::AppState& state = s.state;
@@ -14,25 +17,24 @@ void play(scene::Scene& scene, core::Services& s) {
     // no hadith would leave audio_playing set, and the first real play would
     // then resume nothing instead of starting.
     if (!content::Catalogue::valid(state.hadith)) return;
-    set_sounding(scene);
-    if (state.paused == 0 && state.audio_playing == 0) {
-        s.sound.play(state.hadith, core::sound_priority, state.loop == 1);
+    bar::apply(scene, Mode::sounding, state);
+    if (!state.paused && !state.audio_playing) {
+        s.sound.play(state.hadith, core::sound_priority, state.loop);
     } else {
         // Continues a paused full recitation or a paused segment where it stopped.
         s.sound.resume_all();
     }
     // paused and timer stay: a resumed recitation counts on from where it halted.
-    state.audio_playing = 1;
+    state.audio_playing = true;
 }
 
 void pause(scene::Scene& scene, core::Services& s) {
     core::AppState& state = s.state;
-    if (state.audio_playing != 1) return;
+    if (!state.audio_playing) return;
     s.sound.pause_all();
-    state.paused = 1;
-    state.audio_playing = 0;
-    scene.set_active("pause", false);
-    scene.set_active("btn_play_all", true);
+    state.paused = true;
+    state.audio_playing = false;
+    bar::apply(scene, Mode::paused, state);
 }
 
 void stop(scene::Scene& scene, core::Services& s) {
@@ -40,65 +42,64 @@ void stop(scene::Scene& scene, core::Services& s) {
     // As for play: before a favourite is shown nothing sounds to be stopped,
     // and the bar is left for the hand-over to set.
     if (!content::Catalogue::valid(state.hadith)) return;
-    s.sound.stop_all();
-    state.paused = 0;
-    state.audio_playing = 0;
+    silence(s);
     state.timer = state.hadith_length;
-    scene.set_active("stop", false);
-    scene.set_active("pause", false);
-    scene.set_active("btn_play_all", true);
-    scene.set_active(state.loop == 1 ? "btn_loop" : "btn_loop_faded", true);
-    reader::remove_segment_overlays(scene, s.catalogue, state.hadith);
+    bar::apply(scene, Mode::idle, state);
+    remove_segment_overlays(scene, s.catalogue, state.hadith);
     // playing stays, so the next step continues from the last segment played.
 }
 
-// The loop control pair lies at one place; the pressed face hands over to the other.
-void set_loop(scene::Scene& scene, core::Services& s, int loop) {
+// The loop pair lies at one place; the pressed face hands over to the other.
+// It can be pressed only in Idle and while the English page is shown.
+void set_loop(scene::Scene& scene, core::Services& s, bool loop) {
+    const Mode mode = scene.exists(bar::kind::arabic_trans) ? Mode::english : Mode::idle;
     s.state.loop = loop;
     s.settings.save_loop(loop);
-    scene.set_active(loop == 1 ? "btn_loop" : "btn_loop_faded", true);
-    scene.set_active(loop == 1 ? "btn_loop_faded" : "btn_loop", false);
+    bar::apply(scene, mode, s.state);
 }
 
 }  // namespace
 
-void set_sounding(scene::Scene& scene) {
-    scene.set_active("stop", true);
-    scene.set_active("pause", true);
-    for (const char* kind : {"btn_play_all", "btn_loop", "btn_loop_faded"}) scene.set_active(kind, false);
+void silence(core::Services& s) {
+    s.sound.stop_all();
+    s.state.paused = false;
+    s.state.audio_playing = false;
 }
 
 void end_countdown_frame(scene::Scene& scene, core::AppState& state) {
-    if (state.loop == 1) return;
+    if (state.loop) return;
     // A controller with no hadith shown has no recitation to end.
     if (!content::Catalogue::valid(state.hadith)) return;
     // Only sounding frames count: pause is active exactly while something sounds.
-    if (scene.exists("pause")) state.timer -= 1;
+    if (scene.exists(bar::kind::pause)) state.timer -= 1;
     if (state.timer < end_window_low || state.timer > end_window_high) return;
     // The one-shot recitation has ended by now (the length has a second to
     // spare), so no sound is stopped and no overlay removed.
-    state.paused = 0;
-    state.audio_playing = 0;
-    scene.set_active("btn_play_all", true);
-    scene.set_active("pause", false);
-    scene.set_active("stop", false);
-    scene.set_active("btn_loop_faded", true);
+    state.paused = false;
+    state.audio_playing = false;
+    bar::apply(scene, Mode::idle, state);
     state.timer = state.hadith_length;
 }
 
 void register_recitation(scene::BehaviourRegistry& registry, core::Services& services) {
     core::Services* s = &services;
     using scene::Element;
+    using scene::Event;
     using scene::Scene;
 
-    registry.of("btn_play_all").created.push_back([s](Scene&, Element&) { s->state.reset_for_reader(); });
-    registry.of("btn_play_all").pressed_on.push_back([s](Scene& scene, Element&) { play(scene, *s); });
-    registry.of("pause").pressed_on.push_back([s](Scene& scene, Element&) { pause(scene, *s); });
-    registry.of("stop").pressed_on.push_back([s](Scene& scene, Element&) { stop(scene, *s); });
-    registry.of("btn_loop").pressed_on.push_back([s](Scene& scene, Element&) { set_loop(scene, *s, 0); });
-    registry.of("btn_loop_faded").pressed_on.push_back([s](Scene& scene, Element&) { set_loop(scene, *s, 1); });
-    registry.of("swipe_controller").every_frame.push_back(
-        [s](Scene& scene, Element&) { end_countdown_frame(scene, s->state); });
+    registry.of(bar::kind::btn_play_all)
+        .on(Event::created, [s](Scene&, Element&) { s->state.reset_for_reader(); })
+        .on(Event::pressed_on, [s](Scene& scene, Element&) { play(scene, *s); });
+    registry.of(bar::kind::pause).on(Event::pressed_on, [s](Scene& scene, Element&) { pause(scene, *s); });
+    registry.of(bar::kind::stop).on(Event::pressed_on, [s](Scene& scene, Element&) { stop(scene, *s); });
+    registry.of(bar::kind::btn_loop).on(Event::pressed_on, [s](Scene& scene, Element&) { set_loop(scene, *s, false); });
+    registry.of(bar::kind::btn_loop_faded)
+        .on(Event::pressed_on, [s](Scene& scene, Element&) { set_loop(scene, *s, true); });
+}
+
+void register_player(scene::BehaviourRegistry& registry, core::Services& services) {
+    register_recitation(registry, services);
+    register_segments(registry, services);
 }
 
 }  // namespace player

@@ -1,70 +1,72 @@
-// The hadith list: one generic behaviour for the 42 list buttons, the
-// selection bar that follows the finger and opens the choice, btn_controller.
+// One generic behaviour for the 42 list buttons, the selection bar that
+// follows the finger and opens the choice, and btn_controller.
 #include "reader/list.h"
 
 #include "content/catalogue.h"
-#include "reader/bar.h"
-#include "reader/reader_ops.h"
-#include "reader/swipe.h"
+#include "reader/kinds.h"
+#include "reader/opening.h"
 #include "scene/scene.h"
 
 namespace reader {
 
 namespace {
 
+using scene::Element;
+using scene::Event;
+using scene::Scene;
+
 const platform::Color band_colour{128, 84, 65};
 const platform::Color text_colour{255, 255, 255};
 
 // The bar jumps onto the list button under the finger.
-void follow_finger(scene::Scene& scene, const scene::Element& button) {
-    if (scene::Element* bar = scene.find("highlight")) {
+void follow_finger(Scene& scene, const Element& button) {
+    if (Element* bar = scene.find(kind::highlight)) {
         bar->x = button.x;
         bar->y = button.y;
     }
 }
 
 // The list button under the touch point, 0 when there is none.
-int list_button_at_touch(const scene::Scene& scene) {
+int list_button_at_touch(const Scene& scene) {
     for (int n = content::first_hadith; n <= content::last_hadith; ++n) {
-        for (const scene::Element* b : scene.all_of(content::list_button(n))) {
+        for (const Element* b : scene.all_of(content::list_button(n))) {
             if (b->covers(scene.touch_x(), scene.touch_y())) return n;
         }
     }
     return 0;
 }
 
-// Hands the choice over to the reader screen, which opens it (favourites screen).
-void open_from_favourites(scene::Scene& scene, core::AppState& state) {
+// Hands the choice over to the reader screen, which opens it.
+void open_from_favourites(Scene& scene, core::AppState& state) {
     state.btn_pressed = 0;
-    state.favourite_selected = 1;
+    state.favourite_selected = true;
     state.selected_btn_temp = state.selected_btn;
-    scene.go_to("reader");
+    scene.go_to(content::screen::reader);
 }
 
-// Closes the list, puts the bar to Idle and slides the chosen hadith in.
-void open_from_list(scene::Scene& scene, scene::Element& bar, core::Services& s) {
-    core::AppState& state = s.state;
-    state.btn_pressed = 0;
-    scene.remove_kind("btn_controller");
-    for (scene::Element* stopper : scene.all_of("stopper")) {
-        stopper->x = stopper_x;
-        stopper->y = 0;
+void release_on_bar(Scene& scene, Element& bar, core::Services& s) {
+    // The list button under the bar sets the choice before the bar reads it;
+    // where the buttons were created after the bar (favourites screen) the bar
+    // takes the choice from the button itself.
+    if (const int n = list_button_at_touch(scene)) s.state.selected_btn = n;
+    // A release with no choice would close the list, or open the reader from
+    // the favourites screen, on no hadith.
+    if (!content::Catalogue::valid(s.state.selected_btn)) return;
+    // The only list the menu screen shows is the favourites screen's.
+    if (scene.screen() == content::screen::menu) {
+        open_from_favourites(scene, s.state);
+        return;
     }
-    bar.x = bar_park_x;
-    bar.y = bar_park_y;
-    set_idle_from_list(scene, state);
-    for (int n = content::first_hadith; n <= content::last_hadith; ++n)
-        scene.set_active(content::list_button(n), false);
-    bring_in_arabic(scene, s.catalogue, state.selected_btn, scene.width(), slide_speed, 180);
-    state.selected_btn = 0;
-    scene.release_textures();
+    // While a favourite is being handed over, the list laid out beneath it is
+    // still active for two frames; opening from it then would put a second
+    // hadith beside the favourite.
+    if (hand_over_pending(scene, s.state)) return;
     // The countdown already ticks once in this frame, so one more frame makes
     // the swipe controller appear in the 22nd frame after the release.
-    bar.countdowns[0] = opening_countdown + 1;
+    open_hadith(scene, s, s.state.selected_btn, bar, 0, opening_countdown + 1);
 }
 
-
-void draw_bar(scene::Scene& scene, scene::Element& bar, platform::Renderer& renderer, const core::Services& s) {
+void draw_bar(Scene& scene, Element& bar, platform::Renderer& renderer, const core::Services& s) {
     renderer.draw_image(bar.image(), bar.x, bar.y, bar.opacity);
     const int n = s.state.btn_pressed;
     const content::HadithRecord* record = s.catalogue.find(n);
@@ -79,69 +81,43 @@ void draw_bar(scene::Scene& scene, scene::Element& bar, platform::Renderer& rend
 
 }  // namespace
 
-bool favourite_hand_over_pending(const scene::Scene& scene, const core::AppState& state) {
-    const scene::Element* hand_over = scene.find("favourite_selected");
-    return state.favourite_selected == 1 && hand_over && hand_over->countdowns[1] > 0;
-}
-
 void register_list(scene::BehaviourRegistry& registry, core::Services& services) {
     core::Services* s = &services;
 
     for (int n = content::first_hadith; n <= content::last_hadith; ++n) {
-        scene::Behaviour& button = registry.of(content::list_button(n));
-        auto point_at = [s, n](scene::Scene& scene, scene::Element& self) {
+        auto point_at = [s, n](Scene& scene, Element& self) {
             s->state.btn_pressed = n;
             follow_finger(scene, self);
         };
-        button.pressed_on.push_back(point_at);
-        button.pointer_entered.push_back(point_at);
-        button.released_on.push_back([s, n](scene::Scene&, scene::Element&) { s->state.selected_btn = n; });
+        registry.define(content::list_button(n), core::layer::list)
+            .on(Event::pressed_on, point_at)
+            .on(Event::pointer_entered, point_at)
+            .on(Event::released_on, [s, n](Scene&, Element&) { s->state.selected_btn = n; });
     }
+    registry.of(content::list_button(content::first_hadith))
+        .on(Event::created,
+            [](Scene& scene, Element&) {
+                if (Element* bar = scene.find(kind::highlight)) {
+                    bar->x = bar_park_x;
+                    bar->y = bar_park_y;
+                }
+            })
+        .on(Event::back_key, [](Scene& scene, Element&) { scene.go_to(content::screen::menu); });
 
-    scene::Behaviour& first_button = registry.of(content::list_button(content::first_hadith));
-    first_button.created.push_back([](scene::Scene& scene, scene::Element&) {
-        if (scene::Element* bar = scene.find("highlight")) {
-            bar->x = bar_park_x;
-            bar->y = bar_park_y;
-        }
-    });
-    first_button.back_key.push_back([](scene::Scene& scene, scene::Element&) { scene.go_to("menu"); });
+    registry.define(kind::highlight, core::layer::selection)
+        .on(Event::released_anywhere, [s](Scene&, Element&) { s->state.btn_pressed = 0; })
+        .on(Event::released_on, [s](Scene& scene, Element& self) { release_on_bar(scene, self, *s); })
+        .on(Event::countdown_0, [s](Scene& scene, Element&) { opening_finished(scene, s->state); })
+        .draws_with([s](Scene& scene, Element& self, platform::Renderer& renderer) {
+            draw_bar(scene, self, renderer, *s);
+        });
 
-    scene::Behaviour& bar = registry.of("highlight");
-    bar.released_anywhere.push_back([s](scene::Scene&, scene::Element&) { s->state.btn_pressed = 0; });
-    bar.released_on.push_back([s](scene::Scene& scene, scene::Element& self) {
-        // The list button under the bar sets the choice before the bar reads
-        // it; where the buttons were created after the bar (favourites
-        // screen) the bar takes the choice from the button itself.
-        if (const int n = list_button_at_touch(scene)) s->state.selected_btn = n;
-        // A release with no choice would close the list, or open the reader
-        // from the favourites screen, on no hadith.
-        if (!content::Catalogue::valid(s->state.selected_btn)) return;
-        if (scene.exists("favourites")) {
-            open_from_favourites(scene, s->state);
-            return;
-        }
-        // While a favourite is being handed over, the list laid out beneath
-        // it is still active for two frames; opening from it then would put
-        // a second hadith beside the favourite.
-        if (favourite_hand_over_pending(scene, s->state)) return;
-        open_from_list(scene, self, *s);
-    });
-    // A return to the list during the opening has cleared `hadith`; the
-    // countdown is then void, so no swipe controller appears over the list.
-    bar.countdown[0].push_back([s](scene::Scene& scene, scene::Element&) {
-        if (!content::Catalogue::valid(s->state.hadith)) return;
-        scene.create("swipe_controller", swipe_controller_x, swipe_controller_y);
-    });
-    bar.draw = [s](scene::Scene& scene, scene::Element& self, platform::Renderer& renderer) {
-        draw_bar(scene, self, renderer, *s);
-    };
-
-    registry.of("btn_controller").created.push_back([s](scene::Scene& scene, scene::Element& self) {
-        if (s->state.favourite_selected == 1) scene.remove(self);
-        s->state.hadith = 0;
-        s->state.selected_btn = 0;
-    });
+    registry.define(kind::btn_controller, core::layer::page, false)
+        .on(Event::created, [s](Scene& scene, Element& self) {
+            if (s->state.favourite_selected) scene.remove(self);
+            s->state.hadith = 0;
+            s->state.selected_btn = 0;
+        });
 }
 
 }  // namespace reader

@@ -1,11 +1,9 @@
-// The hadith list of the reader screen: 42 list buttons, the selection bar
-// `highlight` with its title banner and opening countdown, and btn_controller.
+// The hadith list: 42 list buttons, the selection bar `highlight` with its
+// title banner, and btn_controller.
 #pragma once
 
 #include "core/services.h"
-#include "core/app_state.h"
 #include "scene/behaviour.h"
-#include "scene/scene.h"
 
 namespace reader {
 
@@ -20,10 +18,6 @@ constexpr double text_top = 210;
 // Where the selection bar waits, above the top edge.
 constexpr double bar_park_x = 0;
 constexpr double bar_park_y = -60;
-
-// True in the two frames after the reader is entered to open a favourite:
-// the list and the bar are still as laid out and must not act on their own.
-bool favourite_hand_over_pending(const scene::Scene& scene, const core::AppState& state);
 
 void register_list(scene::BehaviourRegistry& registry, core::Services& services);
 

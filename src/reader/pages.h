@@ -3,14 +3,36 @@
 // halted by a stopper, and the drag-scroll of pages in several parts.
 #pragma once
 
+#include "content/catalogue.h"
 #include "core/services.h"
 #include "scene/behaviour.h"
+#include "scene/scene.h"
 
 namespace reader {
 
-// The English page of hadith 4 ends this far above the bottom edge,
-// whatever the height of the base bar.
-constexpr double hadith4_english_margin = 223;
+// Pages slide in at this speed, in px per frame.
+constexpr double slide_speed = 80;
+// Directions of a slide: from the right edge moving left, from the left moving right.
+constexpr double moving_left = 180;
+constexpr double moving_right = 0;
+
+// The drag-scroll of a page in parts: at rest `temp_y` equals the page's y;
+// while a touch is down it is the distance from the page's top to the finger.
+struct DragAnchor {
+    double temp_y = 0;
+    bool drag = false;
+};
+
+// Creates the Arabic first part of hadith N at (x, 0), moving in `direction`
+// at `speed` (0 = at rest). Its creation makes N the shown hadith.
+scene::Element* bring_in_arabic(scene::Scene& scene, const content::Catalogue& catalogue, int hadith, double x,
+                                double speed = 0, double direction = moving_right);
+
+// Removes every active element covering the probe point: the shown page part.
+void remove_at_probe(scene::Scene& scene);
+
+// A first Arabic part still on its way in.
+bool page_sliding_in(const scene::Scene& scene, const content::Catalogue& catalogue);
 
 void register_pages(scene::BehaviourRegistry& registry, core::Services& services);
 

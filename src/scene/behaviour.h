@@ -1,9 +1,16 @@
-// Handlers registered per element kind. Several modules may add handlers to the
-// same kind and event; they run in the order they were added.
+// What each element kind does: one handler per event, registered once.
+//
+// A module defines the kinds it owns (with their drawing layer) and may then
+// give any defined kind a handler for an event no one has claimed yet. One
+// handler per kind and event means no behaviour rests on the order in which
+// modules register: where a reaction needs another module's work, its handler
+// calls that module's operation, in the order written there.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -21,27 +28,57 @@ using OverlapHandler = std::function<void(Scene&, Element& self, Element& other)
 using DrawHandler = std::function<void(Scene&, Element&, platform::Renderer&)>;
 using KindTest = std::function<bool(const std::string& kind)>;
 
+enum class Event {
+    created,
+    every_frame,
+    pressed_on,
+    released_on,
+    pressed_anywhere,
+    released_anywhere,
+    pointer_entered,
+    back_key,
+    countdown_0,
+    countdown_1,
+    left_screen,
+};
+constexpr std::size_t event_count = static_cast<std::size_t>(Event::left_screen) + 1;
+
+// The countdown event of countdown slot 0 or 1.
+constexpr Event countdown_event(int slot) { return slot == 0 ? Event::countdown_0 : Event::countdown_1; }
+
 struct OverlapRule {
     KindTest other_kind;
     OverlapHandler handler;
 };
 
-struct Behaviour {
-    std::vector<Handler> created;
-    std::vector<Handler> every_frame;
-    std::vector<Handler> pressed_on;
-    std::vector<Handler> released_on;
-    std::vector<Handler> pressed_anywhere;
-    std::vector<Handler> released_anywhere;
-    std::vector<Handler> pointer_entered;
-    std::vector<Handler> back_key;
-    std::vector<Handler> countdown[2];
-    std::vector<OverlapRule> overlaps;
-    std::vector<Handler> left_screen;
-    // Replaces the plain image drawing when set.
-    DrawHandler draw;
+class Behaviour {
+public:
+    Behaviour(std::string kind, int layer, bool has_image) : kind_(std::move(kind)), layer_(layer), has_image_(has_image) {}
+
+    // Gives the kind its handler for the event; a second handler for the same
+    // event is a programming error and throws std::logic_error.
+    Behaviour& on(Event event, Handler handler);
+    Behaviour& on_overlap(KindTest other_kind, OverlapHandler handler);
+    // Replaces the plain image drawing; once only.
+    Behaviour& draws_with(DrawHandler handler);
+
+    const Handler& handler(Event event) const { return handlers_[static_cast<std::size_t>(event)]; }
+    bool handles(Event event) const { return static_cast<bool>(handler(event)); }
+    const std::vector<OverlapRule>& overlaps() const { return overlaps_; }
+    const DrawHandler& draw() const { return draw_; }
+    const std::string& kind() const { return kind_; }
     // Lower layers are drawn first; within a layer, creation order.
-    int layer = 0;
+    int layer() const { return layer_; }
+    // False for elements that exist only for their handlers and draw nothing.
+    bool has_image() const { return has_image_; }
+
+private:
+    std::string kind_;
+    int layer_;
+    bool has_image_;
+    std::array<Handler, event_count> handlers_{};
+    std::vector<OverlapRule> overlaps_;
+    DrawHandler draw_;
 };
 
 // What a screen does when it is entered, after its layout has been built.
@@ -49,24 +86,23 @@ using ScreenHook = std::function<void(Scene&)>;
 
 class BehaviourRegistry {
 public:
-    // The behaviour of a kind, made empty on first use.
-    Behaviour& of(const std::string& kind) { return kinds_[kind]; }
-    const Behaviour* find(const std::string& kind) const {
-        auto it = kinds_.find(kind);
-        return it == kinds_.end() ? nullptr : &it->second;
-    }
+    // Defines a kind; defining it twice throws std::logic_error.
+    Behaviour& define(std::string_view kind, int layer, bool has_image = true);
+    // A defined kind; asking for one no module defined throws std::logic_error.
+    Behaviour& of(std::string_view kind);
+    // The kind's behaviour, or nullptr for a kind no module defined.
+    const Behaviour* find(std::string_view kind) const;
+    bool defined(std::string_view kind) const { return find(kind) != nullptr; }
+    // Every defined kind, sorted.
+    std::vector<std::string> kinds() const;
 
-    void on_screen_entered(const std::string& screen, ScreenHook hook) {
-        screen_hooks_[screen].push_back(std::move(hook));
-    }
-    const std::vector<ScreenHook>* screen_hooks(const std::string& screen) const {
-        auto it = screen_hooks_.find(screen);
-        return it == screen_hooks_.end() ? nullptr : &it->second;
-    }
+    // One hook per screen, set once.
+    void on_screen_entered(std::string_view screen, ScreenHook hook);
+    const ScreenHook* screen_hook(std::string_view screen) const;
 
 private:
     std::unordered_map<std::string, Behaviour> kinds_;
-    std::unordered_map<std::string, std::vector<ScreenHook>> screen_hooks_;
+    std::unordered_map<std::string, ScreenHook> screen_hooks_;
 };
 
 }  // namespace scene

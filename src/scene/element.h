@@ -1,17 +1,15 @@
-// One element of a screen: a kind, a place, an image and the fields its kind needs.
+// One element of a screen: a kind, a place, an image and the data its kind keeps.
 #pragma once
 
+#include <any>
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <string>
-#include <string_view>
 #include <utility>
-#include <vector>
 
 namespace scene {
 
-struct Behaviour;
+class Behaviour;
 
 class Element {
 public:
@@ -32,10 +30,20 @@ public:
     bool active() const { return active_ && !removed_; }
     bool removed() const { return removed_; }
 
-    // Named numeric fields that a kind keeps for itself (drag anchor, press x, ...).
-    // A field reads 0 until it is set; the reference stays valid for the element's life.
-    double& field(std::string_view name);
-    double field_or(std::string_view name, double fallback) const;
+    // The data a kind keeps for itself (a drag anchor, a press flag, ...), as
+    // one struct of the kind's own type, made with its defaults on first use.
+    // It stays when the element changes kind, so that the forms of one control
+    // share it; asked for as another type it starts afresh.
+    template <class T>
+    T& data() {
+        if (T* held = std::any_cast<T>(&data_)) return *held;
+        return data_.emplace<T>();
+    }
+    // The data if the element holds some of this type, else nullptr.
+    template <class T>
+    const T* data_if() const {
+        return std::any_cast<T>(&data_);
+    }
 
     double x = 0;
     double y = 0;
@@ -66,8 +74,7 @@ private:
     // Serial of the input event during which the element changed kind; it takes
     // no further part in that event.
     std::uint64_t changed_during_event_ = 0;
-    // A deque, so that a reference to one field stays valid while a handler adds another.
-    std::deque<std::pair<std::string, double>> fields_;
+    std::any data_;
     const Behaviour* behaviour_ = nullptr;
 };
 

@@ -10,6 +10,8 @@ struct LayoutEntry {
     std::string kind;
     double x = 0;
     double y = 0;
+    // Line of the layout file, from 1; 0 for a layout made in memory.
+    int line = 0;
 };
 
 struct Layout {

@@ -7,11 +7,6 @@ namespace scene {
 
 namespace {
 
-const Behaviour& no_behaviour() {
-    static const Behaviour empty;
-    return empty;
-}
-
 // Exact steps for the axis directions, so that a page moving at 180 degrees
 // never drifts vertically through rounding.
 void direction_step(double degrees, double speed, double& dx, double& dy) {
@@ -39,8 +34,8 @@ void Scene::start(const std::string& screen) {
     enter_screen(screen);
 }
 
-const Behaviour& Scene::behaviour_of(const Element& e) const {
-    return e.behaviour_ ? *e.behaviour_ : no_behaviour();
+bool Scene::handles(const Element& e, Event event) const {
+    return e.behaviour_ && e.behaviour_->handles(event);
 }
 
 void Scene::size_from_image(Element& e) {
@@ -49,26 +44,27 @@ void Scene::size_from_image(Element& e) {
     e.height = size ? size->h : 0;
 }
 
-Element* Scene::create(const std::string& kind, double x, double y) {
-    elements_.push_back(std::make_unique<Element>(next_id_++, kind, x, y));
+Element* Scene::create(std::string_view kind, double x, double y) {
+    elements_.push_back(std::make_unique<Element>(next_id_++, std::string(kind), x, y));
     Element& e = *elements_.back();
     e.behaviour_ = behaviours_.find(kind);
     size_from_image(e);
-    dispatch(e, &Behaviour::created);
+    dispatch(e, Event::created);
     return &e;
 }
 
-void Scene::dispatch(Element& e, const Handlers Behaviour::*event) {
-    // A handler may change the element's kind; the handlers of the kind it had
-    // when the event reached it still run to the end. The registry does not
-    // change while the scene runs, so the list stays valid.
-    const Handlers& handlers = behaviour_of(e).*event;
-    for (std::size_t i = 0; i < handlers.size(); ++i) handlers[i](*this, e);
+void Scene::dispatch(Element& e, Event event) {
+    // A handler may change the element's kind; the handler of the kind it had
+    // when the event reached it still runs to the end. The registry does not
+    // change while the scene runs, so the handler stays valid.
+    if (!e.behaviour_) return;
+    const Handler& handler = e.behaviour_->handler(event);
+    if (handler) handler(*this, e);
 }
 
 void Scene::remove(Element& element) { element.removed_ = true; }
 
-void Scene::remove_kind(const std::string& kind) {
+void Scene::remove_kind(std::string_view kind) {
     for (auto& e : elements_) {
         if (e->active() && e->kind() == kind) e->removed_ = true;
     }
@@ -80,20 +76,27 @@ void Scene::remove_at(double x, double y) {
     }
 }
 
-Element* Scene::find(const std::string& kind) const {
+Element* Scene::find(std::string_view kind) const {
     for (const auto& e : elements_) {
         if (e->active() && e->kind() == kind) return e.get();
     }
     return nullptr;
 }
 
-int Scene::count(const std::string& kind) const {
+Element* Scene::find_any(std::string_view kind) const {
+    for (const auto& e : elements_) {
+        if (!e->removed_ && e->kind() == kind) return e.get();
+    }
+    return nullptr;
+}
+
+int Scene::count(std::string_view kind) const {
     int n = 0;
     for (const auto& e : elements_) n += e->active() && e->kind() == kind;
     return n;
 }
 
-std::vector<Element*> Scene::all_of(const std::string& kind) const {
+std::vector<Element*> Scene::all_of(std::string_view kind) const {
     std::vector<Element*> out;
     for (const auto& e : elements_) {
         if (e->active() && e->kind() == kind) out.push_back(e.get());
@@ -101,7 +104,7 @@ std::vector<Element*> Scene::all_of(const std::string& kind) const {
     return out;
 }
 
-void Scene::set_active(const std::string& kind, bool active) {
+void Scene::set_active(std::string_view kind, bool active) {
     for (auto& e : elements_) {
         if (!e->removed_ && e->kind() == kind) e->active_ = active;
     }
@@ -117,13 +120,13 @@ void Scene::set_all_active(bool active) {
     }
 }
 
-void Scene::set_visible(const std::string& kind, bool visible) {
+void Scene::set_visible(std::string_view kind, bool visible) {
     for (auto& e : elements_) {
         if (e->active() && e->kind() == kind) e->visible = visible;
     }
 }
 
-void Scene::move_kind_by(const std::string& kind, double dx, double dy) {
+void Scene::move_kind_by(std::string_view kind, double dx, double dy) {
     for (auto& e : elements_) {
         if (e->active() && e->kind() == kind) {
             e->x += dx;
@@ -132,16 +135,16 @@ void Scene::move_kind_by(const std::string& kind, double dx, double dy) {
     }
 }
 
-void Scene::change_kind(Element& element, const std::string& kind) {
-    element.kind_ = kind;
-    element.image_ = kind;
+void Scene::change_kind(Element& element, std::string_view kind) {
+    element.kind_ = std::string(kind);
+    element.image_ = element.kind_;
     element.behaviour_ = behaviours_.find(kind);
     element.changed_during_event_ = event_serial_;
     size_from_image(element);
-    dispatch(element, &Behaviour::created);
+    dispatch(element, Event::created);
 }
 
-void Scene::change_kind_all(const std::string& from, const std::string& to) {
+void Scene::change_kind_all(std::string_view from, std::string_view to) {
     for (Element* e : all_of(from)) change_kind(*e, to);
 }
 
@@ -159,20 +162,20 @@ std::vector<const Element*> Scene::elements() const {
     return out;
 }
 
-std::vector<Element*> Scene::snapshot(const Handlers Behaviour::*event) const {
+std::vector<Element*> Scene::snapshot(Event event) const {
     std::vector<Element*> out;
     for (const auto& e : elements_) {
-        if (e->active() && !(behaviour_of(*e).*event).empty()) out.push_back(e.get());
+        if (e->active() && handles(*e, event)) out.push_back(e.get());
     }
     return out;
 }
 
-void Scene::touch_passes(const Handlers Behaviour::*on_element, const Handlers Behaviour::*anywhere) {
+void Scene::touch_passes(Event on_element, Event anywhere) {
     // First pass: the elements under the point, in creation order, as they
     // stood when the event arrived.
     std::vector<Element*> hit;
     for (const auto& e : elements_) {
-        if (e->active() && e->covers(touch_x_, touch_y_) && !(behaviour_of(*e).*on_element).empty())
+        if (e->active() && e->covers(touch_x_, touch_y_) && handles(*e, on_element))
             hit.push_back(e.get());
     }
     for (Element* e : hit) {
@@ -193,28 +196,28 @@ void Scene::handle_input(const platform::InputEvent& event) {
         touch_x_ = event.x;
         touch_y_ = event.y;
         touch_down_ = true;
-        touch_passes(&Behaviour::pressed_on, &Behaviour::pressed_anywhere);
+        touch_passes(Event::pressed_on, Event::pressed_anywhere);
         break;
     case Type::release:
         touch_x_ = event.x;
         touch_y_ = event.y;
         touch_down_ = false;
-        touch_passes(&Behaviour::released_on, &Behaviour::released_anywhere);
+        touch_passes(Event::released_on, Event::released_anywhere);
         break;
     case Type::move: {
         if (!touch_down_) break;
         const double from_x = touch_x_, from_y = touch_y_;
         touch_x_ = event.x;
         touch_y_ = event.y;
-        for (Element* e : snapshot(&Behaviour::pointer_entered)) {
+        for (Element* e : snapshot(Event::pointer_entered)) {
             if (e->active() && e->covers(touch_x_, touch_y_) && !e->covers(from_x, from_y))
-                dispatch(*e, &Behaviour::pointer_entered);
+                dispatch(*e, Event::pointer_entered);
         }
         break;
     }
     case Type::back:
-        for (Element* e : snapshot(&Behaviour::back_key)) {
-            if (e->active()) dispatch(*e, &Behaviour::back_key);
+        for (Element* e : snapshot(Event::back_key)) {
+            if (e->active()) dispatch(*e, Event::back_key);
         }
         break;
     }
@@ -222,8 +225,8 @@ void Scene::handle_input(const platform::InputEvent& event) {
 }
 
 void Scene::run_every_frame() {
-    for (Element* e : snapshot(&Behaviour::every_frame)) {
-        if (e->active()) dispatch(*e, &Behaviour::every_frame);
+    for (Element* e : snapshot(Event::every_frame)) {
+        if (e->active()) dispatch(*e, Event::every_frame);
     }
 }
 
@@ -237,8 +240,7 @@ void Scene::run_countdowns() {
             if (!e->active() || e->countdowns[i] <= 0) continue;
             if (--e->countdowns[i] == 0) {
                 e->countdowns[i] = Element::countdown_off;
-                const Handlers& handlers = behaviour_of(*e).countdown[i];
-                for (std::size_t h = 0; h < handlers.size(); ++h) handlers[h](*this, *e);
+                dispatch(*e, countdown_event(i));
             }
         }
     }
@@ -257,10 +259,10 @@ void Scene::run_movement() {
 void Scene::run_overlaps() {
     std::vector<Element*> testers;
     for (const auto& e : elements_) {
-        if (e->active() && !behaviour_of(*e).overlaps.empty()) testers.push_back(e.get());
+        if (e->active() && e->behaviour_ && !e->behaviour_->overlaps().empty()) testers.push_back(e.get());
     }
     for (Element* self : testers) {
-        for (const OverlapRule& rule : behaviour_of(*self).overlaps) {
+        for (const OverlapRule& rule : self->behaviour_->overlaps()) {
             for (std::size_t i = 0; i < elements_.size() && self->active(); ++i) {
                 Element& other = *elements_[i];
                 if (&other == self || !other.active() || !rule.other_kind(other.kind())) continue;
@@ -271,10 +273,10 @@ void Scene::run_overlaps() {
 }
 
 void Scene::run_left_screen() {
-    for (Element* e : snapshot(&Behaviour::left_screen)) {
+    for (Element* e : snapshot(Event::left_screen)) {
         if (!e->active()) continue;
         const bool outside = e->x + e->width <= 0 || e->x >= width_ || e->y + e->height <= 0 || e->y >= height_;
-        if (outside) dispatch(*e, &Behaviour::left_screen);
+        if (outside) dispatch(*e, Event::left_screen);
     }
 }
 
@@ -283,15 +285,14 @@ void Scene::draw() {
     for (const auto& e : elements_) {
         if (e->active() && e->visible) order.push_back(e.get());
     }
-    std::stable_sort(order.begin(), order.end(), [this](const Element* a, const Element* b) {
-        return behaviour_of(*a).layer < behaviour_of(*b).layer;
-    });
+    auto layer = [](const Element* e) { return e->behaviour_ ? e->behaviour_->layer() : 0; };
+    std::stable_sort(order.begin(), order.end(),
+                     [&layer](const Element* a, const Element* b) { return layer(a) < layer(b); });
     renderer_.begin_frame();
     for (const Element* e : order) {
-        const Behaviour& b = behaviour_of(*e);
-        if (b.draw) {
-            b.draw(*this, const_cast<Element&>(*e), renderer_);
-        } else {
+        if (e->behaviour_ && e->behaviour_->draw()) {
+            e->behaviour_->draw()(*this, const_cast<Element&>(*e), renderer_);
+        } else if (!e->behaviour_ || e->behaviour_->has_image()) {
             renderer_.draw_image(e->image(), e->x, e->y, e->opacity);
         }
     }
@@ -350,9 +351,7 @@ void Scene::enter_screen(const std::string& screen) {
     if (const Layout* layout = layouts_.layout(screen)) {
         for (const LayoutEntry& entry : layout->entries) create(entry.kind, entry.x, entry.y);
     }
-    if (const auto* hooks = behaviours_.screen_hooks(screen)) {
-        for (const auto& hook : *hooks) hook(*this);
-    }
+    if (const ScreenHook* hook = behaviours_.screen_hook(screen)) (*hook)(*this);
 }
 
 }  // namespace scene

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/images.h"
@@ -21,8 +22,7 @@ public:
     static constexpr int frame_rate = 60;
 
     Scene(const BehaviourRegistry& behaviours, const LayoutSource& layouts,
-          const platform::ImageSizes& images, platform::Renderer& renderer,
-          int width = 720, int height = 1280);
+          const platform::ImageSizes& images, platform::Renderer& renderer, int width, int height);
 
     // Builds the first screen at once.
     void start(const std::string& screen);
@@ -50,49 +50,49 @@ public:
 
     // --- operations ---
     // Creates an element and runs its creation handlers before returning.
-    Element* create(const std::string& kind, double x, double y);
+    Element* create(std::string_view kind, double x, double y);
     // Takes the element out at once; a running handler of it still finishes.
     void remove(Element& element);
     // Removes every active element of the kind.
-    void remove_kind(const std::string& kind);
+    void remove_kind(std::string_view kind);
     // Removes every active element whose image covers the point.
     void remove_at(double x, double y);
 
     // First active element of the kind in creation order, or nullptr.
-    Element* find(const std::string& kind) const;
-    bool exists(const std::string& kind) const { return find(kind) != nullptr; }
-    int count(const std::string& kind) const;
-    std::vector<Element*> all_of(const std::string& kind) const;
+    Element* find(std::string_view kind) const;
+    bool exists(std::string_view kind) const { return find(kind) != nullptr; }
+    int count(std::string_view kind) const;
+    std::vector<Element*> all_of(std::string_view kind) const;
+    // The first element of the kind, active or not; nullptr when none exists.
+    Element* find_any(std::string_view kind) const;
 
     // Activation acts on every element of the kind; deactivation on the active ones.
-    void set_active(const std::string& kind, bool active);
+    void set_active(std::string_view kind, bool active);
     void set_active(Element& element, bool active);
     void set_all_active(bool active);
-    void set_visible(const std::string& kind, bool visible);
-    void move_kind_by(const std::string& kind, double dx, double dy);
+    void set_visible(std::string_view kind, bool visible);
+    void move_kind_by(std::string_view kind, double dx, double dy);
 
     // Turns the element into another kind in place: it keeps its position and
     // creation order, takes the new kind's image, runs the new kind's creation
     // handlers, and takes no further part in the input event that caused it.
-    void change_kind(Element& element, const std::string& kind);
-    void change_kind_all(const std::string& from, const std::string& to);
+    void change_kind(Element& element, std::string_view kind);
+    void change_kind_all(std::string_view from, std::string_view to);
     void set_image(Element& element, const std::string& image);
 
     void release_textures() { renderer_.release_textures(); }
 
     // Leaves the current screen once the frame's handlers have all run.
-    void go_to(const std::string& screen) { next_screen_ = screen; }
+    void go_to(std::string_view screen) { next_screen_ = std::string(screen); }
 
     // Every element of the screen, active or not, in creation order (removed ones excluded).
     std::vector<const Element*> elements() const;
 
 private:
-    using Handlers = std::vector<Handler>;
-
-    const Behaviour& behaviour_of(const Element& e) const;
-    void dispatch(Element& e, const Handlers Behaviour::*event);
+    bool handles(const Element& e, Event event) const;
+    void dispatch(Element& e, Event event);
     void handle_input(const platform::InputEvent& event);
-    void touch_passes(const Handlers Behaviour::*on_element, const Handlers Behaviour::*anywhere);
+    void touch_passes(Event on_element, Event anywhere);
     void run_every_frame();
     void run_countdowns();
     void run_movement();
@@ -102,7 +102,7 @@ private:
     // Drops the textures of those images that no element of the screen shows.
     void release_unshown(std::vector<std::string>& images);
     void enter_screen(const std::string& screen);
-    std::vector<Element*> snapshot(const Handlers Behaviour::*event) const;
+    std::vector<Element*> snapshot(Event event) const;
     void size_from_image(Element& e);
 
     const BehaviourRegistry& behaviours_;

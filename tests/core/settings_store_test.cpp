@@ -256,7 +256,9 @@ std::vector<LeftoverCase> leftover_cases() {
                         "fav1=-2147483648\nfav2=2147483647\nfav3=1.5\nfav4=0x1\nfav5=\nfav6= 7 \nfav7=one\n"
                         "fav8=2\nfav9=+1\nfav10=-2147483649\nfav11=1 1\n");
          },
-         0, 1, {{1, INT_MIN}, {2, INT_MAX}, {6, 7}, {8, 2}, {9, 1}}},
+         // Whole numbers in range other than 1 (fav1, fav2, fav6, fav8) read
+         // as off: only 1 switches a flag on.
+         0, 1, {{9, 1}}},
         {"Windows line ends and a UTF-8 signature",
          [](const TempDir& d) { write_file(d.file("data.ini"), "\xEF\xBB\xBF[settings]\r\nloop=1\r\n[favourites]\r\nfav4=1\r\n"); },
          1, 1, {{4, 1}}},

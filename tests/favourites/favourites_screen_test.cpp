@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "content/catalogue.h"
+#include "favourites/favourites.h"
+#include "reader/pages.h"
 #include "support/app_harness.h"
 
 namespace {
@@ -213,7 +215,8 @@ TEST_F(OpeningTest, AMultiPartFavouriteStartsWithAZeroAnchor) {
     app->frames(2);
     const scene::Element* page = scene().find("hadith24_pg1_ar");
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->field_or("temp_y", -1), 0);
+    ASSERT_NE(page->data_if<reader::DragAnchor>(), nullptr);
+    EXPECT_EQ(page->data_if<reader::DragAnchor>()->temp_y, 0);
     EXPECT_EQ(app->state().just_swiped, 0);
 }
 
@@ -286,9 +289,11 @@ TEST(FavouritesGridTest, ButtonsGoDownEachColumnInAscendingOrder) {
             if (e->kind() == "btn_favourites") fav = e;
         }
         ASSERT_NE(fav, nullptr);
-        EXPECT_EQ(fav->field_or("btn_position_x", -1), c.cursor_x);
-        EXPECT_EQ(fav->field_or("btn_position_y", -1), c.cursor_y);
-        EXPECT_EQ(fav->field_or("button_count", -1), static_cast<double>(c.flagged.size()));
+        const favourites::GridCursor* cursor = fav->data_if<favourites::GridCursor>();
+        ASSERT_NE(cursor, nullptr);
+        EXPECT_EQ(cursor->btn_position_x, c.cursor_x);
+        EXPECT_EQ(cursor->btn_position_y, c.cursor_y);
+        EXPECT_EQ(cursor->button_count, static_cast<int>(c.flagged.size()));
     }
 }
 

@@ -7,7 +7,7 @@
 
 #include "content/catalogue.h"
 #include "player/player_test_support.h"
-#include "player/recitation.h"
+#include "player/player.h"
 
 namespace {
 

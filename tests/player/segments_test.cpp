@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "content/demo_pack.h"
+#include "demo_pack.h"
 #include "player/player_test_support.h"
-#include "player/recitation.h"
+#include "player/player.h"
 
 namespace {
 
@@ -139,9 +139,9 @@ TEST(SegmentOverlay, ThreeOverlaysDropTheCachedTexturesOnCreation) {
 }
 
 // Where each segment's words lie in the demo pack.
-const content::SegmentBlock& block(int segment_id) {
-    static const content::DemoPack pack = content::describe_demo_pack(content::Catalogue());
-    for (const content::SegmentBlock& b : pack.segments) {
+const tools::SegmentBlock& block(int segment_id) {
+    static const tools::DemoPack pack = tools::describe_demo_pack(content::Catalogue());
+    for (const tools::SegmentBlock& b : pack.segments) {
         if (b.segment_id == segment_id) return b;
     }
     throw std::runtime_error("no block " + std::to_string(segment_id));
@@ -204,7 +204,7 @@ TEST(SegmentOverlay, StepOntoTheSecondPartShowsTheOverlayAtThatPartsPlace) {
 }
 
 TEST(SegmentOverlay, PartsOfTheDemoPackAgreeWithTheFixedOverlays) {
-    const content::ContentPack pack = content::demo_pack_in_memory(content::Catalogue());
+    const content::ContentPack pack = tools::demo_pack_in_memory(content::Catalogue());
     const std::pair<const char*, const char*> fixed[] = {
         {"highlight201", "hadith02_pg1_ar"},  {"highlight210", "hadith02_pg2_ar"},
         {"highlight2401", "hadith24_pg1_ar"}, {"highlight2402", "hadith24_pg1_ar"},

@@ -7,6 +7,7 @@
 
 #include "reader/list.h"
 #include "reader/reader_test_support.h"
+#include "reader/swipe.h"
 
 namespace {
 
@@ -185,8 +186,9 @@ TEST_F(ListTest, SwipeControllerComesExactly22FramesAfterTheRelease) {
     ASSERT_NE(controller, nullptr);
     EXPECT_EQ(controller->x, -32);
     EXPECT_EQ(controller->y, -32);
-    EXPECT_EQ(controller->field_or("press_x", -1), 333);
-    EXPECT_EQ(controller->field_or("release_x", -1), 0);
+    ASSERT_NE(controller->data_if<reader::SwipeTouch>(), nullptr);
+    EXPECT_EQ(controller->data_if<reader::SwipeTouch>()->press_x, 333);
+    EXPECT_EQ(controller->data_if<reader::SwipeTouch>()->release_x, 0);
 }
 
 TEST_F(ListTest, OpeningCountdownIsVoidOnceTheListIsBack) {

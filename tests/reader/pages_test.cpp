@@ -165,7 +165,10 @@ protected:
         h.settle();
     }
     double y_of(const std::string& kind) { return h.scene().find(kind)->y; }
-    double anchor_of(const std::string& kind) { return h.scene().find(kind)->field_or("temp_y", -9999); }
+    double anchor_of(const std::string& kind) {
+        const reader::DragAnchor* a = h.scene().find(kind)->data_if<reader::DragAnchor>();
+        return a ? a->temp_y : -9999;
+    }
 
     AppHarness h;
 };

@@ -3,7 +3,8 @@
 
 #include <string>
 
-#include "reader/bar.h"
+#include "bar/bar.h"
+#include "content/rules.h"
 #include "reader/reader_test_support.h"
 
 namespace {
@@ -42,7 +43,8 @@ TEST(ReaderScreen, StartOpensListModeWithOnlyMenuButtonAndListTouchable) {
         EXPECT_FALSE(is_active(s, kind)) << kind;
         EXPECT_TRUE(h.renderer().images_named(kind).empty()) << kind;
     }
-    for (const char* kind : reader::placeholders) {
+    for (const bar::PlayerControl& control : bar::player_controls) {
+        const std::string kind(control.placeholder);
         ASSERT_NE(s.find(kind), nullptr) << kind;
         EXPECT_FALSE(s.find(kind)->visible) << kind;
         EXPECT_TRUE(h.renderer().images_named(kind).empty()) << kind;
@@ -52,7 +54,7 @@ TEST(ReaderScreen, StartOpensListModeWithOnlyMenuButtonAndListTouchable) {
     // The favourite control stays active, out of sight below the screen.
     const scene::Element* favourite = s.find("btn_favourite");
     ASSERT_NE(favourite, nullptr);
-    EXPECT_EQ(favourite->y, favourite_layout_y(h) + reader::favourite_offset);
+    EXPECT_EQ(favourite->y, favourite_layout_y(h) + content::favourite_drop);
     EXPECT_GE(favourite->y, s.height());
     EXPECT_TRUE(is_active(s, "btn_menu"));
     EXPECT_TRUE(is_active(s, "btn_hadith01"));
@@ -96,7 +98,7 @@ TEST(ReaderScreen, OpenedFromFavouritesKeepsTheBarAsLaidOut) {
     for (const char* kind : {"btn_play_all", "btn_play_next", "btn_play_previous", "stop", "pause",
                              "hadith_selection", "eng_trans_decoy"})
         EXPECT_TRUE(is_active(s, kind)) << kind;
-    for (const char* kind : reader::placeholders) EXPECT_TRUE(s.find(kind)->visible) << kind;
+    for (const bar::PlayerControl& c : bar::player_controls) EXPECT_TRUE(s.find(c.placeholder)->visible) << c.placeholder;
     ASSERT_NE(s.find("btn_favourite"), nullptr);
     EXPECT_EQ(s.find("btn_favourite")->y, favourite_layout_y(h));
     // btn_controller leaves at once, having cleared the shown hadith and the choice.
@@ -127,7 +129,7 @@ TEST(ReaderScreen, OpeningAHadithSetsTheIdleConfiguration) {
         EXPECT_EQ(on->x, play->x - play->width);
         EXPECT_EQ(off->x, on->x);
         EXPECT_EQ(on->y, play->y);
-        for (const char* kind : reader::placeholders) EXPECT_TRUE(s.find(kind)->visible) << kind;
+        for (const bar::PlayerControl& c : bar::player_controls) EXPECT_TRUE(s.find(c.placeholder)->visible) << c.placeholder;
         EXPECT_EQ(s.find("btn_favourite")->y, favourite_layout_y(h));
         for (int n = 1; n <= 42; ++n) EXPECT_EQ(s.find(content::list_button(n)), nullptr) << n;
     }
@@ -153,7 +155,7 @@ TEST(ReaderScreen, ListAfterAHadithShowsTheSteppingPlaceholdersAndNoLoopPair) {
             EXPECT_TRUE(s.find(kind)->visible) << kind;
             EXPECT_EQ(h.renderer().images_named(kind).size(), 1u) << kind;
         }
-        EXPECT_EQ(s.find("btn_favourite")->y, favourite_layout_y(h) + reader::favourite_offset);
+        EXPECT_EQ(s.find("btn_favourite")->y, favourite_layout_y(h) + content::favourite_drop);
         EXPECT_TRUE(is_active(s, "btn_menu"));
     }
 }

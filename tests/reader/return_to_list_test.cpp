@@ -8,6 +8,7 @@
 #include "content/catalogue.h"
 #include "player/player_test_support.h"
 #include "reader/reader_test_support.h"
+#include "tour/tour.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ TEST(ReturnToList, TourGoesAndStartsAgainWithTheNextHadith) {
     EXPECT_EQ(h.state().tool_tip, 1);
     h.open_from_list(6);
     ASSERT_TRUE(h.scene().exists("tool_tip_pointer"));
-    EXPECT_EQ(h.scene().find("tool_tip_pointer")->field_or("pointer_position", 0), 1);
+    EXPECT_EQ(h.scene().find("tool_tip_pointer")->data<tour::Step>().pointer_position, 1);
     EXPECT_TRUE(h.scene().exists("tool_tip_loop"));
 }
 

@@ -6,6 +6,7 @@
 
 #include "reader/reader_test_support.h"
 #include "reader/swipe.h"
+#include "reader/pages.h"
 
 namespace {
 
@@ -99,8 +100,9 @@ TEST(Swipe, EndsWhateverWasGoingOnAndLeavesTheBarIdle) {
     EXPECT_EQ(h.state().audio_playing, 0);
     EXPECT_EQ(h.state().paused, 0);
     const scene::Element* controller = s.find("swipe_controller");
-    EXPECT_EQ(controller->field_or("press_x", -1), 0);
-    EXPECT_EQ(controller->field_or("release_x", -1), 0);
+    ASSERT_NE(controller->data_if<reader::SwipeTouch>(), nullptr);
+    EXPECT_EQ(controller->data_if<reader::SwipeTouch>()->press_x, 0);
+    EXPECT_EQ(controller->data_if<reader::SwipeTouch>()->release_x, 0);
     EXPECT_EQ(h.state().playing, 600);
     EXPECT_EQ(h.state().timer, 89 * 60);
 }
@@ -154,7 +156,7 @@ TEST(Swipe, OntoAPageInPartsGivesAPageThatDoesNotJumpAtItsFirstDrag) {
         h.settle();
         const std::string first = from == 23 ? "hadith24_pg1_ar" : "hadith29_pg1_ar";
         ASSERT_NE(h.scene().find(first), nullptr) << from;
-        EXPECT_EQ(h.scene().find(first)->field_or("temp_y", -1), 0) << from;
+        EXPECT_EQ(h.scene().find(first)->data<reader::DragAnchor>().temp_y, 0) << from;
         EXPECT_EQ(h.state().just_swiped, 0);
         h.drag(700, 800, 700, 500);
         EXPECT_EQ(h.scene().find(first)->y, -300) << from;

@@ -8,6 +8,7 @@
 #include "content/catalogue.h"
 #include "player/player_test_support.h"
 #include "reader/reader_test_support.h"
+#include "reader/translation.h"
 
 namespace {
 
@@ -51,7 +52,8 @@ TEST(Translation, OnlyATapThatBeganOnTheControlActs) {
     // take the same release and switch back.
     r.h.tap(cx, cy);
     EXPECT_TRUE(r.active("arabic_trans"));
-    EXPECT_EQ(r.h.scene().find("arabic_trans")->field_or("btn_pressed", -1), 0);
+    ASSERT_NE(r.h.scene().find("arabic_trans")->data_if<reader::PressFlag>(), nullptr);
+    EXPECT_FALSE(r.h.scene().find("arabic_trans")->data_if<reader::PressFlag>()->btn_pressed);
     EXPECT_NE(r.h.scene().find("hadith05_en"), nullptr);
     EXPECT_EQ(any_of(r.h.scene(), "hadith05_ar"), nullptr);
     r.h.tap(cx, cy);

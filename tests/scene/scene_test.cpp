@@ -1,6 +1,7 @@
 // The frame loop's event order and the operations by kind.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@ namespace {
 
 using platform::InputEvent;
 using scene::Element;
+using scene::Event;
 using scene::Scene;
 
 class SceneTest : public ::testing::Test {
@@ -33,6 +35,10 @@ protected:
     scene::Handler logs(const std::string& what) {
         return [this, what](Scene&, Element&) { log(what); };
     }
+    // The kind's behaviour, defined on first use.
+    scene::Behaviour& kind(const std::string& name, int layer = 0) {
+        return registry.defined(name) ? registry.of(name) : registry.define(name, layer);
+    }
     void press(double x, double y) { runtime->queue_input({InputEvent::Type::press, x, y}); }
     void release(double x, double y) { runtime->queue_input({InputEvent::Type::release, x, y}); }
 
@@ -44,15 +50,15 @@ protected:
 };
 
 TEST_F(SceneTest, FrameRunsInputThenFrameHandlersThenMovementThenOverlapsThenDrawing) {
-    registry.of("box").released_anywhere.push_back(logs("release"));
-    registry.of("box").every_frame.push_back([this](Scene&, Element& e) { log("frame x=" + std::to_string(int(e.x))); });
-    registry.of("box").overlaps.push_back({[](const std::string& k) { return k == "strip"; },
-                                           [this](Scene&, Element& self, Element&) {
-                                               log("overlap x=" + std::to_string(int(self.x)));
-                                           }});
-    registry.of("box").draw = [this](Scene&, Element& e, platform::Renderer&) {
+    kind("box").on(Event::released_anywhere, logs("release"));
+    kind("box").on(Event::every_frame, [this](Scene&, Element& e) { log("frame x=" + std::to_string(int(e.x))); });
+    kind("box").on_overlap([](const std::string& k) { return k == "strip"; },
+                           [this](Scene&, Element& self, Element&) {
+                               log("overlap x=" + std::to_string(int(self.x)));
+                           });
+    kind("box").draws_with([this](Scene&, Element& e, platform::Renderer&) {
         log("draw x=" + std::to_string(int(e.x)));
-    };
+    });
     Scene& s = make({{"box", 0, 0}, {"strip", 60, 0}});
     Element* box = s.find("box");
     box->speed = 50;
@@ -65,10 +71,10 @@ TEST_F(SceneTest, FrameRunsInputThenFrameHandlersThenMovementThenOverlapsThenDra
 }
 
 TEST_F(SceneTest, ReleaseRunsOnElementHandlersBeforeAnywhereHandlers) {
-    registry.of("box").released_on.push_back(logs("box on"));
-    registry.of("box").released_anywhere.push_back(logs("box anywhere"));
-    registry.of("cover").released_on.push_back(logs("cover on"));
-    registry.of("cover").released_anywhere.push_back(logs("cover anywhere"));
+    kind("box").on(Event::released_on, logs("box on"));
+    kind("box").on(Event::released_anywhere, logs("box anywhere"));
+    kind("cover").on(Event::released_on, logs("cover on"));
+    kind("cover").on(Event::released_anywhere, logs("cover anywhere"));
     Scene& s = make({{"box", 0, 0}, {"cover", 0, 0}});
     release(50, 50);
     s.frame();
@@ -78,12 +84,12 @@ TEST_F(SceneTest, ReleaseRunsOnElementHandlersBeforeAnywhereHandlers) {
 }
 
 TEST_F(SceneTest, ElementCreatedInFirstReleasePassJoinsTheSecondButNotOneCreatedInTheSecond) {
-    registry.of("box").released_on.push_back([](Scene& s, Element&) { s.create("made_first", 0, 0); });
-    registry.of("box").released_anywhere.push_back([](Scene& s, Element&) {
+    kind("box").on(Event::released_on, [](Scene& s, Element&) { s.create("made_first", 0, 0); });
+    kind("box").on(Event::released_anywhere, [](Scene& s, Element&) {
         if (!s.exists("made_second")) s.create("made_second", 0, 0);
     });
-    registry.of("made_first").released_anywhere.push_back(logs("first-pass element"));
-    registry.of("made_second").released_anywhere.push_back(logs("second-pass element"));
+    kind("made_first").on(Event::released_anywhere, logs("first-pass element"));
+    kind("made_second").on(Event::released_anywhere, logs("second-pass element"));
     Scene& s = make({{"box", 0, 0}});
     release(50, 50);
     s.frame();
@@ -91,7 +97,7 @@ TEST_F(SceneTest, ElementCreatedInFirstReleasePassJoinsTheSecondButNotOneCreated
 }
 
 TEST_F(SceneTest, FrameHandlersRunInCreationOrder) {
-    for (const char* k : {"c", "a", "b"}) registry.of(k).every_frame.push_back(logs(k));
+    for (const char* k : {"c", "a", "b"}) kind(k).on(Event::every_frame, logs(k));
     Scene& s = make({{"c", 0, 0}, {"a", 0, 0}});
     s.create("b", 0, 0);
     s.frame();
@@ -99,13 +105,13 @@ TEST_F(SceneTest, FrameHandlersRunInCreationOrder) {
 }
 
 TEST_F(SceneTest, HandlerRunsToItsEndAfterRemovingItsOwnElement) {
-    registry.of("box").pressed_on.push_back([this](Scene& s, Element& self) {
+    kind("box").on(Event::pressed_on, [this](Scene& s, Element& self) {
         s.remove(self);
         self.x = 7;  // the element is still there to write to
         s.create("after", 0, 0);
         log("end of handler");
     });
-    registry.of("box").pressed_anywhere.push_back(logs("box anywhere"));
+    kind("box").on(Event::pressed_anywhere, logs("box anywhere"));
     Scene& s = make({{"box", 0, 0}});
     press(10, 10);
     s.frame();
@@ -115,9 +121,9 @@ TEST_F(SceneTest, HandlerRunsToItsEndAfterRemovingItsOwnElement) {
 }
 
 TEST_F(SceneTest, ScreenChangeTakesEffectAfterTheFrame) {
-    registry.of("box").pressed_on.push_back([](Scene& s, Element&) { s.go_to("other"); });
-    registry.of("box").every_frame.push_back(logs("old screen frame"));
-    registry.of("box").draw = [this](Scene&, Element&, platform::Renderer&) { log("old screen drawn"); };
+    kind("box").on(Event::pressed_on, [](Scene& s, Element&) { s.go_to("other"); });
+    kind("box").on(Event::every_frame, logs("old screen frame"));
+    kind("box").draws_with([this](Scene&, Element&, platform::Renderer&) { log("old screen drawn"); });
     registry.on_screen_entered("other", [this](Scene& s) { log("entered " + s.screen()); });
     pack.set_layout("other", scene::Layout{{{"wide", 0, 0}}});
     Scene& s = make({{"box", 0, 0}, {"cover", 300, 300}});
@@ -133,13 +139,13 @@ TEST_F(SceneTest, ScreenChangeTakesEffectAfterTheFrame) {
 }
 
 TEST_F(SceneTest, KindChangeKeepsPlaceRunsCreationAndSkipsTheCausingTouch) {
-    registry.of("box").pressed_on.push_back([this](Scene& s, Element& e) {
+    kind("box").on(Event::pressed_on, [this](Scene& s, Element& e) {
         log("box pressed");
         s.change_kind(e, "cover");
     });
-    registry.of("cover").created.push_back(logs("cover created"));
-    registry.of("cover").pressed_on.push_back(logs("cover pressed"));
-    registry.of("cover").pressed_anywhere.push_back(logs("cover pressed anywhere"));
+    kind("cover").on(Event::created, logs("cover created"));
+    kind("cover").on(Event::pressed_on, logs("cover pressed"));
+    kind("cover").on(Event::pressed_anywhere, logs("cover pressed anywhere"));
     Scene& s = make({{"box", 40, 30}});
     press(50, 50);
     s.frame();
@@ -155,12 +161,12 @@ TEST_F(SceneTest, KindChangeKeepsPlaceRunsCreationAndSkipsTheCausingTouch) {
 }
 
 TEST_F(SceneTest, ElementActivatedUnderTheFingerDoesNotTakeTheSamePress) {
-    registry.of("box").pressed_on.push_back([this](Scene& s, Element& self) {
+    kind("box").on(Event::pressed_on, [this](Scene& s, Element& self) {
         log("box");
         s.set_active(self, false);
         s.set_active("cover", true);
     });
-    registry.of("cover").pressed_on.push_back([this](Scene& s, Element& self) {
+    kind("cover").on(Event::pressed_on, [this](Scene& s, Element& self) {
         log("cover");
         s.set_active(self, false);
         s.set_active("box", true);
@@ -176,10 +182,10 @@ TEST_F(SceneTest, ElementActivatedUnderTheFingerDoesNotTakeTheSamePress) {
 }
 
 TEST_F(SceneTest, InactiveElementsGetNoEventsAreNotDrawnCountedOrHit) {
-    registry.of("box").every_frame.push_back(logs("frame"));
-    registry.of("box").pressed_on.push_back(logs("pressed"));
-    registry.of("box").back_key.push_back(logs("back"));
-    registry.of("box").countdown[0].push_back(logs("countdown"));
+    kind("box").on(Event::every_frame, logs("frame"));
+    kind("box").on(Event::pressed_on, logs("pressed"));
+    kind("box").on(Event::back_key, logs("back"));
+    kind("box").on(Event::countdown_0, logs("countdown"));
     Scene& s = make({{"box", 0, 0}, {"cover", 200, 0}});
     Element* box = s.find("box");
     box->countdowns[0] = 1;
@@ -204,7 +210,7 @@ TEST_F(SceneTest, InactiveElementsGetNoEventsAreNotDrawnCountedOrHit) {
 }
 
 TEST_F(SceneTest, HiddenElementIsActiveButNotDrawn) {
-    registry.of("box").every_frame.push_back(logs("frame"));
+    kind("box").on(Event::every_frame, logs("frame"));
     Scene& s = make({{"box", 0, 0}, {"cover", 0, 0}});
     s.set_visible("box", false);
     s.frame();
@@ -215,7 +221,7 @@ TEST_F(SceneTest, HiddenElementIsActiveButNotDrawn) {
 
 TEST_F(SceneTest, CountdownFiresInTheFrameItReachesZero) {
     std::vector<std::uint64_t> fired;
-    registry.of("box").countdown[1].push_back([&](Scene& s, Element&) { fired.push_back(s.frame_count()); });
+    kind("box").on(Event::countdown_1, [&](Scene& s, Element&) { fired.push_back(s.frame_count()); });
     Scene& s = make({{"box", 0, 0}});
     s.find("box")->countdowns[1] = 22;
     for (int i = 0; i < 30; ++i) s.frame();
@@ -223,8 +229,8 @@ TEST_F(SceneTest, CountdownFiresInTheFrameItReachesZero) {
 }
 
 TEST_F(SceneTest, PointerEnterFiresWhenTheTouchMovesOntoTheElement) {
-    registry.of("box").pointer_entered.push_back(logs("box entered"));
-    registry.of("cover").pointer_entered.push_back(logs("cover entered"));
+    kind("box").on(Event::pointer_entered, logs("box entered"));
+    kind("cover").on(Event::pointer_entered, logs("cover entered"));
     Scene& s = make({{"box", 0, 0}, {"cover", 0, 100}});
     s.queue_input({InputEvent::Type::move, 50, 50});  // no touch down: nothing
     press(50, 50);
@@ -235,11 +241,11 @@ TEST_F(SceneTest, PointerEnterFiresWhenTheTouchMovesOntoTheElement) {
 }
 
 TEST_F(SceneTest, BackKeyReachesEveryActiveHandlerBeforeFrameHandlers) {
-    registry.of("box").back_key.push_back([this](Scene& s, Element& self) {
+    kind("box").on(Event::back_key, [this](Scene& s, Element& self) {
         log("back");
         s.remove(self);
     });
-    registry.of("box").every_frame.push_back(logs("frame"));
+    kind("box").on(Event::every_frame, logs("frame"));
     Scene& s = make({{"box", 0, 0}});
     s.queue_input({InputEvent::Type::back, 0, 0});
     s.frame();
@@ -256,12 +262,12 @@ TEST_F(SceneTest, RemoveAtPointTakesEveryActiveElementCoveringIt) {
 
 TEST_F(SceneTest, OverlapHandlerRemovingItselfStopsFurtherTests) {
     // One stopper, two sliding pages: only the first one met is stopped.
-    registry.of("strip").overlaps.push_back({[](const std::string& k) { return k == "wide"; },
-                                             [](Scene& s, Element& self, Element& other) {
-                                                 other.speed = 0;
-                                                 other.x = 0;
-                                                 s.remove(self);
-                                             }});
+    kind("strip").on_overlap([](const std::string& k) { return k == "wide"; },
+                             [](Scene& s, Element& self, Element& other) {
+                                 other.speed = 0;
+                                 other.x = 0;
+                                 s.remove(self);
+                             });
     Scene& s = make({{"strip", -32, 0}, {"wide", 40, 0}, {"wide", 40, 300}});
     for (Element* w : s.all_of("wide")) {
         w->speed = 80;
@@ -276,7 +282,7 @@ TEST_F(SceneTest, OverlapHandlerRemovingItselfStopsFurtherTests) {
 }
 
 TEST_F(SceneTest, LeftScreenFiresOnlyWhenWhollyOff) {
-    registry.of("box").left_screen.push_back(logs("left"));
+    kind("box").on(Event::left_screen, logs("left"));
     Scene& s = make({{"box", 600, 0}});
     Element* box = s.find("box");
     box->speed = 60;
@@ -287,8 +293,8 @@ TEST_F(SceneTest, LeftScreenFiresOnlyWhenWhollyOff) {
 }
 
 TEST_F(SceneTest, DrawsByLayerThenCreationOrder) {
-    registry.of("box").layer = 2;
-    registry.of("cover").layer = 1;
+    kind("box", 2);
+    kind("cover", 1);
     Scene& s = make({{"box", 0, 0}, {"cover", 0, 0}, {"wide", 0, 0}});
     s.frame();
     std::vector<std::string> drawn;
@@ -298,16 +304,44 @@ TEST_F(SceneTest, DrawsByLayerThenCreationOrder) {
 
 }  // namespace
 
-// Handlers keep a reference to one field while they set others.
-TEST(ElementFields, ReferenceSurvivesAddingFields) {
-    Element e(1, "box", 0, 0);
-    double& first = e.field("first");
-    first = 7;
-    for (int i = 0; i < 100; ++i) e.field("f" + std::to_string(i)) = i;
-    first += 1;
-    EXPECT_EQ(e.field_or("first", -1), 8);
-    EXPECT_EQ(e.field_or("f99", -1), 99);
-    EXPECT_EQ(e.field_or("missing", -1), -1);
+// A kind's data starts with its defaults, stays through a change of kind
+// (the forms of one control share it) and starts afresh when asked for as
+// another type.
+TEST_F(SceneTest, ElementDataIsTypedAndSurvivesAKindChange) {
+    struct Anchor {
+        double y = 5;
+    };
+    struct Flag {
+        bool on = false;
+    };
+    Scene& s = make({{"box", 0, 0}});
+    Element* e = s.find("box");
+    EXPECT_EQ(e->data_if<Anchor>(), nullptr);
+    EXPECT_EQ(e->data<Anchor>().y, 5);
+    e->data<Anchor>().y = 8;
+    s.change_kind(*e, "cover");
+    ASSERT_NE(e->data_if<Anchor>(), nullptr);
+    EXPECT_EQ(e->data_if<Anchor>()->y, 8);
+    EXPECT_FALSE(e->data<Flag>().on);
+    EXPECT_EQ(e->data_if<Anchor>(), nullptr);
+}
+
+// Each kind is defined once and has one handler per event, so no reaction
+// rests on the order in which modules register; asking for a kind no module
+// defined is an error, not a new empty behaviour.
+TEST(BehaviourRegistry, RefusesUndefinedKindsSecondDefinitionsAndSecondHandlers) {
+    scene::BehaviourRegistry registry;
+    EXPECT_THROW(registry.of("box"), std::logic_error);
+    scene::Behaviour& box = registry.define("box", 3, false);
+    EXPECT_EQ(box.layer(), 3);
+    EXPECT_FALSE(box.has_image());
+    EXPECT_THROW(registry.define("box", 0), std::logic_error);
+    box.on(Event::created, [](Scene&, Element&) {});
+    EXPECT_THROW(box.on(Event::created, [](Scene&, Element&) {}), std::logic_error);
+    EXPECT_NO_THROW(box.on(Event::pressed_on, [](Scene&, Element&) {}));
+    registry.on_screen_entered("menu", [](Scene&) {});
+    EXPECT_THROW(registry.on_screen_entered("menu", [](Scene&) {}), std::logic_error);
+    EXPECT_EQ(registry.kinds(), std::vector<std::string>{"box"});
 }
 
 // A removed element's texture goes once no element shows its image; the
@@ -344,7 +378,7 @@ TEST_F(SceneTest, RemovedElementsTextureIsDroppedBeforeTheFrameDraws) {
         }
         std::vector<std::string> order;
     } ordered;
-    registry.of("box").released_anywhere.push_back([](Scene& scene, Element& self) {
+    kind("box").on(Event::released_anywhere, [](Scene& scene, Element& self) {
         scene.remove(self);
         scene.create("wide", 0, 300);
     });

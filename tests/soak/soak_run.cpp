@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "content/demo_pack.h"
+#include "demo_pack.h"
 
 namespace soak {
 
@@ -11,7 +11,7 @@ SoakRun::Instance::Instance(content::ContentPack& pack, const std::string& setti
     : app(pack, settings, renderer, sound, system) {}
 
 SoakRun::SoakRun(const std::string& settings_text)
-    : settings_path_(dir_.file("data.ini")), pack_(content::demo_pack_in_memory(content::Catalogue())) {
+    : settings_path_(dir_.file("data.ini")), pack_(tools::demo_pack_in_memory(content::Catalogue())) {
     if (!settings_text.empty()) std::ofstream(settings_path_) << settings_text;
     restart();
 }

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "content/demo_pack.h"
+#include "demo_pack.h"
 
 namespace testing_support {
 
@@ -32,7 +32,7 @@ std::string write_settings(const TempDir& dir, const std::string& data_dir, cons
 
 AppHarness::AppHarness(const std::string& settings_text, app::AppOptions options, const std::string& data_dir)
     : settings_path_(write_settings(dir_, data_dir, settings_text)),
-      pack_(content::demo_pack_in_memory(content::Catalogue())),
+      pack_(tools::demo_pack_in_memory(content::Catalogue())),
       app_(pack_, settings_path_, renderer_, sound_, system_, options) {
     app_.start();
 }

@@ -9,7 +9,7 @@
 
 #include "content/catalogue.h"
 #include "content/content_pack.h"
-#include "content/demo_pack.h"
+#include "demo_pack.h"
 #include "content_check.h"
 
 namespace fs = std::filesystem;
@@ -84,7 +84,7 @@ TEST(DemoPack, HoldsEveryAssetTheCatalogueCounts) {
 
 TEST(DemoPack, EveryImageHasItsDescribedSize) {
     const content::Catalogue catalogue;
-    const content::DemoPack d = content::describe_demo_pack(catalogue);
+    const tools::DemoPack d = tools::describe_demo_pack(catalogue);
     for (const auto& [name, size] : d.images) {
         const auto got = content::png_size(pack_dir + "/images/" + name + ".png");
         ASSERT_TRUE(got) << name;
@@ -95,7 +95,7 @@ TEST(DemoPack, EveryImageHasItsDescribedSize) {
 
 TEST(DemoPack, TitlesAndLayoutsReadBackAsDescribed) {
     const content::Catalogue catalogue;
-    const content::DemoPack d = content::describe_demo_pack(catalogue);
+    const tools::DemoPack d = tools::describe_demo_pack(catalogue);
     const content::ContentPack pack(pack_dir);
     EXPECT_TRUE(pack.problems().empty());
     for (int n = 1; n <= 42; ++n) EXPECT_EQ(pack.title(n), d.titles[static_cast<std::size_t>(n)]) << n;
@@ -112,7 +112,7 @@ TEST(DemoPack, TitlesAndLayoutsReadBackAsDescribed) {
     std::ifstream overlays(pack_dir + "/overlays.txt");
     std::stringstream text;
     text << overlays.rdbuf();
-    EXPECT_EQ(text.str(), content::overlay_parts_text(d, catalogue));
+    EXPECT_EQ(text.str(), tools::overlay_parts_text(d, catalogue));
 }
 
 TEST(DemoPack, RecitationsLastExactlyTheirSeconds) {
@@ -133,9 +133,9 @@ TEST(DemoPack, RecitationsLastExactlyTheirSeconds) {
 // all of it, so it marks exactly those words.
 TEST(DemoPack, OverlaysMarkExactlyTheirBlock) {
     const content::Catalogue catalogue;
-    const content::DemoPack d = content::describe_demo_pack(catalogue);
+    const tools::DemoPack d = tools::describe_demo_pack(catalogue);
     ASSERT_NE(IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG, 0);
-    for (const content::SegmentBlock& s : d.segments) {
+    for (const tools::SegmentBlock& s : d.segments) {
         if (s.segment_id % 100 != 1 && s.segment_id != 2410 && s.segment_id != 3610 && s.segment_id != 214) continue;
         const std::string path = pack_dir + "/images/" + content::segment_overlay(s.segment_id) + ".png";
         SDL_Surface* raw = IMG_Load(path.c_str());
@@ -159,7 +159,7 @@ TEST(DemoPack, OverlaysMarkExactlyTheirBlock) {
     }
 }
 
-const scene::LayoutEntry* entry(const content::DemoPack& d, const std::string& screen, const std::string& kind) {
+const scene::LayoutEntry* entry(const tools::DemoPack& d, const std::string& screen, const std::string& kind) {
     auto it = d.layouts.find(screen);
     if (it == d.layouts.end()) return nullptr;
     for (const scene::LayoutEntry& e : it->second.entries) {
@@ -173,7 +173,7 @@ const scene::LayoutEntry* entry(const content::DemoPack& d, const std::string& s
 // their other pictures.
 TEST(DemoPack, ScreensFitTheirPictures) {
     const content::Catalogue catalogue;
-    const content::DemoPack d = content::describe_demo_pack(catalogue);
+    const tools::DemoPack d = tools::describe_demo_pack(catalogue);
     const scene::LayoutEntry* play = entry(d, "reader", "btn_play_all");
     const scene::LayoutEntry* bar = entry(d, "reader", "base");
     ASSERT_TRUE(play && bar);

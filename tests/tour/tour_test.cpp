@@ -5,6 +5,7 @@
 
 #include "content/catalogue.h"
 #include "support/app_harness.h"
+#include "tour/tour.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ TEST_F(TourTest, StartsWithThePointerOverTheLoopControlFadingIn) {
     EXPECT_EQ(pointer()->x, play.x - play.width / 2.0);
     EXPECT_EQ(pointer()->y, play.y);
     EXPECT_EQ(pointer()->opacity, 0);
-    EXPECT_EQ(pointer()->field_or("pointer_position", 0), 1);
+    EXPECT_EQ(pointer()->data<tour::Step>().pointer_position, 1);
     ASSERT_EQ(caption(), "tool_tip_loop");
     const scene::Element* loop = app.scene().find("tool_tip_loop");
     EXPECT_EQ(loop->x, app.scene().width() / 2.0);
@@ -98,7 +99,7 @@ TEST_F(TourTest, SixReleasesWalkTheControlsAndTheEndWaitsForTheCaption) {
         const double pointer_y = pointer()->y;
         lift();
         ++step;
-        EXPECT_EQ(pointer()->field_or("pointer_position", 0), step);
+        EXPECT_EQ(pointer()->data<tour::Step>().pointer_position, step);
         ASSERT_EQ(caption(), s.caption);
         const scene::Element* c = app.scene().find(s.caption);
         EXPECT_EQ(c->x, app.scene().width() / 2.0);
@@ -169,7 +170,7 @@ TEST_F(TourTest, ASwipeLeavesTheTourRunningAndAdvancesIt) {
     app.drag(600, 500, 300, 500);
     EXPECT_EQ(app.state().hadith, 6);
     ASSERT_NE(pointer(), nullptr);
-    EXPECT_EQ(pointer()->field_or("pointer_position", 0), 2);
+    EXPECT_EQ(pointer()->data<tour::Step>().pointer_position, 2);
     EXPECT_EQ(caption(), "tool_tip_play");
 }
 
@@ -183,7 +184,7 @@ TEST_F(TourTest, ReturnToTheListAtStepFourStartsOverAtStepOne) {
     EXPECT_EQ(app.state().tool_tip, 1);
     start(9);
     ASSERT_NE(pointer(), nullptr);
-    EXPECT_EQ(pointer()->field_or("pointer_position", 0), 1);
+    EXPECT_EQ(pointer()->data<tour::Step>().pointer_position, 1);
     EXPECT_EQ(pointer()->opacity, 0);
     EXPECT_EQ(caption(), "tool_tip_loop");
     EXPECT_EQ(app.scene().count("tool_tip_pointer"), 1);
@@ -198,7 +199,7 @@ TEST_F(TourTest, TourCutShortStartsAgainAtStepOne) {
     start();
     EXPECT_EQ(app.state().tool_tip, 1);
     ASSERT_NE(pointer(), nullptr);
-    EXPECT_EQ(pointer()->field_or("pointer_position", 0), 1);
+    EXPECT_EQ(pointer()->data<tour::Step>().pointer_position, 1);
     EXPECT_EQ(caption(), "tool_tip_loop");
     EXPECT_EQ(app.scene().count("tool_tip_pointer"), 1);
 }

@@ -537,7 +537,7 @@ protected:
     void SetUp() override {
         fs::create_directories(dir_.file("layouts"));
         fs::create_directories(dir_.file("images"));
-        for (const char* screen : content::ContentPack::screens)
+        for (std::string_view screen : content::ContentPack::screens)
             std::ofstream(dir_.file("layouts/" + std::string(screen) + ".layout")) << "base 0 1050\n";
         std::ofstream titles(dir_.file("titles.txt"));
         for (int n = 1; n <= 42; ++n) titles << "Hadith " << n << "\n";

@@ -1,5 +1,4 @@
-// Segment stepping with previous and next, and the segment overlays that
-// mark the words being recited (some of them following a scrolled page).
+// The player's two halves, registered together by register_player.
 #pragma once
 
 #include "core/services.h"
@@ -7,6 +6,7 @@
 
 namespace player {
 
+void register_recitation(scene::BehaviourRegistry& registry, core::Services& services);
 void register_segments(scene::BehaviourRegistry& registry, core::Services& services);
 
 }  // namespace player

@@ -12,7 +12,7 @@
 #include "platform/geometry.h"
 #include "scene/layout.h"
 
-namespace content {
+namespace tools {
 
 // Where a segment's words lie: the page part and the block within it.
 struct SegmentBlock {
@@ -31,13 +31,13 @@ struct DemoPack {
     std::map<std::string, int> english_paragraphs;
 };
 
-DemoPack describe_demo_pack(const Catalogue& catalogue);
+DemoPack describe_demo_pack(const content::Catalogue& catalogue);
 
 // An in-memory pack with the demo pack's sizes, layouts and titles (no files).
-ContentPack demo_pack_in_memory(const Catalogue& catalogue);
+content::ContentPack demo_pack_in_memory(const content::Catalogue& catalogue);
 
 // The overlays file of a pack: "highlightNNNN PART" per line, naming the page
 // part an overlay stays on while the page scrolls.
-std::string overlay_parts_text(const DemoPack& pack, const Catalogue& catalogue);
+std::string overlay_parts_text(const DemoPack& pack, const content::Catalogue& catalogue);
 
-}  // namespace content
+}  // namespace tools

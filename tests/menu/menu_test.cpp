@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "content/demo_pack.h"
-#include "core/menu.h"
+#include "demo_pack.h"
+#include "menu/menu.h"
 #include "scene/scene.h"
 #include "support/app_harness.h"
 
@@ -155,20 +155,22 @@ protected:
     };
 
     MenuOnly()
-        : pack(content::demo_pack_in_memory(catalogue)),
+        : pack(tools::demo_pack_in_memory(catalogue)),
           store(dir.file("data.ini")),
           services{state, catalogue, store, pack, sound, system, ""} {
-        core::register_menu(registry, services);
+        menu::register_menu(registry, services);
         auto note = [this](const std::string& what) {
             steps.push_back(what + " paused=" + std::to_string(state.paused) + " audio=" +
                             std::to_string(state.audio_playing) + (scene->exists("swipe_controller") ? " swipe" : ""));
         };
         sound.on_stop = [note] { note("stop"); };
         renderer.on_release = [note] { note("release"); };
-        registry.of("swipe_controller").every_frame.push_back(
-            [this](scene::Scene&, scene::Element&) { steps.push_back("swipe frame"); });
-        registry.on_screen_entered("menu", [this](scene::Scene&) { steps.push_back("menu entered"); });
-        scene = std::make_unique<scene::Scene>(registry, pack, pack, renderer);
+        registry.define("swipe_controller", 0, false)
+            .on(scene::Event::every_frame, [this](scene::Scene&, scene::Element&) { steps.push_back("swipe frame"); });
+        // The menu's layout is built as the screen is entered.
+        registry.of("btn_start").on(scene::Event::created,
+                                    [this](scene::Scene&, scene::Element&) { steps.push_back("menu entered"); });
+        scene = std::make_unique<scene::Scene>(registry, pack, pack, renderer, 720, 1280);
     }
 
     void tap_menu_button() {
@@ -215,15 +217,16 @@ TEST_F(MenuOnly, MenuButtonWorksWithoutASwipeController) {
     EXPECT_EQ(steps, (std::vector<std::string>{"stop paused=0 audio=0", "release paused=0 audio=0", "menu entered"}));
 }
 
-// The favourites screen, built over the menu, handles the back key itself:
-// the menu's buttons then leave it alone instead of ending the app.
+// The favourites screen, built over the menu, puts btn_start away and
+// handles the back key itself: the quit button then leaves it alone instead
+// of ending the app.
 TEST_F(MenuOnly, BackKeyOverTheFavouritesScreenDoesNotEndTheApp) {
     scene->start("menu");
-    scene::Element* favourites = scene->create("favourites", 0, 0);
+    scene->set_active("btn_start", false);
     scene->queue_input({platform::InputEvent::Type::back, 0, 0});
     scene->frame();
     EXPECT_FALSE(system.quit_requested());
-    scene->remove(*favourites);
+    scene->set_active("btn_start", true);
     scene->queue_input({platform::InputEvent::Type::back, 0, 0});
     scene->frame();
     EXPECT_TRUE(system.quit_requested());

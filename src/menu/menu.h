@@ -2,10 +2,11 @@
 #pragma once
 
 #include "core/services.h"
+#include "menu/kinds.h"
 #include "scene/behaviour.h"
 
-namespace core {
+namespace menu {
 
-void register_menu(scene::BehaviourRegistry& registry, Services& services);
+void register_menu(scene::BehaviourRegistry& registry, core::Services& services);
 
-}  // namespace core
+}  // namespace menu

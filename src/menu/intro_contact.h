@@ -4,8 +4,8 @@
 #include "core/services.h"
 #include "scene/behaviour.h"
 
-namespace core {
+namespace menu {
 
 void register_intro_contact(scene::BehaviourRegistry& registry, core::Services& services);
 
-}  // namespace core
+}  // namespace menu
