@@ -5,7 +5,9 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "bar/bar.h"
 #include "content/catalogue.h"
+#include "content/rules.h"
 #include "scene/scene.h"
 
 namespace soak {
@@ -20,8 +22,6 @@ constexpr int off_screen_allowance = 3;
 // (S + 1) seconds after play, later still when play came before the swipe
 // controller existed (it counts the recitation down).
 constexpr int late_end_allowance = 30;
-// The favourite control goes this far down, out of view, in list mode.
-constexpr double favourite_drop = 500;
 
 std::string trim(const std::string& s) {
     const auto b = s.find_first_not_of(" \t\r");
@@ -428,8 +428,8 @@ std::string InvariantChecker::bar_signature() const {
         const auto& v = all(kind);
         return v.size() == 1 ? v[0] : nullptr;
     };
-    for (const char* k : {"btn_play_all", "pause", "stop", "btn_play_previous", "btn_play_next"}) {
-        const scene::Element* e = one(k);
+    for (const bar::PlayerControl& p : bar::player_controls) {
+        const scene::Element* e = one(std::string(p.control));
         sig += e ? (e->active() ? 'A' : 'I') : '?';
     }
     const auto& on = all("btn_loop");
@@ -443,9 +443,8 @@ std::string InvariantChecker::bar_signature() const {
         sig += '?';
     }
     sig += '|';
-    for (const char* k :
-         {"btn_play_faded", "pause_faded", "stop_faded", "btn_play_previous_faded", "btn_play_next_faded"}) {
-        const scene::Element* e = one(k);
+    for (const bar::PlayerControl& p : bar::player_controls) {
+        const scene::Element* e = one(std::string(p.placeholder));
         sig += e && e->active() ? (e->visible ? 'V' : 'H') : '?';
     }
     sig += '|';
@@ -455,7 +454,7 @@ std::string InvariantChecker::bar_signature() const {
         sig += '?';
     } else if (fav->x == favourite_x_ && fav->y == favourite_y_) {
         sig += 'P';
-    } else if (fav->x == favourite_x_ && fav->y == favourite_y_ + favourite_drop) {
+    } else if (fav->x == favourite_x_ && fav->y == favourite_y_ + content::favourite_drop) {
         sig += 'D';
     } else {
         sig += '?';
@@ -482,33 +481,32 @@ std::string InvariantChecker::bar_signature() const {
 
 namespace {
 
-struct Configuration {
-    const char* name;
-    const char* signature;
-    // Only while a favourite is being handed over to the reader.
-    bool favourite_hand_over;
-};
-
-const Configuration configurations[] = {
-    {"list, first opening", "IIIIIN|HHHHH|DIIA", false},
-    {"list, after a hadith", "IIIIIN|HHHVV|DIIA", false},
-    {"Idle", "AIIAAM|VVVVV|PEAA", false},
-    {"Sounding", "IAAAAX|VVVVV|PEAA", false},
-    {"Paused", "AIAAAX|VVVVV|PEAA", false},
-    {"English", "IIIIIM|VVVVV|PRAA", false},
-    // The two frames after the reader is entered from the favourites screen:
-    // the bar as laid out, until the hand-over sets Idle.
-    {"favourite hand-over", "AAAAAN|VVVVV|PEAA", true},
-};
+// A configuration of the bar's table in the letters of bar_signature().
+std::string signature_of(const bar::Configuration& c) {
+    std::string sig;
+    for (bool active : c.active) sig += active ? 'A' : 'I';
+    sig += c.loop == bar::LoopPair::absent ? 'N' : c.loop == bar::LoopPair::matching ? 'M' : 'X';
+    sig += '|';
+    for (bool visible : c.placeholder_visible) sig += visible ? 'V' : 'H';
+    sig += '|';
+    sig += c.favourite_in_place ? 'P' : 'D';
+    sig += c.translation == bar::Translation::inactive ? 'I' : c.translation == bar::Translation::offers_english ? 'E' : 'R';
+    sig += c.list_control_active ? 'A' : 'I';
+    // btn_menu is active in every configuration.
+    sig += 'A';
+    return sig;
+}
 
 }  // namespace
 
 std::string InvariantChecker::bar_configuration() {
     if (run_->app().scene().screen() != "reader") return "";
     const std::string sig = bar_signature();
-    for (const Configuration& c : configurations) {
-        if (sig == c.signature && (!c.favourite_hand_over || run_->app().state().favourite_selected == 1))
-            return "";
+    for (const bar::Configuration& c : bar::configurations()) {
+        // The bar stands as laid out only in the two frames after the reader
+        // is entered from the favourites screen, until the hand-over sets Idle.
+        const bool allowed = c.mode != bar::Mode::as_laid_out || run_->app().state().favourite_selected;
+        if (sig == signature_of(c) && allowed) return "";
     }
     return "bar " + sig + " is none of the configurations (play pause stop prev next loop | placeholders | "
            "favourite translation list menu)";
