@@ -23,6 +23,7 @@
 #include "app/app.h"
 #include "bare_sdl.h"
 #include "content/content_pack.h"
+#include "content/rules.h"
 #include "figures.h"
 #include "platform/headless/headless_renderer.h"
 #include "platform/headless/headless_sound.h"
@@ -153,7 +154,7 @@ Result measure(content::ContentPack& pack, const std::string& content_dir, const
     std::vector<bench::DrawList> lists;
     if (!record_cycle(pack, sc, lists)) return result;
 
-    platform::sdl::WindowOptions wo;
+    platform::sdl::WindowOptions wo(content::screen_width, content::screen_height);
     wo.vsync = false;
     platform::sdl::SdlWindow window;
     std::string error;

@@ -26,6 +26,7 @@
 #include "app/app.h"
 #include "content/catalogue.h"
 #include "content/content_pack.h"
+#include "content/rules.h"
 #include "figures.h"
 #include "platform/sdl/sdl_renderer.h"
 #include "platform/sdl/sdl_sound.h"
@@ -419,7 +420,7 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         content::ContentPack pack(content_dir);
-        platform::sdl::WindowOptions wo;
+        platform::sdl::WindowOptions wo(content::screen_width, content::screen_height);
         wo.vsync = false;
         platform::sdl::SdlWindow window;
         std::string error;

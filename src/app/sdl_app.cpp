@@ -227,7 +227,7 @@ int run_sdl_app(const RunOptions& o) {
         return 1;
     }
 
-    platform::sdl::WindowOptions wo;
+    platform::sdl::WindowOptions wo(content::screen_width, content::screen_height);
     wo.width = o.window_width;
     wo.height = o.window_height;
     // A scripted run keeps the logical size, so its shots are drawn pixel for pixel.

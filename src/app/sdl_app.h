@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/script.h"
+#include "content/rules.h"
 
 namespace app {
 
@@ -19,8 +20,8 @@ struct RunOptions {
     std::string shots_dir = ".";
     // Empty keeps the app's default address.
     std::string contact_url;
-    int window_width = 720;
-    int window_height = 1280;
+    int window_width = content::screen_width;
+    int window_height = content::screen_height;
     // False when the size is the default, which shrinks to fit the display.
     bool window_size_given = false;
 };

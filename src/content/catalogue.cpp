@@ -38,9 +38,14 @@ constexpr Row rows[hadith_count] = {
     {40, 1, 1, 50, 6, one},   {41, 1, 1, 35, 3, one},   {42, 1, 1, 66, 5, one},
 };
 
+// The naming scheme's prefixes: pages, list buttons, segment overlays.
+constexpr const char* page_prefix = "hadith";
+constexpr const char* list_button_prefix = "btn_hadith";
+constexpr const char* overlay_prefix = "highlight";
+
 // hadithNN_ar for a one-part page, hadithNN_pg1_ar ... for a page in parts.
 std::vector<std::string> page_parts(int n, int parts, const char* language) {
-    const std::string stem = "hadith" + two_digits(n);
+    const std::string stem = page_prefix + two_digits(n);
     std::vector<std::string> out;
     if (parts == 1) {
         out.push_back(stem + "_" + language);
@@ -125,19 +130,21 @@ const std::string& Catalogue::english_first_part(int hadith) const {
     return r ? r->english_parts.front() : empty_name;
 }
 
+// The hadith whose page a name (hadithNN_...) belongs to, by its two digits.
+const HadithRecord* Catalogue::page_owner(const std::string& kind) const {
+    const std::size_t stem = std::char_traits<char>::length(page_prefix) + 2;
+    if (kind.size() <= stem) return nullptr;
+    return find(number_after(kind.substr(0, stem), page_prefix, 2));
+}
+
 int Catalogue::hadith_of_arabic_first_part(const std::string& kind) const {
-    // hadithNN_ar or hadithNN_pg1_ar
-    if (kind.size() < 11 || kind.compare(0, 6, "hadith") != 0) return 0;
-    const int n = number_after(kind.substr(0, 8), "hadith", 2);
-    const HadithRecord* r = find(n);
-    return r && r->arabic_parts.front() == kind ? n : 0;
+    const HadithRecord* r = page_owner(kind);
+    return r && r->arabic_parts.front() == kind ? r->number : 0;
 }
 
 int Catalogue::hadith_of_english_first_part(const std::string& kind) const {
-    if (kind.size() < 11 || kind.compare(0, 6, "hadith") != 0) return 0;
-    const int n = number_after(kind.substr(0, 8), "hadith", 2);
-    const HadithRecord* r = find(n);
-    return r && r->english_parts.front() == kind ? n : 0;
+    const HadithRecord* r = page_owner(kind);
+    return r && r->english_parts.front() == kind ? r->number : 0;
 }
 
 bool Catalogue::is_multi_part_arabic(int hadith) const {
@@ -179,17 +186,17 @@ std::string two_digits(int n) {
     return buf;
 }
 
-std::string list_button(int hadith) { return "btn_hadith" + two_digits(hadith); }
+std::string list_button(int hadith) { return list_button_prefix + two_digits(hadith); }
 
-std::string segment_overlay(int segment_id) { return "highlight" + std::to_string(segment_id); }
+std::string segment_overlay(int segment_id) { return overlay_prefix + std::to_string(segment_id); }
 
 int hadith_of_list_button(const std::string& kind) {
-    const int n = number_after(kind, "btn_hadith", 2);
+    const int n = number_after(kind, list_button_prefix, 2);
     return Catalogue::valid(n) ? n : 0;
 }
 
 int segment_of_overlay(const std::string& kind) {
-    return number_after(kind, "highlight", 0);
+    return number_after(kind, overlay_prefix, 0);
 }
 
 std::string favourite_key(int hadith) { return "fav" + std::to_string(hadith); }

@@ -73,6 +73,8 @@ public:
     int hadith_of_segment(int segment_id) const;
 
 private:
+    const HadithRecord* page_owner(const std::string& kind) const;
+
     std::vector<HadithRecord> records_;
 };
 

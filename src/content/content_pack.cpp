@@ -8,6 +8,8 @@
 #include <sstream>
 #include <sys/stat.h>
 
+#include "content/catalogue.h"
+
 namespace content {
 
 namespace {
@@ -109,7 +111,7 @@ std::map<std::string, std::string> parse_overlay_parts(const std::string& text) 
         words >> overlay >> part;
         // Only a segment overlay with a plain element name for its part counts.
         if (!valid_kind(overlay) || !valid_kind(part) || (words >> extra)) continue;
-        if (overlay.rfind("highlight", 0) != 0 || overlay.size() <= 9) continue;
+        if (segment_of_overlay(overlay) == 0) continue;
         parts[overlay] = part;
     }
     return parts;

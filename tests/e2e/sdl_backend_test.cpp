@@ -12,6 +12,7 @@
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
+#include "content/rules.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_picture.h"
 #include "platform/sdl/sdl_renderer.h"
@@ -112,7 +113,7 @@ protected:
 testing_support::TempDir* SdlBackend::dir_ = nullptr;
 
 platform::sdl::WindowOptions window_of(int w, int h) {
-    platform::sdl::WindowOptions o;
+    platform::sdl::WindowOptions o(content::screen_width, content::screen_height);
     o.width = w;
     o.height = h;
     o.vsync = false;

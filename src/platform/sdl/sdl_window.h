@@ -8,12 +8,17 @@
 namespace platform::sdl {
 
 struct WindowOptions {
+    // A window the size of the logical screen it shows.
+    WindowOptions(int logical_w, int logical_h)
+        : logical_width(logical_w), logical_height(logical_h), width(logical_w), height(logical_h) {}
+
     std::string title = "Hadith Reader";
-    int logical_width = 720;
-    int logical_height = 1280;
+    // The logical screen, shown letterboxed and scaled in the window.
+    int logical_width;
+    int logical_height;
     // The window's size on a desktop.
-    int width = 720;
-    int height = 1280;
+    int width;
+    int height;
     // Shrinks the desktop window, keeping its shape, when the display is too
     // small to show it whole (the default size is taller than most desktops).
     bool fit_display = false;
