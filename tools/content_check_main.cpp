@@ -3,12 +3,12 @@
 #include <iostream>
 #include <string>
 
-#include "content_check.h"
+#include "app/content_check.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::cerr << "usage: hadith-content-check DIR\n";
         return 2;
     }
-    return tools::check_content(argv[1], std::cout);
+    return app::check_content(argv[1], std::cout);
 }

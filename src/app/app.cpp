@@ -58,7 +58,7 @@ void register_behaviours(scene::BehaviourRegistry& registry, core::Services& ser
     favourites::register_favourites(registry, services);
 }
 
-std::map<std::string, bool> known_kinds() {
+PackRules pack_rules() {
     // Registering touches nothing: the services are only kept for the handlers.
     core::AppState state;
     const content::Catalogue catalogue;
@@ -69,9 +69,11 @@ std::map<std::string, bool> known_kinds() {
     core::Services services{state, catalogue, settings, content, sound, system, ""};
     scene::BehaviourRegistry registry;
     register_behaviours(registry, services);
-    std::map<std::string, bool> kinds;
-    for (const std::string& kind : registry.kinds()) kinds[kind] = registry.find(kind)->has_image();
-    return kinds;
+    PackRules rules;
+    for (const std::string& kind : registry.kinds()) rules.kinds[kind] = registry.find(kind)->has_image();
+    for (std::string_view screen : content::ContentPack::screens)
+        rules.layout_kinds[std::string(screen)] = registry.required_in_layout(screen);
+    return rules;
 }
 
 App::App(content::ContentPack& content, std::string settings_path, platform::Renderer& renderer,

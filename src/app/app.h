@@ -31,9 +31,14 @@ struct AppOptions {
 // it owns before the modules above it give those kinds handlers.
 void register_behaviours(scene::BehaviourRegistry& registry, core::Services& services);
 
-// Every element kind the app knows, with whether it draws an image, for
-// checking a pack's layouts.
-std::map<std::string, bool> known_kinds();
+// What a content pack must give the app, as its modules declare it.
+struct PackRules {
+    // Every element kind the app knows, with whether it draws an image.
+    std::map<std::string, bool> kinds;
+    // The kinds each screen's layout must place, by screen.
+    std::map<std::string, std::vector<std::string>> layout_kinds;
+};
+PackRules pack_rules();
 
 class App {
 public:

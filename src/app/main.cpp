@@ -9,12 +9,10 @@
 
 #include <SDL.h>
 
+#include "app/content_check.h"
 #include "app/sdl_app.h"
 #include "platform/url_check.h"
 
-#ifdef HADITH_HAVE_CONTENT_CHECK
-#include "tools/content_check.h"
-#endif
 
 #ifndef HADITH_DEFAULT_CONTENT
 #define HADITH_DEFAULT_CONTENT "demo-content"
@@ -129,14 +127,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    if (check) {
-#ifdef HADITH_HAVE_CONTENT_CHECK
-        return tools::check_content(check_dir, std::cout);
-#else
-        std::cerr << prefix << "this build has no content checker\n";
-        return 1;
-#endif
-    }
+    if (check) return app::check_content(check_dir, std::cout);
 
     if (!script_path.empty()) {
         std::string text, error;

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "content/content_pack.h"
 #include "content/rules.h"
 #include "core/services.h"
 
@@ -117,6 +118,15 @@ void define_kinds(scene::BehaviourRegistry& registry) {
         registry.define(k, layer::control);
     for (std::string_view k : kind::favourite_forms) registry.define(k, layer::control);
     for (std::string_view k : kind::translation_forms) registry.define(k, layer::control);
+
+    // The reader's layout places the bar; the loop pair is made when a hadith
+    // opens, and the other forms of the two controls come by changing form.
+    const std::string_view reader = content::screen::reader;
+    registry.require_in_layout(reader, kind::base);
+    for (const PlayerControl& p : player_controls) registry.require_in_layout(reader, p.placeholder);
+    for (const PlayerControl& p : player_controls) registry.require_in_layout(reader, p.control);
+    for (std::string_view k : {kind::btn_favourite, kind::eng_trans_decoy, kind::hadith_selection})
+        registry.require_in_layout(reader, k);
 }
 
 }  // namespace bar

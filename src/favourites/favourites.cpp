@@ -3,6 +3,7 @@
 #include "bar/kinds.h"
 #include "content/catalogue.h"
 #include "menu/kinds.h"
+#include "reader/kinds.h"
 #include "scene/scene.h"
 
 namespace favourites {
@@ -94,6 +95,8 @@ void register_favourites(scene::BehaviourRegistry& registry, core::Services& ser
         .draws_with([](Scene&, Element&, platform::Renderer& renderer) {
             renderer.draw_text(platform::Font::heading, "Favourites", heading_x, heading_y, heading_colour);
         });
+    // The favourites screen's list uses the selection bar of the menu's layout.
+    registry.require_in_layout(content::screen::menu, reader::kind::highlight);
 }
 
 }  // namespace favourites

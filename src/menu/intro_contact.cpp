@@ -87,6 +87,12 @@ void register_intro_contact(scene::BehaviourRegistry& registry, core::Services& 
     // leaves the app as it is.
     registry.define(kind::fb_icon, core::layer::control)
         .on(Event::released_on, [s](Scene&, Element&) { s->system.open_url(s->contact_url); });
+
+    registry.require_in_layout(content::screen::intro, kind::intro_pg1);
+    // The bar's height bounds the scrolling.
+    registry.require_in_layout(content::screen::intro, bar::kind::base);
+    registry.require_in_layout(content::screen::contact, kind::contact_text);
+    registry.require_in_layout(content::screen::contact, kind::fb_icon);
 }
 
 }  // namespace menu

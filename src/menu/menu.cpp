@@ -60,6 +60,13 @@ void register_menu(scene::BehaviourRegistry& registry, core::Services& services)
     registry.of(kind::btn_contact)
         .on(Event::released_on, [](Scene& scene, Element&) { scene.go_to(content::screen::contact); });
     registry.of(kind::btn_menu).on(Event::released_on, [s](Scene& scene, Element&) { return_to_menu(scene, *s); });
+
+    for (std::string_view k :
+         {kind::btn_start, kind::btn_favourites, kind::btn_intro, kind::btn_contact, kind::btn_quit})
+        registry.require_in_layout(content::screen::menu, k);
+    // Every screen but the menu offers the Menu button besides the back key.
+    for (std::string_view screen : {content::screen::reader, content::screen::intro, content::screen::contact})
+        registry.require_in_layout(screen, kind::btn_menu);
 }
 
 }  // namespace menu

@@ -29,6 +29,15 @@ void register_reader(scene::BehaviourRegistry& registry, core::Services& service
     register_swipe(registry, services);
     register_return_to_list(registry, services);
     register_translation(registry, services);
+
+    // What the reader's layout must place besides the bar: the stopper waiting
+    // for the first opening, the list, and the two helpers of the list mode.
+    const std::string_view reader = content::screen::reader;
+    registry.require_in_layout(reader, kind::stopper);
+    for (int n = content::first_hadith; n <= content::last_hadith; ++n)
+        registry.require_in_layout(reader, content::list_button(n));
+    for (std::string_view k : {kind::highlight, kind::btn_controller, kind::favourite_selected})
+        registry.require_in_layout(reader, k);
 }
 
 }  // namespace reader

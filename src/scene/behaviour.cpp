@@ -65,6 +65,16 @@ void BehaviourRegistry::on_screen_entered(std::string_view screen, ScreenHook ho
     if (!fresh) throw std::logic_error("screen '" + std::string(screen) + "' already has an entry hook");
 }
 
+void BehaviourRegistry::require_in_layout(std::string_view screen, std::string_view kind) {
+    of(kind);  // a kind no module defined cannot be required
+    layout_kinds_[std::string(screen)].emplace_back(kind);
+}
+
+std::vector<std::string> BehaviourRegistry::required_in_layout(std::string_view screen) const {
+    auto it = layout_kinds_.find(std::string(screen));
+    return it == layout_kinds_.end() ? std::vector<std::string>() : it->second;
+}
+
 const ScreenHook* BehaviourRegistry::screen_hook(std::string_view screen) const {
     auto it = screen_hooks_.find(std::string(screen));
     return it == screen_hooks_.end() ? nullptr : &it->second;

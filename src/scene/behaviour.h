@@ -100,9 +100,16 @@ public:
     void on_screen_entered(std::string_view screen, ScreenHook hook);
     const ScreenHook* screen_hook(std::string_view screen) const;
 
+    // A kind that no handler creates on that screen, so the screen's layout
+    // must place it; a content pack is checked against these.
+    void require_in_layout(std::string_view screen, std::string_view kind);
+    // The kinds a screen's layout must place, in the order they were required.
+    std::vector<std::string> required_in_layout(std::string_view screen) const;
+
 private:
     std::unordered_map<std::string, Behaviour> kinds_;
     std::unordered_map<std::string, ScreenHook> screen_hooks_;
+    std::unordered_map<std::string, std::vector<std::string>> layout_kinds_;
 };
 
 }  // namespace scene

@@ -12,7 +12,7 @@
 namespace {
 
 TEST(App, KnowsEveryKindOfTheCatalogueAndWhichOnesDrawAnImage) {
-    const std::map<std::string, bool> kinds = app::known_kinds();
+    const std::map<std::string, bool> kinds = app::pack_rules().kinds;
     const std::pair<const char*, bool> expected[] = {
         {"btn_play_all", true},      {"hadith02_pg3_en", true},   {"hadith24_pg2_ar", true}, {"highlight2414", true},
         {"btn_hadith42", true},      {"tool_tip_pause", true},    {"menu_title", true},      {"fb_icon", true},

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "content_check.h"
+#include "app/content_check.h"
 
 namespace fs = std::filesystem;
 
@@ -88,7 +88,7 @@ struct Report {
 Report check(const fs::path& dir) {
     std::ostringstream out;
     Report r;
-    r.result = tools::check_content(dir.string(), out);
+    r.result = app::check_content(dir.string(), out);
     r.text = out.str();
     std::istringstream in(r.text);
     std::string line;

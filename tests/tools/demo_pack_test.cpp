@@ -10,7 +10,7 @@
 #include "content/catalogue.h"
 #include "content/content_pack.h"
 #include "demo_pack.h"
-#include "content_check.h"
+#include "app/content_check.h"
 
 namespace fs = std::filesystem;
 
@@ -53,7 +53,7 @@ WavInfo read_wav(const std::string& path) {
 
 TEST(DemoPack, PassesTheContentChecker) {
     std::ostringstream report;
-    EXPECT_EQ(tools::check_content(pack_dir, report), 0) << report.str();
+    EXPECT_EQ(app::check_content(pack_dir, report), 0) << report.str();
     EXPECT_NE(report.str().find("content OK"), std::string::npos) << report.str();
 }
 

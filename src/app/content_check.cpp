@@ -1,6 +1,6 @@
 // The content checker: walks a pack the way the app will use it and names
 // every asset that is missing or that the app could not use.
-#include "content_check.h"
+#include "app/content_check.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -19,16 +19,14 @@
 
 #include <sys/stat.h>
 
-#include "content/catalogue.h"
-#include "content/content_pack.h"
 #include "app/app.h"
 #include "bar/kinds.h"
+#include "content/catalogue.h"
+#include "content/content_pack.h"
 #include "content/rules.h"
-#include "demo_pack.h"
-#include "menu/kinds.h"
 #include "reader/kinds.h"
 
-namespace tools {
+namespace app {
 
 namespace {
 
@@ -48,8 +46,6 @@ constexpr int favourite_drop = static_cast<int>(content::favourite_drop);
 // recitation is counted in frames from S, so a longer sound would be cut.
 constexpr double recitation_tolerance_s = 1.0;
 
-// Decoration a pack may leave out.
-constexpr std::string_view optional_layout_kinds[] = {menu::kind::menu_title};
 
 bool is_file(const std::string& path) {
     struct stat st{};
@@ -88,25 +84,21 @@ std::vector<std::string> split(const std::string& s, char sep) {
 
 class Checker {
 public:
-    Checker(std::string dir, std::ostream& report) : known_kinds_(app::known_kinds()), dir_(std::move(dir)), report_(report) {}
+    Checker(std::string dir, std::ostream& report) : rules_(pack_rules()), dir_(std::move(dir)), report_(report) {}
 
     int run() {
         if (!is_dir(dir_)) {
             problem(dir_ + ": not a folder");
             return 1;
         }
-        // The demo pack's description names every image the app can show and
-        // every element each screen starts with; another pack may differ in
-        // sizes and places, not in names.
-        const tools::DemoPack demo = tools::describe_demo_pack(catalogue_);
+        // Every kind the app knows that draws an image may be shown, so each
+        // needs its image; elements that exist only for their handlers draw nothing.
         check_titles();
         std::set<std::string> images;
-        for (const auto& [name, size] : demo.images) images.insert(name);
-        check_layouts(demo, images);
-        // Elements that exist only for their handlers draw nothing.
-        for (const auto& [kind, has_image] : known_kinds_) {
-            if (!has_image) images.erase(kind);
+        for (const auto& [kind, has_image] : rules_.kinds) {
+            if (has_image) images.insert(kind);
         }
+        check_layouts();
         check_images(images);
         check_sounds();
         check_fonts();
@@ -162,9 +154,9 @@ private:
         }
     }
 
-    // Every screen's layout must read cleanly and hold the elements the app
-    // starts that screen with; what it names needs an image too.
-    void check_layouts(const tools::DemoPack& demo, std::set<std::string>& images) {
+    // Every screen's layout must read cleanly, name only kinds the app knows,
+    // and place the elements no handler creates on that screen.
+    void check_layouts() {
         for (std::string_view screen_name : content::ContentPack::screens) {
             const std::string screen(screen_name);
             const std::string file = "layouts/" + screen + ".layout";
@@ -180,22 +172,13 @@ private:
             std::set<std::string> kinds;
             for (const scene::LayoutEntry& e : layout.entries) {
                 kinds.insert(e.kind);
-                if (!known_kinds_.count(e.kind)) {
+                if (!rules_.kinds.count(e.kind)) {
                     problem(file + ": line " + std::to_string(e.line) + ": '" + e.kind +
                             "' is no element kind the app knows");
-                    continue;
                 }
-                images.insert(e.kind);
             }
-            auto it = demo.layouts.find(screen);
-            if (it == demo.layouts.end()) continue;
-            std::set<std::string> reported;
-            for (const scene::LayoutEntry& e : it->second.entries) {
-                bool optional = false;
-                for (std::string_view o : optional_layout_kinds) optional = optional || e.kind == o;
-                if (!optional && !kinds.count(e.kind) && reported.insert(e.kind).second) {
-                    problem(file + ": no line for " + e.kind);
-                }
+            for (const std::string& required : rules_.layout_kinds[screen]) {
+                if (!kinds.count(required)) problem(file + ": no line for " + required);
             }
         }
     }
@@ -493,8 +476,8 @@ private:
     }
 
     const Catalogue catalogue_;
-    // Every element kind the app knows, and whether it draws an image.
-    const std::map<std::string, bool> known_kinds_;
+    // The kinds the app knows and what each screen's layout must place.
+    PackRules rules_;
     std::map<std::string, platform::Size> sizes_;
     scene::Layout reader_layout_;
     std::string dir_;
@@ -517,4 +500,4 @@ int check_content(const std::string& dir, std::ostream& report) {
     return result;
 }
 
-}  // namespace tools
+}  // namespace app

@@ -4,10 +4,10 @@
 #include <ostream>
 #include <string>
 
-namespace tools {
+namespace app {
 
 // Writes one line per problem, naming the asset, or one summary line for a good
 // pack. Returns the process exit code: 0 for a good pack, 1 otherwise.
 int check_content(const std::string& dir, std::ostream& report);
 
-}  // namespace tools
+}  // namespace app
