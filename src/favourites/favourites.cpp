@@ -38,7 +38,7 @@ const char* const menu_buttons[] = {"btn_start", "btn_intro", "btn_contact", "bt
 void toggle_favourite(core::Services& s, Scene& scene, Element& control, int flag, const char* new_kind) {
     if (content::Catalogue::valid(s.state.hadith)) s.state.favourite(s.state.hadith) = flag;
     scene.change_kind(control, new_kind);
-    s.settings.save_favourites(s.state);
+    s.settings.save_favourite(s.state, s.state.hadith);
 }
 
 // The favourites screen: the marker, a Menu button, the flags read afresh
