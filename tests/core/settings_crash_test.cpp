@@ -58,6 +58,13 @@ private:
     std::string path_;
 };
 
+// A file with all 44 keys: `loop`, tool_tip 0 and no favourites.
+bool save_all_keys(const std::string& path, int loop) {
+    core::SettingsStore store(path);
+    AppState none;
+    return store.save_loop(loop) && store.save_tour_done() && store.save_favourite(none, 0);
+}
+
 // Runs the writer with `args`; -1 for an fd keeps the test's own.
 pid_t spawn_writer(const std::vector<std::string>& args, int out_fd, int err_fd) {
     std::vector<char*> argv{const_cast<char*>(HADITH_SETTINGS_WRITER)};
@@ -122,14 +129,8 @@ TEST(SettingsCrash, KilledWriterLeavesTheFileAsBeforeOrAfterASaveNeverAMix) {
     KillDir dir;
     ASSERT_TRUE(dir.made());
     const std::string path = dir.file("data.ini");
-    {
-        // The settings section must survive every favourites save.
-        core::SettingsStore store(path);
-        ASSERT_TRUE(store.save_loop(1));
-        ASSERT_TRUE(store.save_tour_done());
-        AppState none;
-        ASSERT_TRUE(store.save_favourite(none, 1));
-    }
+    // The settings section must survive every favourites save.
+    ASSERT_TRUE(save_all_keys(path, 1));
     AppState start;
     ASSERT_TRUE(core::read_settings_text(read_file(path), start));
     std::vector<int> before = favourites(start);
@@ -303,13 +304,7 @@ TEST(SettingsSharing, TwoWritersKilledNowAndThenKeepEveryLastChangeOfBoth) {
     KillDir dir;
     ASSERT_TRUE(dir.made());
     const std::string path = dir.file("data.ini");
-    {
-        core::SettingsStore store(path);
-        AppState none;
-        ASSERT_TRUE(store.save_favourite(none, 0));
-        ASSERT_TRUE(store.save_loop(0));
-        ASSERT_TRUE(store.save_tour_done());
-    }
+    ASSERT_TRUE(save_all_keys(path, 0));
     const int steps = 400, max_kills = 40;
     WriterPair pair(dir, steps);
     ASSERT_TRUE(pair.start(0));
@@ -349,7 +344,7 @@ TEST(SettingsSharing, TwoWritersKilledNowAndThenKeepEveryLastChangeOfBoth) {
     ASSERT_EQ(incomplete(text, end), "") << text;
     const long long now = clock_now();
 
-    // Every key starts at 0; the writers' loop values tell each save apart.
+    // Every key starts at 0.
     std::vector<Save> saves;
     for (int key = 0; key <= 42; ++key) saves.push_back({key, 0, 0, 0, true});
     for (int slot : {0, 1}) {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -60,6 +61,16 @@ std::vector<std::pair<std::string, std::string>> section_entries(const std::stri
         }
     }
     return entries;
+}
+
+// The favourites section holds fav1..fav42 in that order, 1 for `marked`, 0 for the others.
+void expect_whole_favourites_section(const std::string& text, const std::set<int>& marked) {
+    const auto favs = section_entries(text, "favourites");
+    ASSERT_EQ(favs.size(), 42u) << text;
+    for (int n = 1; n <= 42; ++n) {
+        EXPECT_EQ(favs[static_cast<std::size_t>(n - 1)].first, "fav" + std::to_string(n));
+        EXPECT_EQ(favs[static_cast<std::size_t>(n - 1)].second, marked.count(n) ? "1" : "0") << text;
+    }
 }
 
 std::vector<std::string> temporaries_in(const std::string& folder) {
@@ -123,12 +134,7 @@ TEST(SettingsStore, FirstFavouriteOnFreshInstallWritesAll42KeysInOrder) {
     ASSERT_TRUE(store.save_favourite(s, 7));
 
     const std::string text = read_file(dir.file("data.ini"));
-    const auto favs = section_entries(text, "favourites");
-    ASSERT_EQ(favs.size(), 42u) << text;
-    for (int n = 1; n <= 42; ++n) {
-        EXPECT_EQ(favs[static_cast<std::size_t>(n - 1)].first, "fav" + std::to_string(n));
-        EXPECT_EQ(favs[static_cast<std::size_t>(n - 1)].second, n == 7 ? "1" : "0");
-    }
+    expect_whole_favourites_section(text, {7});
     EXPECT_TRUE(section_entries(text, "settings").empty()) << "only the favourites were saved";
 
     AppState back = scribbled_state();
@@ -333,12 +339,7 @@ TEST(SettingsStore, TwoCopiesOnOneFolderKeepEachOthersChanges) {
     ASSERT_TRUE(second.save_favourite(b, 41));
 
     const std::string text = read_file(dir.file("data.ini"));
-    const auto favs = section_entries(text, "favourites");
-    ASSERT_EQ(favs.size(), 42u) << text;
-    for (int n = 1; n <= 42; ++n) {
-        EXPECT_EQ(favs[static_cast<std::size_t>(n - 1)].first, "fav" + std::to_string(n));
-        EXPECT_EQ(favs[static_cast<std::size_t>(n - 1)].second, n == 3 || n == 5 ? "1" : "0") << text;
-    }
+    expect_whole_favourites_section(text, {3, 5});
     AppState back;
     ASSERT_TRUE(core::read_settings_text(text, back));
     EXPECT_EQ(back.loop, 0);

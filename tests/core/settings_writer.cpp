@@ -4,8 +4,8 @@
 //       byte to stdout once it is about to start
 //   settings_writer PATH SLOT SEED STEPS LOG
 //       one copy of the app of a pair on one file: flips its own favourites
-//       (odd hadith for slot 0, even ones for slot 1) and sets loop to values
-//       of its own, STEPS saves in a random order, logging to LOG:
+//       (odd hadith for slot 0, even ones for slot 1) and loop, STEPS saves
+//       in a random order, logging to LOG:
 //         L t0 t1 v0 v1 .. v42   the load at its start: loop, then fav1..fav42
 //         B key v t              a save about to start (key 0: loop; N: favN)
 //         E t                    that save done
@@ -67,9 +67,8 @@ int run_one_of_a_pair(const char* path, int slot, long seed, int steps, const ch
     for (int step = 0; step < steps; ++step) {
         const bool loop = one_in(random) < 2;
         const int hadith = 1 + slot + 2 * own_hadith(random);
-        // Loop values tell every save apart: which one the file holds names its writer.
-        const int value = loop ? static_cast<int>(((seed % 100000) * 10000 + step) * 2 + slot + 2)
-                               : 1 - state.favourite(hadith);
+        // Each save flips what it writes, as a press on the control does.
+        const int value = 1 - (loop ? state.loop : state.favourite(hadith));
         if (!say("B " + std::to_string(loop ? 0 : hadith) + " " + std::to_string(value) + " " +
                  std::to_string(clock_now()) + "\n")) {
             return 1;
