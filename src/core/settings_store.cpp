@@ -1,4 +1,4 @@
-// The settings store on SimpleIni: checked loads, atomic saves.
+// The settings store on SimpleIni: checked loads, atomic saves under a lock.
 //
 // A load falls back to defaults for anything unusable; a save replaces
 // data.ini whole or leaves it as it was.
@@ -8,14 +8,17 @@
 #include <SimpleIni.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <thread>
 
 namespace core {
 
@@ -180,6 +183,59 @@ bool write_atomically(const std::string& path, const std::string& text, std::str
     return true;
 }
 
+// Pause between two tries for a lock held by another copy of the app.
+constexpr std::chrono::microseconds lock_retry{250};
+
+// An advisory lock on the lock file, held for the object's life. The file
+// never holds data; the lock dies with its process, so a file left behind by
+// a killed copy stops nothing.
+class FileLock {
+public:
+    FileLock(const std::string& path, std::chrono::milliseconds wait) {
+        // O_NOFOLLOW: a link in the file's place is not followed to create a file elsewhere.
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+        if (fd_ < 0) {
+            reason_ = std::string(std::strerror(errno)) + " (opening it)";
+            return;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + wait;
+        for (;;) {
+            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+                locked_ = true;
+                return;
+            }
+            if (errno == EINTR) continue;
+            if (errno != EWOULDBLOCK) {
+                reason_ = std::string(std::strerror(errno)) + " (locking it)";
+                return;
+            }
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= deadline) {
+                held_elsewhere_ = true;
+                reason_ = "another process holds it";
+                return;
+            }
+            std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(lock_retry, deadline - now));
+        }
+    }
+    ~FileLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    bool locked() const { return locked_; }
+    // Another process is saving, or stuck while saving.
+    bool held_elsewhere() const { return held_elsewhere_; }
+    const std::string& reason() const { return reason_; }
+
+private:
+    int fd_ = -1;
+    bool locked_ = false;
+    bool held_elsewhere_ = false;
+    std::string reason_;
+};
+
 }  // namespace
 
 bool read_settings_text(const std::string& text, AppState& state, bool favourites_only) {
@@ -212,7 +268,8 @@ std::string write_settings_text(const std::string& old_text, const std::vector<S
     return text;
 }
 
-SettingsStore::SettingsStore(std::string path) : path_(std::move(path)) {}
+SettingsStore::SettingsStore(std::string path, std::chrono::milliseconds lock_wait)
+    : path_(std::move(path)), lock_path_(path_ + ".lock"), lock_wait_(lock_wait) {}
 
 void SettingsStore::load_all(AppState& state) const { read_settings_text(read_file(path_), state); }
 
@@ -220,25 +277,49 @@ void SettingsStore::reload_favourites(AppState& state) const {
     read_settings_text(read_file(path_), state, true);
 }
 
-bool SettingsStore::save_favourites(const AppState& state) {
-    std::vector<SettingsValue> values;
-    values.reserve(content::hadith_count);
-    for (int n = content::first_hadith; n <= content::last_hadith; ++n) {
-        values.push_back({favourites_section, content::favourite_key(n), state.favourite(n) ? 1 : 0});
-    }
-    return save(values);
+bool SettingsStore::save_favourite(AppState& state, int hadith) {
+    return save([&state, hadith](const std::string& text) {
+        AppState on_disk;
+        if (!text.empty() && read_settings_text(text, on_disk, true)) {
+            for (int n = content::first_hadith; n <= content::last_hadith; ++n) {
+                if (n != hadith) state.favourite(n) = on_disk.favourite(n);
+            }
+        }
+        std::vector<SettingsValue> values;
+        values.reserve(content::hadith_count);
+        for (int n = content::first_hadith; n <= content::last_hadith; ++n) {
+            values.push_back({favourites_section, content::favourite_key(n), state.favourite(n) ? 1 : 0});
+        }
+        return values;
+    });
 }
 
-bool SettingsStore::save_loop(bool loop) { return save({{settings_section, "loop", loop ? 1 : 0}}); }
+bool SettingsStore::save_loop(bool loop) {
+    return save([loop](const std::string&) {
+        return std::vector<SettingsValue>{{settings_section, "loop", loop ? 1 : 0}};
+    });
+}
 
-bool SettingsStore::save_tour_done() { return save({{settings_section, "tool_tip", 0}}); }
+bool SettingsStore::save_tour_done() {
+    return save([](const std::string&) { return std::vector<SettingsValue>{{settings_section, "tool_tip", 0}}; });
+}
 
-bool SettingsStore::save(const std::vector<SettingsValue>& values) {
-    const std::string text = write_settings_text(read_file(path_), values);
-    remove_stale_temporaries(path_);
+template <typename ValuesFor>
+bool SettingsStore::save(ValuesFor values_for) {
+    // Held from the read to the rename: no other copy saves in between, whose
+    // change this save would write over with the old text.
+    const FileLock lock(lock_path_, lock_wait_);
+    const std::string old_text = read_file(path_);
+    const std::string text = write_settings_text(old_text, values_for(old_text));
+    // A temporary is only stale while nobody holds the lock: one beside a
+    // held lock may be another copy's save in progress.
+    if (!lock.held_elsewhere()) remove_stale_temporaries(path_);
     std::string reason = "the settings text could not be built";
     // Empty text is never a valid result: it would wipe the file.
-    if (!text.empty() && write_atomically(path_, text, reason)) return true;
+    if (!text.empty() && write_atomically(path_, text, reason)) {
+        if (!lock.locked()) report_unlocked(lock.reason());
+        return true;
+    }
     report_failure(reason);
     return false;
 }
@@ -249,6 +330,15 @@ void SettingsStore::report_failure(const std::string& reason) {
     failure_reported_ = true;
     std::cerr << "hadith-reader: settings: cannot save " << path_ << ": " << reason
               << "; changes last only until the app ends\n";
+}
+
+// Said once per run, and only for saves that went ahead: a save that failed
+// is told by report_failure.
+void SettingsStore::report_unlocked(const std::string& reason) {
+    if (unlocked_reported_) return;
+    unlocked_reported_ = true;
+    std::cerr << "hadith-reader: settings: cannot lock " << lock_path_ << ": " << reason
+              << "; saving without it, so another copy of the app saving at the same moment may undo a change\n";
 }
 
 }  // namespace core

@@ -2,8 +2,11 @@
 // Every operation opens the file, reads or writes, and closes it again.
 // A write is atomic: a temporary file beside it, flushed and synced, is
 // renamed over the old one, so a crash or a full disk never leaves a broken file.
+// A save holds a lock on "<file>.lock" beside it while it reads and rewrites
+// the file, so that two copies of the app on one folder keep each other's changes.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -14,6 +17,10 @@ namespace core {
 
 // A file larger than this was not written by the app and reads as corrupt.
 constexpr std::size_t settings_size_cap = 64 * 1024;
+
+// How long a save tries for the lock before it saves without it: well within
+// one frame, since every save runs on the frame loop.
+constexpr std::chrono::milliseconds settings_lock_wait{8};
 
 // One key the store writes, with its value.
 struct SettingsValue {
@@ -37,27 +44,42 @@ std::string write_settings_text(const std::string& old_text, const std::vector<S
 
 class SettingsStore {
 public:
-    explicit SettingsStore(std::string path);
+    explicit SettingsStore(std::string path, std::chrono::milliseconds lock_wait = settings_lock_wait);
 
     // settings/loop (0), settings/tool_tip (1), then favourites/fav1..fav42 (0).
     void load_all(AppState& state) const;
     // favourites/fav1..fav42 only, replacing the flags in memory.
     void reload_favourites(AppState& state) const;
-    // Each save writes only its own keys and keeps every other stored value.
-    // They return false when the file could not be written; the old file stays,
-    // and the first such failure is told once on stderr.
-    bool save_favourites(const AppState& state);
+    // Each save reads the file as it is now, writes only its own keys and
+    // keeps every other stored value, so what another copy of the app saved
+    // in the meantime stays. They return false when the file could not be
+    // written; the old file stays, and the first such failure is told once on
+    // stderr. A lock that cannot be had within the wait is told once too, and
+    // the save goes ahead without it.
+    //
+    // Writes the flag of `hadith` from `state` (none when it is no hadith
+    // number) and keeps the file's other flags, which `state` takes on too,
+    // so that it shows what other copies marked. The file always gets all 42
+    // keys. A file that is missing, empty or not usable settings text has no
+    // flags to keep: then all 42 are written from `state`.
+    bool save_favourite(AppState& state, int hadith);
     bool save_loop(bool loop);
     bool save_tour_done();
 
     const std::string& path() const { return path_; }
 
 private:
-    bool save(const std::vector<SettingsValue>& values);
+    // Under the lock: `values_for` picks the keys to write from the file's text.
+    template <typename ValuesFor>
+    bool save(ValuesFor values_for);
     void report_failure(const std::string& reason);
+    void report_unlocked(const std::string& reason);
 
     std::string path_;
+    std::string lock_path_;
+    std::chrono::milliseconds lock_wait_;
     bool failure_reported_ = false;
+    bool unlocked_reported_ = false;
 };
 
 }  // namespace core

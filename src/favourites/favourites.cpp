@@ -33,7 +33,7 @@ const platform::Color heading_colour{255, 255, 255};
 void toggle_favourite(core::Services& s, Scene& scene, Element& control, bool flag, std::string_view new_kind) {
     if (content::Catalogue::valid(s.state.hadith)) s.state.favourite(s.state.hadith) = flag;
     scene.change_kind(control, new_kind);
-    s.settings.save_favourites(s.state);
+    s.settings.save_favourite(s.state, s.state.hadith);
 }
 
 // The favourites screen: the marker, a Menu button, the flags read afresh

@@ -1,7 +1,9 @@
 // Tests of the settings store: defaults, saves, leftover files, failed writes.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +13,8 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -57,6 +61,16 @@ std::vector<std::pair<std::string, std::string>> section_entries(const std::stri
         }
     }
     return entries;
+}
+
+// The favourites section holds fav1..fav42 in that order, 1 for `marked`, 0 for the others.
+void expect_whole_favourites_section(const std::string& text, const std::set<int>& marked) {
+    const auto favs = section_entries(text, "favourites");
+    ASSERT_EQ(favs.size(), 42u) << text;
+    for (int n = 1; n <= 42; ++n) {
+        EXPECT_EQ(favs[static_cast<std::size_t>(n - 1)].first, "fav" + std::to_string(n));
+        EXPECT_EQ(favs[static_cast<std::size_t>(n - 1)].second, marked.count(n) ? "1" : "0") << text;
+    }
 }
 
 std::vector<std::string> temporaries_in(const std::string& folder) {
@@ -117,15 +131,10 @@ TEST(SettingsStore, FirstFavouriteOnFreshInstallWritesAll42KeysInOrder) {
     AppState s;
     store.load_all(s);
     s.favourite(7) = 1;
-    ASSERT_TRUE(store.save_favourites(s));
+    ASSERT_TRUE(store.save_favourite(s, 7));
 
     const std::string text = read_file(dir.file("data.ini"));
-    const auto favs = section_entries(text, "favourites");
-    ASSERT_EQ(favs.size(), 42u) << text;
-    for (int n = 1; n <= 42; ++n) {
-        EXPECT_EQ(favs[static_cast<std::size_t>(n - 1)].first, "fav" + std::to_string(n));
-        EXPECT_EQ(favs[static_cast<std::size_t>(n - 1)].second, n == 7 ? "1" : "0");
-    }
+    expect_whole_favourites_section(text, {7});
     EXPECT_TRUE(section_entries(text, "settings").empty()) << "only the favourites were saved";
 
     AppState back = scribbled_state();
@@ -163,8 +172,9 @@ TEST(SettingsStore, EachSaveKeepsTheKeysItDoesNotWrite) {
     AppState s;
     store.load_all(s);
     s.favourite(3) = 0;
+    ASSERT_TRUE(store.save_favourite(s, 3));
     s.favourite(12) = 1;
-    ASSERT_TRUE(store.save_favourites(s));
+    ASSERT_TRUE(store.save_favourite(s, 12));
     ASSERT_TRUE(store.save_tour_done());
 
     AppState back = scribbled_state();
@@ -303,7 +313,7 @@ TEST(SettingsStore, SaveOverAnyLeftoverFileWritesACleanFile) {
         AppState s;
         store.load_all(s);
         s.favourite(42) = 1;
-        ASSERT_TRUE(store.save_favourites(s));
+        ASSERT_TRUE(store.save_favourite(s, 42));
         AppState back = scribbled_state();
         store.load_all(back);
         EXPECT_EQ(favourites(back), favourites(s));
@@ -311,6 +321,74 @@ TEST(SettingsStore, SaveOverAnyLeftoverFileWritesACleanFile) {
         EXPECT_EQ(back.tool_tip, s.tool_tip);
         EXPECT_TRUE(core::read_settings_text(read_file(dir.file("data.ini")), back));
         EXPECT_TRUE(temporaries_in(dir.path()).empty()) << "stale temporaries are removed by a save";
+    }
+}
+
+// Two copies of the app on one folder, each saving what it changed.
+TEST(SettingsStore, TwoCopiesOnOneFolderKeepEachOthersChanges) {
+    TempDir dir;
+    write_file(dir.file("data.ini"), full_file);
+    SettingsStore first(dir.file("data.ini")), second(dir.file("data.ini"));
+    AppState a, b;
+    first.load_all(a);
+    second.load_all(b);
+
+    a.favourite(5) = 1;
+    ASSERT_TRUE(first.save_favourite(a, 5));
+    a.loop = 0;
+    ASSERT_TRUE(first.save_loop(0));
+    b.favourite(41) = 0;
+    ASSERT_TRUE(second.save_favourite(b, 41));
+
+    const std::string text = read_file(dir.file("data.ini"));
+    expect_whole_favourites_section(text, {3, 5});
+    AppState back;
+    ASSERT_TRUE(core::read_settings_text(text, back));
+    EXPECT_EQ(back.loop, 0);
+    EXPECT_EQ(back.tool_tip, 0);
+    EXPECT_EQ(section_entries(text, "extra"), section_entries(full_file, "extra"));
+
+    // The second copy's flags took on the first one's mark; its loop, shown
+    // by the control on its screen, stays until its next load.
+    EXPECT_EQ(b.favourite(5), 1);
+    EXPECT_EQ(b.loop, 1);
+    first.reload_favourites(a);
+    EXPECT_EQ(favourites(a), favourites(b));
+}
+
+// A favourite save keeps the flags of a usable file, and writes those in
+// memory where the file holds none to keep.
+TEST(SettingsStore, FavouriteSaveKeepsTheFileFlagsOnlyWhenTheFileIsUsable) {
+    const struct {
+        const char* name;
+        bool file;  // false: deleted since the load
+        std::string text;
+        std::vector<int> marked;
+    } cases[] = {
+        {"deleted", false, "", {3, 9, 20}},
+        {"empty", true, "", {3, 9, 20}},
+        {"NUL byte", true, std::string("[favourites]\nfav9=1\n\0\n", 22), {3, 9, 20}},
+        {"section header without ]", true, "[favourites\nfav9=0\n", {3, 9, 20}},
+        {"over 64 KB", true, padded_to("[favourites]\nfav9=0\n", core::settings_size_cap + 1), {3, 9, 20}},
+        {"usable, another copy unmarked 20", true, "[favourites]\nfav9=1\nfav20=0\n", {3, 9}},
+        {"usable, without the favourites section", true, "[settings]\nloop=1\n", {3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        // As loaded at the start: hadith 9 and 20 were marked.
+        AppState s;
+        s.favourite(9) = s.favourite(20) = 1;
+        if (c.file) write_file(dir.file("data.ini"), c.text);
+        SettingsStore store(dir.file("data.ini"));
+        s.favourite(3) = 1;
+        ASSERT_TRUE(store.save_favourite(s, 3));
+        AppState back;
+        store.load_all(back);
+        std::vector<int> expected(42, 0);
+        for (int n : c.marked) expected[static_cast<std::size_t>(n - 1)] = 1;
+        EXPECT_EQ(favourites(back), expected);
+        EXPECT_EQ(favourites(s), expected);
     }
 }
 
@@ -350,7 +428,7 @@ TEST(SettingsStore, SaveThatCannotWriteKeepsOldFileAndReportsOnce) {
         const AppState before = s;
 
         testing::internal::CaptureStderr();
-        EXPECT_FALSE(store.save_favourites(s));
+        EXPECT_FALSE(store.save_favourite(s, 4));
         EXPECT_FALSE(store.save_loop(1));
         EXPECT_FALSE(store.save_tour_done());
         const std::string said = testing::internal::GetCapturedStderr();
@@ -395,7 +473,7 @@ TEST(SettingsStore, FullDiskKeepsOldFileAndReportsOnce) {
         s.favourite(20) = 1;
         const AppState before = s;
         int failures = 0;
-        failures += !store.save_favourites(s);
+        failures += !store.save_favourite(s, 20);
         failures += !store.save_loop(0);
         failures += !store.save_tour_done();
         if (favourites(s) != favourites(before)) ::_exit(11);
@@ -416,6 +494,133 @@ TEST(SettingsStore, FullDiskKeepsOldFileAndReportsOnce) {
     EXPECT_EQ(line_count(said), 1) << said;
     EXPECT_NE(said.find(path), std::string::npos) << said;
     EXPECT_NE(said.find("File too large"), std::string::npos) << said;
+}
+
+// A process that holds the lock on `lock_path` until it is killed.
+class LockHolder {
+public:
+    explicit LockHolder(const std::string& lock_path) {
+        int ready[2];
+        if (::pipe(ready) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT, 0600);
+            if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::write(ready[1], "r", 1) != 1) ::_exit(1);
+            for (;;) ::pause();
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        if (pid_ > 0 && ::read(ready[0], &byte, 1) != 1) kill();
+        ::close(ready[0]);
+    }
+    ~LockHolder() { kill(); }
+    bool holds() const { return pid_ > 0; }
+    // The lock dies with it; the lock file stays.
+    void kill() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// A lock not had within the wait: the save goes ahead without it, says so
+// once, naming the lock file, and keeps what it keeps with the lock.
+TEST(SettingsStore, SaveWithoutTheLockWhenItCannotBeHadSaysSoOnce) {
+    const struct {
+        const char* name;
+        std::function<void(const TempDir&, std::unique_ptr<LockHolder>&)> make;
+    } cases[] = {
+        {"held by another process past the wait",
+         [](const TempDir& d, std::unique_ptr<LockHolder>& holder) {
+             holder = std::make_unique<LockHolder>(d.file("data.ini.lock"));
+         }},
+        {"a folder in the lock file's place", [](const TempDir& d, auto&) { fs::create_directory(d.file("data.ini.lock")); }},
+        {"a link in the lock file's place",
+         [](const TempDir& d, auto&) { fs::create_symlink(d.file("elsewhere"), d.file("data.ini.lock")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        write_file(dir.file("data.ini"), full_file);
+        std::unique_ptr<LockHolder> holder;
+        c.make(dir, holder);
+        if (holder) {
+            ASSERT_TRUE(holder->holds());
+        }
+        // What may be the other process's save in progress.
+        write_file(dir.file("data.ini.tmp-Ab12Cd"), "[favourites]\nfav40=1\n");
+        SettingsStore store(dir.file("data.ini"));
+        AppState s;
+        store.load_all(s);
+
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(store.save_loop(0));
+        s.favourite(7) = 1;
+        EXPECT_TRUE(store.save_favourite(s, 7));
+        const std::string said = testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(line_count(said), 1) << said;
+        EXPECT_NE(said.find("cannot lock " + dir.file("data.ini.lock") + ": "), std::string::npos) << said;
+        AppState back;
+        store.load_all(back);
+        EXPECT_EQ(back.loop, 0);
+        EXPECT_EQ(back.tool_tip, 0);
+        for (int n = 1; n <= 42; ++n) EXPECT_EQ(back.favourite(n), n == 3 || n == 7 || n == 41 ? 1 : 0) << n;
+        EXPECT_EQ(section_entries(read_file(dir.file("data.ini")), "extra"), section_entries(full_file, "extra"));
+        EXPECT_FALSE(fs::exists(dir.file("elsewhere"))) << "the link is not followed";
+        if (holder) {
+            EXPECT_EQ(temporaries_in(dir.path()), std::vector<std::string>{"data.ini.tmp-Ab12Cd"})
+                << "a temporary beside a held lock is left alone";
+        }
+    }
+}
+
+// A lock file left behind, by a killed copy of the app or anything else,
+// stops neither a start nor a save, and no save writes to it.
+TEST(SettingsStore, LockFileLeftBehindStopsNothing) {
+    const struct {
+        const char* name;
+        const char* contents;  // nullptr: left by a process killed while it held the lock
+    } cases[] = {
+        {"left by a killed process", nullptr},
+        {"holding text", "12345\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string lock = dir.file("data.ini.lock");
+        write_file(dir.file("data.ini"), full_file);
+        write_file(dir.file("data.ini.tmp-Ab12Cd"), "[favourites]\nfav40=1\n");
+        if (c.contents) {
+            write_file(lock, c.contents);
+        } else {
+            LockHolder holder(lock);
+            ASSERT_TRUE(holder.holds());
+        }
+        ASSERT_TRUE(fs::exists(lock));
+
+        testing::internal::CaptureStderr();
+        SettingsStore store(dir.file("data.ini"));
+        AppState s;
+        store.load_all(s);
+        EXPECT_EQ(s.loop, 1);
+        EXPECT_TRUE(store.save_loop(0));
+        s.favourite(7) = 1;
+        EXPECT_TRUE(store.save_favourite(s, 7));
+        EXPECT_TRUE(store.save_tour_done());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the lock was had";
+
+        AppState back;
+        store.load_all(back);
+        EXPECT_EQ(back.loop, 0);
+        EXPECT_EQ(back.favourite(7), 1);
+        EXPECT_EQ(read_file(lock), c.contents ? c.contents : "");
+        EXPECT_TRUE(temporaries_in(dir.path()).empty()) << "stale temporaries are removed under the lock";
+    }
 }
 
 }  // namespace
