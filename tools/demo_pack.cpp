@@ -139,7 +139,7 @@ void describe_pages(DemoPack& p, const content::Catalogue& catalogue) {
                 parts == 1 ? r.segments : (part_index == 0 ? segments_on_first_part : r.segments - segments_on_first_part);
             const int block_h = (part_h - arabic_page_top - page_margin) / in_part;
             SegmentBlock s;
-            s.segment_id = r.number * 100 + k;
+            s.segment_id = content::segment_id(r.number, k);
             s.part = r.arabic_parts[static_cast<std::size_t>(part_index)];
             s.top = arabic_page_top + block_h * ((k - 1) % per_part);
             s.height = block_h;
@@ -191,7 +191,7 @@ content::ContentPack demo_pack_in_memory(const content::Catalogue& catalogue) {
 std::string overlay_parts_text(const DemoPack& pack, const content::Catalogue& catalogue) {
     std::string out;
     for (const SegmentBlock& s : pack.segments) {
-        if (!catalogue.is_multi_part_arabic(s.segment_id / 100)) continue;
+        if (!catalogue.is_multi_part_arabic(content::hadith_of_segment_id(s.segment_id))) continue;
         out += content::segment_overlay(s.segment_id) + " " + s.part + "\n";
     }
     return out;

@@ -107,7 +107,7 @@ bool write_pack(const fs::path& dir) {
                                                     tools::demo_sample_rate);
                         }});
         for (int k = 1; k <= r.segments; ++k) {
-            const fs::path seg = dir / "sounds" / (std::to_string(r.number * 100 + k) + ".wav");
+            const fs::path seg = dir / "sounds" / (std::to_string(content::segment_id(r.number, k)) + ".wav");
             jobs.push_back({seg.filename().string(), r.seconds * 4000.0 / r.segments, [r, k, seg](tools::Fonts&) {
                                 return tools::write_wav(seg.string(),
                                                         tools::segment_samples(r.number, k, r.segments, r.seconds),

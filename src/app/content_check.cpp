@@ -263,7 +263,7 @@ private:
     void check_sounds() {
         for (const HadithRecord& r : catalogue_.all()) {
             check_sound(r.number, r.seconds);
-            for (int k = 1; k <= r.segments; ++k) check_sound(r.number * 100 + k, 0);
+            for (int k = 1; k <= r.segments; ++k) check_sound(content::segment_id(r.number, k), 0);
         }
     }
 
@@ -438,7 +438,7 @@ private:
         for (const HadithRecord& r : catalogue_.all()) {
             if (r.arabic_parts.size() < 2) continue;
             for (int k = 1; k <= r.segments; ++k) {
-                const int id = r.number * 100 + k;
+                const int id = content::segment_id(r.number, k);
                 if (named.count(id)) continue;
                 problem(present ? "overlays.txt: no line for " + content::segment_overlay(id)
                                 : "overlays.txt: missing (needed for " + content::segment_overlay(id) + ")");

@@ -98,7 +98,7 @@ Catalogue::Catalogue() {
         rec.arrival_releases_textures = r.n == hadith_releasing_textures;
         if (r.n == hadith_with_english_margin) rec.english_end_margin = english_margin_of_hadith_4;
         for (const OverlayRule& o : built_in_overlays) {
-            if (o.segment_id / 100 == r.n) rec.overlay_rules.push_back(o);
+            if (hadith_of_segment_id(o.segment_id) == r.n) rec.overlay_rules.push_back(o);
         }
         records_.push_back(std::move(rec));
     }
@@ -170,12 +170,12 @@ std::vector<std::string> Catalogue::multi_part_first_parts() const {
 
 int Catalogue::last_segment_id(int hadith) const {
     const HadithRecord* r = find(hadith);
-    return r ? hadith * 100 + r->segments : 0;
+    return r ? segment_id(hadith, r->segments) : 0;
 }
 
 int Catalogue::hadith_of_segment(int segment_id) const {
-    const int n = segment_id / 100;
-    const int k = segment_id % 100;
+    const int n = hadith_of_segment_id(segment_id);
+    const int k = index_of_segment_id(segment_id);
     const HadithRecord* r = find(n);
     return r && k >= 1 && k <= r->segments ? n : 0;
 }

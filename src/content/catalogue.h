@@ -12,6 +12,13 @@ constexpr int last_hadith = 42;
 
 enum class TitleForm { one_line, two_lines, two_lines_small };
 
+// Segment ids: segment k (from 1) of hadith N is N x 100 + k; N x 100 itself
+// names no segment and is `playing` before the first segment is stepped to.
+constexpr int segment_id(int hadith, int k) { return hadith * 100 + k; }
+constexpr int before_first_segment(int hadith) { return segment_id(hadith, 0); }
+constexpr int hadith_of_segment_id(int id) { return id / 100; }
+constexpr int index_of_segment_id(int id) { return id % 100; }
+
 // A segment overlay that the built-in content treats apart from the rest.
 struct OverlayRule {
     int segment_id = 0;
@@ -67,7 +74,7 @@ public:
     // The first parts of every page in parts, English and Arabic.
     std::vector<std::string> multi_part_first_parts() const;
 
-    int first_segment_id(int hadith) const { return hadith * 100 + 1; }
+    int first_segment_id(int hadith) const { return segment_id(hadith, 1); }
     int last_segment_id(int hadith) const;
     // Hadith number of a segment id, or 0 when the id names no segment.
     int hadith_of_segment(int segment_id) const;

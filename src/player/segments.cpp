@@ -63,7 +63,8 @@ void define_overlay(scene::BehaviourRegistry& registry, const core::Services& s,
 void remove_segment_overlays(scene::Scene& scene, const content::Catalogue& catalogue, int hadith) {
     const content::HadithRecord* record = catalogue.find(hadith);
     if (!record) return;
-    for (int k = 1; k <= record->segments; ++k) scene.remove_kind(content::segment_overlay(hadith * 100 + k));
+    for (int k = 1; k <= record->segments; ++k)
+        scene.remove_kind(content::segment_overlay(content::segment_id(hadith, k)));
 }
 
 void register_segments(scene::BehaviourRegistry& registry, core::Services& services) {
@@ -74,7 +75,8 @@ void register_segments(scene::BehaviourRegistry& registry, core::Services& servi
         .on(scene::Event::pressed_on, [s](scene::Scene& scene, scene::Element&) { step(scene, *s, +1); });
 
     for (const content::HadithRecord& record : services.catalogue.all()) {
-        for (int k = 1; k <= record.segments; ++k) define_overlay(registry, services, record, record.number * 100 + k);
+        for (int k = 1; k <= record.segments; ++k)
+            define_overlay(registry, services, record, content::segment_id(record.number, k));
     }
 }
 

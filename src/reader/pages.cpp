@@ -112,7 +112,7 @@ void register_arabic(scene::BehaviourRegistry& registry, core::Services* s, cons
     first.on(Event::created, [s, n, multi, &record](Scene& scene, Element& self) {
         core::AppState& state = s->state;
         state.hadith = n;
-        state.playing = n * 100;
+        state.playing = content::before_first_segment(n);
         if (multi) {
             self.data<DragAnchor>() = {state.just_swiped ? 0 : scene.touch_y(), false};
             scene.create(record.arabic_parts[1], self.x, self.height);
