@@ -6,13 +6,17 @@
 # make fuzz  — builds the libFuzzer targets with clang in $(FUZZ_BUILD) and runs each
 #              for FUZZ_SECONDS over its corpus in fuzz/corpus/<target>/
 # make bench — installs what is missing, builds the benchmarks (Release, build-bench/), prints every figure
+# make install PREFIX=/usr/local [DESTDIR=...] — builds and installs the app, its tools, demo pack and desktop files
+# make package — builds the Debian package into $(BUILD)/package/
+# make check-install — as root: installs into a temporary DESTDIR, validates the desktop files, builds the
+#              package, runs lintian, installs it, runs it headless and removes it (packaging/check-install.sh)
 BUILD ?= build
 BENCH_BUILD ?= build-bench
 JOBS ?= $(shell nproc)
 PACKAGES = cmake make g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev \
            libsimpleini-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-hosny-amiri
 
-.PHONY: deps configure build run test soak test-sanitize fuzz bench clean
+.PHONY: deps configure build run test soak test-sanitize fuzz bench install package check-install clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
@@ -92,6 +96,22 @@ bench: deps
 	@cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DHADITH_BENCH=ON > /dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@BENCH_BUILD=$(BENCH_BUILD) sh bench/run.sh
+
+PREFIX ?= /usr/local
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The package's dependencies are read from the binaries (dpkg-shlibdeps, and
+# file to find them); the check adds the validators and lintian.
+PACKAGE_TOOLS = dpkg-dev file
+CHECK_TOOLS = desktop-file-utils appstream lintian
+package: PACKAGES += $(PACKAGE_TOOLS)
+package: build
+	cmake --build $(BUILD) --target package
+
+check-install: PACKAGES += $(PACKAGE_TOOLS) $(CHECK_TOOLS)
+check-install: build
+	bash packaging/check-install.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)

@@ -11,11 +11,16 @@
 
 #include "app/content_check.h"
 #include "app/sdl_app.h"
+#include "platform/sdl/sdl_base_path.h"
 #include "platform/url_check.h"
 
 
 #ifndef HADITH_DEFAULT_CONTENT
 #define HADITH_DEFAULT_CONTENT "demo-content"
+#endif
+
+#ifndef HADITH_VERSION
+#define HADITH_VERSION "unknown"
 #endif
 
 namespace {
@@ -24,10 +29,10 @@ constexpr const char* prefix = "hadith-reader: ";
 
 constexpr const char* usage =
     "usage: hadith-reader [--content DIR] [--data-dir DIR] [--fullscreen] [--script FILE] [--shots DIR]\n"
-    "                     [--contact-url URL] [--size WxH] [--help]\n"
+    "                     [--contact-url URL] [--size WxH] [--help] [--version]\n"
     "       hadith-reader --check-content DIR\n"
     "\n"
-    "  --content DIR        the content pack (default: the demo pack built with the app)\n"
+    "  --content DIR        the content pack (default: the installed demo pack, else the build's)\n"
     "  --data-dir DIR       where data.ini is kept (default: the per-user preference folder)\n"
     "  --fullscreen         run full screen\n"
     "  --script FILE        play the commands of FILE as fast as frames can be computed, then end\n"
@@ -35,21 +40,25 @@ constexpr const char* usage =
     "  --contact-url URL    the https address the contact screen opens\n"
     "  --size WxH           the window's size on the desktop (default 720x1280, smaller on a small display)\n"
     "  --check-content DIR  check a content pack, list its problems and end\n"
-    "  --help               show this text\n";
+    "  --help               show this text\n"
+    "  --version            show the version\n";
 
 bool is_directory(const std::string& path) {
     std::error_code ec;
     return std::filesystem::is_directory(path, ec);
 }
 
-// The demo pack beside the binary, else the one the build made.
+// The installed demo pack (bin/../share/...), the one beside the binary in
+// its build folder, else the one the build made.
 std::string default_content() {
-    if (char* base = SDL_GetBasePath()) {
-        std::string beside = std::string(base) + "demo-content";
-        SDL_free(base);
-        if (is_directory(beside)) return beside;
-    }
-    return HADITH_DEFAULT_CONTENT;
+    std::string found = platform::sdl::find_beside_binary(
+        {
+#ifdef HADITH_INSTALLED_CONTENT
+            HADITH_INSTALLED_CONTENT,
+#endif
+            "demo-content"},
+        platform::sdl::PathKind::folder);
+    return found.empty() ? HADITH_DEFAULT_CONTENT : found;
 }
 
 bool parse_size(const std::string& text, int& w, int& h) {
@@ -96,6 +105,9 @@ int main(int argc, char** argv) {
         };
         if (a == "--help" || a == "-h") {
             std::cout << usage;
+            return 0;
+        } else if (a == "--version") {
+            std::cout << "hadith-reader " << HADITH_VERSION << "\n";
             return 0;
         } else if (a == "--fullscreen") {
             o.fullscreen = true;

@@ -2,7 +2,31 @@
 
 #include <algorithm>
 
+#include <SDL_image.h>
+
+#include "platform/sdl/sdl_base_path.h"
+
 namespace platform::sdl {
+
+namespace {
+
+// The app's icon on the window's frame and in the task switcher, from the
+// installed icon set or the build's. Without one the window keeps the
+// desktop's default icon: nothing else depends on it.
+void set_window_icon(SDL_Window* window) {
+#if defined(HADITH_INSTALLED_ICON) && defined(HADITH_BUILT_ICON)
+    const std::string path = find_beside_binary({HADITH_INSTALLED_ICON, HADITH_BUILT_ICON}, PathKind::file);
+    if (path.empty()) return;
+    if (SDL_Surface* icon = IMG_Load(path.c_str())) {
+        SDL_SetWindowIcon(window, icon);
+        SDL_FreeSurface(icon);
+    }
+#else
+    (void)window;
+#endif
+}
+
+}  // namespace
 
 SdlWindow::~SdlWindow() {
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -32,6 +56,7 @@ bool SdlWindow::open(const WindowOptions& o, std::string& error) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
     }
+    set_window_icon(window_);
     renderer_ = SDL_CreateRenderer(window_, -1, o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     // Without a vsync-capable renderer, take whatever works.
     if (!renderer_ && o.vsync) renderer_ = SDL_CreateRenderer(window_, -1, 0);

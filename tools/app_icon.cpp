@@ -1,0 +1,119 @@
+// make_app_icon DIR NAME SIZE...: paints the app's icon, an open book under
+// an eight-pointed star on a dark tile, as DIR/SIZExSIZE/apps/NAME.png for
+// each size. Every size is drawn from the shapes, not scaled from another.
+#include <cmath>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "canvas.h"
+
+namespace {
+
+using tools::Rgba;
+
+const Rgba tile{58, 42, 35};
+const Rgba rim{196, 154, 60};
+const Rgba cover{150, 110, 50};
+const Rgba page{250, 245, 232};
+const Rgba ink{128, 84, 65};
+
+using Points = std::vector<std::pair<double, double>>;
+
+// The shapes are laid out on a unit square and scaled to the icon's size.
+Points scaled(const Points& unit, double size) {
+    Points out;
+    for (const auto& [x, y] : unit) out.emplace_back(x * size, y * size);
+    return out;
+}
+
+// The left page's outline; the right page is its mirror image.
+Points left_page(double spread) {
+    return {{0.5 - 0.012, 0.40}, {0.5 - spread, 0.33}, {0.5 - spread, 0.76}, {0.5 - 0.012, 0.83}};
+}
+
+Points mirrored(const Points& p) {
+    Points out;
+    for (const auto& [x, y] : p) out.emplace_back(1.0 - x, y);
+    return out;
+}
+
+// A line of writing across the left page at height `t` (0 top, 1 bottom of
+// the page's sloped band), as a thin quadrilateral.
+Points left_line(double t, double thickness) {
+    const double x0 = 0.5 - 0.30, x1 = 0.5 - 0.06;
+    auto y_at = [t](double x) {
+        // The page's top edge runs from 0.33 at the outer edge to 0.40 at the spine.
+        const double top = 0.33 + (x - 0.18) / (0.5 - 0.18) * 0.07;
+        return top + 0.09 + t * 0.27;
+    };
+    return {{x0, y_at(x0)}, {x1, y_at(x1)}, {x1, y_at(x1) + thickness}, {x0, y_at(x0) + thickness}};
+}
+
+Points star(double cx, double cy, double outer, double inner) {
+    Points out;
+    constexpr double pi = 3.14159265358979323846;
+    for (int i = 0; i < 16; ++i) {
+        const double a = pi * i / 8 - pi / 2;
+        const double r = i % 2 == 0 ? outer : inner;
+        out.emplace_back(cx + r * std::cos(a), cy + r * std::sin(a));
+    }
+    return out;
+}
+
+void paint(tools::Canvas& c) {
+    const double s = c.width();
+    c.rounded_rect(0.04 * s, 0.04 * s, 0.92 * s, 0.92 * s, 0.18 * s, rim);
+    c.rounded_rect(0.07 * s, 0.07 * s, 0.86 * s, 0.86 * s, 0.15 * s, tile);
+
+    // The cover shows a little below and beside the pages.
+    const Points cover_left = {{0.5, 0.43}, {0.5 - 0.35, 0.35}, {0.5 - 0.35, 0.80}, {0.5, 0.88}};
+    c.polygon(scaled(cover_left, s), cover);
+    c.polygon(scaled(mirrored(cover_left), s), cover);
+    const Points page_left = left_page(0.32);
+    c.polygon(scaled(page_left, s), page);
+    c.polygon(scaled(mirrored(page_left), s), page);
+
+    // Lines of writing, thick enough to stay visible at the smallest size.
+    const double thickness = std::max(0.035, 1.6 / s);
+    for (double t : {0.0, 0.33, 0.66}) {
+        c.polygon(scaled(left_line(t, thickness), s), ink);
+        c.polygon(scaled(mirrored(left_line(t, thickness)), s), ink);
+    }
+
+    c.polygon(scaled(star(0.5, 0.215, 0.105, 0.065), s), rim);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::cerr << "usage: make_app_icon DIR NAME SIZE...\n";
+        return 2;
+    }
+    const std::filesystem::path dir = argv[1];
+    const std::string file_name = std::string(argv[2]) + ".png";
+    for (int i = 3; i < argc; ++i) {
+        const std::string word = argv[i];
+        const bool digits = !word.empty() && word.size() <= 4 && word.find_first_not_of("0123456789") == std::string::npos;
+        const int size = digits ? std::stoi(word) : 0;
+        if (size < 16 || size > 1024) {
+            std::cerr << "make_app_icon: size '" << argv[i] << "' is not from 16 to 1024\n";
+            return 2;
+        }
+        const std::string name = std::to_string(size) + "x" + std::to_string(size);
+        const std::filesystem::path folder = dir / name / "apps";
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        tools::Canvas canvas(size, size);
+        paint(canvas);
+        const std::string path = (folder / file_name).string();
+        if (!canvas.save_png(path)) {
+            std::cerr << "make_app_icon: cannot write " << path << "\n";
+            return 1;
+        }
+    }
+    return 0;
+}
