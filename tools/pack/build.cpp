@@ -593,6 +593,19 @@ bool is_empty_folder(const fs::path& p) {
 
 }  // namespace
 
+bool add_edition_fonts(const Edition& edition, EditionFonts& fonts, Problems& problems) {
+    bool ok = true;
+    for (FontRole role : font_roles) {
+        std::string why;
+        const auto files = edition.font_files(role);
+        if (files.empty() || fonts.add(role, files, why)) continue;
+        const Setting& s = edition.settings.at(std::string("fonts.") + font_role_name(role));
+        problems.push_back({s.file.empty() ? "edition.ini" : s.file, s.line, std::string(font_role_name(role)) + ": " + why});
+        ok = false;
+    }
+    return ok;
+}
+
 BuildSummary build_pack(const BuildOptions& options, std::ostream& report) {
     BuildSummary summary;
     std::error_code ec;
@@ -621,19 +634,7 @@ BuildSummary build_pack(const BuildOptions& options, std::ostream& report) {
     Problems problems;
     const Edition edition = load_edition(source, problems);
     EditionFonts fonts;
-    for (FontRole role : font_roles) {
-        std::string why;
-        const std::string id = std::string("fonts.") + font_role_name(role);
-        const auto files = edition.font_files(role);
-        if (files.empty()) continue;
-        if (!fonts.add(role, files, why)) {
-            const std::string where = edition.where(id);
-            const std::size_t colon = where.rfind(':');
-            problems.push_back({colon == std::string::npos ? where : where.substr(0, colon),
-                                colon == std::string::npos ? 0 : std::stoi(where.substr(colon + 1)),
-                                std::string(font_role_name(role)) + ": " + why});
-        }
-    }
+    add_edition_fonts(edition, fonts, problems);
     if (!problems.empty()) {
         say_problems(problems, report);
         report << "hadith-pack: " << problems.size() << " problem(s) in " << source.string() << "; nothing was written\n";

@@ -31,6 +31,10 @@ struct BuildSummary {
 // The page style of an edition's Arabic or translation pages.
 PageStyle page_style(const Edition& edition, bool arabic);
 
+// Loads every font role of the edition; a file that is no font is a problem
+// naming the edition.ini line that names it.
+bool add_edition_fonts(const Edition& edition, EditionFonts& fonts, Problems& problems);
+
 // Problems and progress go to `report`, one line each.
 BuildSummary build_pack(const BuildOptions& options, std::ostream& report);
 

@@ -143,12 +143,9 @@ bool write_source(const fs::path& dir, std::ostream& report) {
     Problems problems;
     const Edition edition = load_edition(dir, problems);
     EditionFonts fonts;
-    for (FontRole role : font_roles) {
-        std::string why;
-        if (!fonts.add(role, edition.font_files(role), why)) {
-            report << "make_demo_edition: " << why << "\n";
-            return false;
-        }
+    if (!add_edition_fonts(edition, fonts, problems)) {
+        for (const Problem& p : problems) report << "make_demo_edition: " << p.text() << "\n";
+        return false;
     }
     PangoFontMap* map = fonts.new_font_map();
     PangoContext* context = new_context(map);

@@ -48,11 +48,8 @@ struct Laid {
     explicit Laid(const fs::path& source) {
         pack::Problems problems;
         edition = pack::load_edition(source, problems);
+        EXPECT_TRUE(pack::add_edition_fonts(edition, fonts, problems));
         EXPECT_TRUE(problems.empty()) << problems.front().text();
-        for (pack::FontRole role : pack::font_roles) {
-            std::string why;
-            EXPECT_TRUE(fonts.add(role, edition.font_files(role), why)) << why;
-        }
         map = fonts.new_font_map();
         context = pack::new_context(map);
         type = std::make_unique<pack::Typesetter>(fonts, context);

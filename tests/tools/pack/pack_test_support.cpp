@@ -12,16 +12,6 @@
 
 namespace pack_testing {
 
-TempDir::TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "hadith-pack-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-}
-
 std::string slurp(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::stringstream s;

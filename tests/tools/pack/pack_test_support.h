@@ -7,21 +7,16 @@
 #include <vector>
 
 #include "build.h"
+#include "support/app_harness.h"
 
 namespace pack_testing {
 
 namespace fs = std::filesystem;
 
-class TempDir {
+// The tests' temporary folder, its path as a filesystem path.
+class TempDir : public testing_support::TempDir {
 public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
+    fs::path path() const { return fs::path(testing_support::TempDir::path()); }
 };
 
 // A recording of `seconds` of tones at `rate`, in a libsndfile format (SF_FORMAT_...).
