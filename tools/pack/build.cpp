@@ -26,7 +26,6 @@
 #include "images.h"
 #include "layout.h"
 #include "pack_folder.h"
-#include "reader/reader_ops.h"
 
 namespace pack {
 
