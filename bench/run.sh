@@ -23,6 +23,9 @@ echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -
 echo
 echo "== Frame step"
 run frame_bench --benchmark_min_time=0.5
+echo
+echo "== Edition build (hadith-pack on the generated demo edition)"
+run pack_bench
 if [ -z "$content" ]; then
     echo
     echo "(no generated demo content pack: drawing, start-up and memory not measured)"

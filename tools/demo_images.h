@@ -21,8 +21,4 @@ struct PaintContext {
 std::unique_ptr<Canvas> paint_demo_image(const std::string& name, platform::Size size, const PaintContext& ctx,
                                          Fonts& fonts);
 
-// The list button's label: the title without its "Hadith N: on" lead, cut
-// at the line break.
-std::string short_title(const std::string& title);
-
 }  // namespace tools

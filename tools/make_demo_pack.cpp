@@ -7,8 +7,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -139,21 +137,6 @@ bool write_pack(const fs::path& dir) {
     return !ec;
 }
 
-// Removes temporary folders that generator runs killed part way left behind:
-// "<target>.tmp-<pid>" whose process is gone.
-void remove_stale_temporaries(const fs::path& target) {
-    std::error_code ec;
-    const std::string prefix = target.filename().string() + ".tmp-";
-    for (const auto& e : fs::directory_iterator(target.parent_path(), ec)) {
-        const std::string name = e.path().filename().string();
-        if (name.compare(0, prefix.size(), prefix) != 0) continue;
-        const std::string digits = name.substr(prefix.size());
-        if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
-        const pid_t pid = static_cast<pid_t>(std::stol(digits));
-        if (::kill(pid, 0) != 0 && errno == ESRCH) fs::remove_all(e.path(), ec);
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -175,7 +158,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::error_code ec;
-    remove_stale_temporaries(target);
+    tools::remove_stale_temporaries(target);
     fs::remove_all(fresh, ec);
     bool ok = write_pack(fresh) && tools::replace_folder(fresh, target);
     if (!ok) {

@@ -1,6 +1,8 @@
 // Swapping a finished pack folder into place.
 #include "pack_folder.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -32,6 +34,19 @@ bool replace_folder(const fs::path& fresh, const fs::path& target) {
     }
     fs::remove_all(old, ec);
     return true;
+}
+
+void remove_stale_temporaries(const fs::path& target) {
+    std::error_code ec;
+    const std::string prefix = target.filename().string() + ".tmp-";
+    for (const auto& e : fs::directory_iterator(target.parent_path(), ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string digits = name.substr(prefix.size());
+        if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(digits));
+        if (::kill(pid, 0) != 0 && errno == ESRCH) fs::remove_all(e.path(), ec);
+    }
 }
 
 }  // namespace tools

@@ -11,4 +11,8 @@ namespace tools {
 // The old folder is deleted afterwards. False leaves `target` as it was.
 bool replace_folder(const std::filesystem::path& fresh, const std::filesystem::path& target);
 
+// Removes the temporary folders "<target>.tmp-<pid>" that writers killed part
+// way left behind beside `target`: those whose process is gone.
+void remove_stale_temporaries(const std::filesystem::path& target);
+
 }  // namespace tools

@@ -1,0 +1,126 @@
+// A table of broken edition sources: each fault gives its one line naming the
+// file and line, a non-zero exit, and leaves the pack in OUT as it was.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "pack_test_support.h"
+
+namespace {
+
+using namespace pack_testing;
+
+struct Fault {
+    const char* name;
+    std::function<void(const fs::path& source)> apply;
+    const char* line;  // the start of the one problem line
+};
+
+std::string labels_with(int line, const std::string& text) {
+    std::istringstream in(slurp(fs::path(HADITH_DEMO_EDITION_SOURCE) / "hadith/03/labels.txt"));
+    std::string out, l;
+    for (int n = 1; std::getline(in, l); ++n) {
+        if (n != line) {
+            out += l + "\n";
+        } else if (!text.empty()) {
+            out += text + "\n";
+        }
+    }
+    return out;
+}
+
+// Hadith 3 lasts 43 s in 4 segments of 10.75 s.
+const Fault faults[] = {
+    {"MissingRecording", [](const fs::path& s) { fs::remove(s / "hadith/03/recitation.wav"); },
+     "hadith/03/recitation.wav: missing: no recording"},
+    {"UndecodableRecording", [](const fs::path& s) { write_text(s / "hadith/03/recitation.wav", "RIFF\x10\0\0\0WAVEjunk and more junk"); },
+     "hadith/03/recitation.wav: cannot be decoded"},
+    {"LabelOutsideTheRecording",
+     [](const fs::path& s) { write_text(s / "hadith/03/labels.txt", labels_with(4, "32.250000\t50.000000\tlast")); },
+     "hadith/03/labels.txt:4: the label ends at 50.000 s, after the end of the recording (43.000 s)"},
+    {"LabelEndsBeforeItStarts",
+     [](const fs::path& s) { write_text(s / "hadith/03/labels.txt", labels_with(2, "21.500000\t10.750000\tback")); },
+     "hadith/03/labels.txt:2: the label ends (10.75 s) before it starts (21.5 s)"},
+    {"OverlappingLabels",
+     [](const fs::path& s) { write_text(s / "hadith/03/labels.txt", labels_with(2, "9.000000\t21.500000\tearly")); },
+     "hadith/03/labels.txt:2: the label starts (9 s) before the one on line 1 ends (10.75 s): labels overlap"},
+    {"UnorderedLabels",
+     [](const fs::path& s) { write_text(s / "hadith/03/labels.txt", labels_with(3, "1.000000\t2.000000\tstray")); },
+     "hadith/03/labels.txt:3: the label starts (1 s) before the one on line 2: labels must be in order"},
+    {"LabelCountOtherThanTheParagraphs", [](const fs::path& s) { write_text(s / "hadith/03/labels.txt", labels_with(4, "")); },
+     "hadith/03/labels.txt: 3 labels, but hadith/03/arabic.txt has 4 paragraphs"},
+    {"TitleOverItsLength",
+     [](const fs::path& s) {
+         std::string titles = slurp(s / "titles.txt");
+         write_text(s / "titles.txt", titles.replace(0, titles.find('\n'), std::string(60, 'T')));
+     },
+     "titles.txt:1: a title line of 60 characters, at most 52 fit"},
+    {"CharacterTheFontCannotDraw",
+     [](const fs::path& s) { write_text(s / "hadith/03/arabic.txt", "\xe4\xb8\xad " + slurp(s / "hadith/03/arabic.txt")); },
+     "hadith/03/arabic.txt:1: U+4E2D '\xe4\xb8\xad' cannot be drawn: it is not in the arabic font (Amiri)"},
+    {"PageOfMoreThanThreeParts",
+     [](const fs::path& s) {
+         std::string text;
+         for (int i = 0; i < 12; ++i) text += slurp(s / "hadith/02/translation.txt") + "\n";
+         write_text(s / "hadith/03/translation.txt", text);
+     },
+     "hadith/03/translation.txt: the page needs"},
+    {"BadColour",
+     [](const fs::path& s) {
+         std::string ini = slurp(s / "edition.ini");
+         write_text(s / "edition.ini", ini.replace(ini.find("paper = #faf5e8"), 15, "paper = beige"));
+     },
+     "edition.ini:"},
+    {"UnknownKey", [](const fs::path& s) { write_text(s / "edition.ini", slurp(s / "edition.ini") + "btn_strat = Go\n"); },
+     "edition.ini:"},
+};
+
+// One good pack, built once, that every case tries to replace.
+TEST(BadSource, EachFaultSaysItsOneLineExitsNonZeroAndLeavesOutAsItWas) {
+    TempDir good;
+    const fs::path out = good.path() / "pack";
+    std::string report;
+    ASSERT_EQ(build(mirror_demo_source(good.path()), out, &report).exit_code, 0) << report;
+    const std::string before = snapshot(out);
+    for (const Fault& f : faults) {
+        SCOPED_TRACE(f.name);
+        TempDir dir;
+        const fs::path source = mirror_demo_source(dir.path());
+        f.apply(source);
+        const pack::BuildSummary s = build(source, out, &report);
+        EXPECT_NE(s.exit_code, 0);
+        std::istringstream in(report);
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        ASSERT_EQ(lines.size(), 2u) << "one problem and the summary:\n" << report;
+        EXPECT_EQ(lines[0].rfind(f.line, 0), 0u) << lines[0];
+        EXPECT_NE(lines[1].find("nothing was written"), std::string::npos) << lines[1];
+        EXPECT_TRUE(snapshot(out) == before) << "OUT changed";
+        // Nothing is left beside OUT either.
+        for (const auto& e : fs::directory_iterator(good.path())) {
+            EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+        }
+    }
+}
+
+// The command line: one line and exit 1 for a bad source; a folder that is
+// no pack is never taken for OUT.
+TEST(PackCommand, RefusesAFolderItDidNotMakeAndABadSource) {
+    TempDir dir;
+    write_text(dir.path() / "notes/keep.txt", "mine");
+    const fs::path source = mirror_demo_source(dir.path());
+    std::string report;
+    EXPECT_NE(build(source, dir.path() / "notes", &report).exit_code, 0);
+    EXPECT_NE(report.find("is not a pack made by hadith-pack"), std::string::npos) << report;
+    EXPECT_EQ(slurp(dir.path() / "notes/keep.txt"), "mine");
+    EXPECT_NE(build(source, source / "pack", &report).exit_code, 0);
+    EXPECT_NE(report.find("cannot be written inside its source"), std::string::npos) << report;
+
+    const std::string command = std::string(HADITH_PACK_BIN) + " build --quiet " + (dir.path() / "none").string() + " " +
+                                (dir.path() / "out").string() + " 2>" + (dir.path() / "err").string();
+    EXPECT_NE(std::system(command.c_str()), 0);
+    EXPECT_NE(slurp(dir.path() / "err").find("none: is not a folder"), std::string::npos) << slurp(dir.path() / "err");
+    EXPECT_FALSE(fs::exists(dir.path() / "out"));
+}
+
+}  // namespace

@@ -1,0 +1,315 @@
+// Packs built by hadith-pack: the demo edition keeps the built-in catalogue,
+// sounds are their labels' spans to the sample, overlays lie over their
+// paragraph's lines, the example edition builds on its base, rebuilds do only
+// what changed, and an Urdu edition reads right to left.
+#include <gtest/gtest.h>
+#include <pango/pangocairo.h>
+
+#include <cairo.h>
+
+#include <cmath>
+#include <map>
+
+#include "audio.h"
+#include "content/catalogue.h"
+#include "content/content_pack.h"
+#include "content/pack_catalogue.h"
+#include "edition.h"
+#include "layout.h"
+#include "pack_test_support.h"
+#include "preview.h"
+
+namespace {
+
+using namespace pack_testing;
+
+const fs::path demo_source = HADITH_DEMO_EDITION_SOURCE;
+const fs::path demo_pack = HADITH_DEMO_EDITION;
+
+std::vector<content::HadithRecord> catalogue_of(const fs::path& pack) {
+    std::string error;
+    auto read = content::read_pack_catalogue(slurp(pack / "catalogue.json"), error);
+    EXPECT_TRUE(read) << error;
+    return read ? *read : std::vector<content::HadithRecord>{};
+}
+
+void expect_same_record(const content::HadithRecord& a, const content::HadithRecord& b) {
+    SCOPED_TRACE("hadith " + std::to_string(b.number));
+    EXPECT_EQ(a.number, b.number);
+    EXPECT_EQ(a.arabic_parts, b.arabic_parts);
+    EXPECT_EQ(a.english_parts, b.english_parts);
+    EXPECT_EQ(a.seconds, b.seconds);
+    EXPECT_EQ(a.segments, b.segments);
+    EXPECT_EQ(a.title_form, b.title_form);
+}
+
+// An edition loaded with its fonts and a context to lay its pages out again.
+struct Laid {
+    explicit Laid(const fs::path& source) {
+        pack::Problems problems;
+        edition = pack::load_edition(source, problems);
+        EXPECT_TRUE(pack::add_edition_fonts(edition, fonts, problems));
+        EXPECT_TRUE(problems.empty()) << problems.front().text();
+        map = fonts.new_font_map();
+        context = pack::new_context(map);
+        type = std::make_unique<pack::Typesetter>(fonts, context);
+    }
+    ~Laid() {
+        g_object_unref(context);
+        g_object_unref(map);
+    }
+    std::vector<std::string> paragraphs(int n, bool arabic) const {
+        const pack::HadithFiles& f = edition.hadith[static_cast<std::size_t>(n)];
+        pack::Problems p;
+        std::vector<std::string> out;
+        for (const pack::Paragraph& para : pack::read_paragraphs(slurp(arabic ? f.arabic : f.translation), "", p)) {
+            out.push_back(para.text);
+        }
+        return out;
+    }
+    std::unique_ptr<pack::PageLayout> page(int n, bool arabic) const {
+        return std::make_unique<pack::PageLayout>(*type, pack::page_style(edition, arabic), n, paragraphs(n, arabic));
+    }
+    pack::Edition edition;
+    pack::EditionFonts fonts;
+    PangoFontMap* map = nullptr;
+    PangoContext* context = nullptr;
+    std::unique_ptr<pack::Typesetter> type;
+};
+
+struct Image {
+    cairo_surface_t* s = nullptr;
+    explicit Image(const fs::path& file) : s(cairo_image_surface_create_from_png(file.c_str())) {}
+    ~Image() { cairo_surface_destroy(s); }
+    bool ok() const { return cairo_surface_status(s) == CAIRO_STATUS_SUCCESS; }
+    int w() const { return cairo_image_surface_get_width(s); }
+    int h() const { return cairo_image_surface_get_height(s); }
+    std::uint32_t at(int x, int y) const {
+        const auto* row = cairo_image_surface_get_data(s) + static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(s);
+        return reinterpret_cast<const std::uint32_t*>(row)[x];
+    }
+    int alpha(int x, int y) const { return static_cast<int>(at(x, y) >> 24); }
+    // How dark a pixel is: 0 for white paper, up to 255 for black ink.
+    int ink(int x, int y) const {
+        const std::uint32_t p = at(x, y);
+        return 255 - static_cast<int>(((p >> 16 & 0xff) * 3 + (p >> 8 & 0xff) * 6 + (p & 0xff)) / 10);
+    }
+};
+
+TEST(DemoEdition, KeepsTheBuiltInCatalogueExactly) {
+    const auto records = catalogue_of(demo_pack);
+    const content::Catalogue table;
+    ASSERT_EQ(records.size(), table.all().size());
+    for (std::size_t i = 0; i < records.size(); ++i) expect_same_record(records[i], table.all()[i]);
+    // Every page part the table names is a picture 720 px wide; one-part pages fill the page area.
+    for (const content::HadithRecord& r : table.all()) {
+        for (const auto* parts : {&r.arabic_parts, &r.english_parts}) {
+            for (const std::string& part : *parts) {
+                const auto size = content::png_size((demo_pack / "images" / (part + ".png")).string());
+                ASSERT_TRUE(size) << part;
+                EXPECT_EQ(size->w, 720) << part;
+                if (parts->size() == 1) {
+                    EXPECT_EQ(size->h, 1050) << part;
+                }
+                EXPECT_LE(size->h, 1050) << part;
+            }
+        }
+    }
+}
+
+TEST(DemoEdition, EachSegmentSoundIsItsLabelsSpanToTheSample) {
+    const content::Catalogue table;
+    for (const content::HadithRecord& r : table.all()) {
+        SCOPED_TRACE("hadith " + std::to_string(r.number));
+        const fs::path dir = demo_source / "hadith" / content::two_digits(r.number);
+        const Sound recording = read_sound(dir / "recitation.wav");
+        const Sound full = read_sound(demo_pack / "sounds" / (std::to_string(r.number) + ".wav"));
+        ASSERT_GT(recording.frames, 0);
+        EXPECT_EQ(full.samples, recording.samples);
+        pack::Problems p;
+        const auto labels = pack::read_labels(slurp(dir / "labels.txt"), "labels.txt", p);
+        ASSERT_EQ(static_cast<int>(labels.size()), r.segments);
+        for (int k = 1; k <= r.segments; ++k) {
+            const Sound seg = read_sound(demo_pack / "sounds" / (std::to_string(r.number * 100 + k) + ".wav"));
+            const long long a = pack::frame_at(labels[static_cast<std::size_t>(k - 1)].start, recording.rate);
+            const long long b = pack::frame_at(labels[static_cast<std::size_t>(k - 1)].end, recording.rate);
+            ASSERT_EQ(seg.frames, b - a) << "segment " << k;
+            EXPECT_TRUE(std::equal(seg.samples.begin(), seg.samples.end(), recording.samples.begin() + a))
+                << "segment " << k << " is not the recording's samples from its label";
+        }
+    }
+}
+
+// Each overlay is tinted over every line box of its paragraph, as the layout
+// engine gives them, and clear over every other paragraph's lines.
+TEST(DemoEdition, OverlaysLieOverTheirParagraphsLines) {
+    const Laid laid(demo_source);
+    const auto parts = content::parse_overlay_parts(slurp(demo_pack / "overlays.txt"));
+    const content::Catalogue table;
+    for (int n : {2, 5, 24}) {
+        SCOPED_TRACE("hadith " + std::to_string(n));
+        const auto page = laid.page(n, true);
+        const content::HadithRecord& r = *table.find(n);
+        for (int k = 1; k <= r.segments; ++k) {
+            const std::string name = content::segment_overlay(n * 100 + k);
+            const Image overlay(demo_pack / "images" / (name + ".png"));
+            ASSERT_TRUE(overlay.ok()) << name;
+            const int owner = page->overlay_part(k - 1);
+            if (r.arabic_parts.size() > 1) {
+                EXPECT_EQ(parts.at(name), r.arabic_parts[static_cast<std::size_t>(owner)]);
+            }
+            for (const pack::PageLine& line : page->lines()) {
+                // The line's place in the overlay's part: later parts hang below it.
+                double shift = 0;
+                for (int q = owner; q < line.part; ++q) shift += page->part_height(q);
+                if (line.part < owner) continue;
+                const int y0 = static_cast<int>(std::ceil(line.box.y0 + shift)), y1 = static_cast<int>(line.box.y1 + shift);
+                for (int y = y0; y < y1; y += 3) {
+                    for (int x = static_cast<int>(line.box.x0); x < line.box.x1; x += 37) {
+                        const bool inside = y < overlay.h() && overlay.alpha(x, y) > 0;
+                        if (line.paragraph == k - 1) {
+                            ASSERT_TRUE(inside) << name << ": a line of its paragraph not covered at " << x << "," << y;
+                        } else {
+                            ASSERT_FALSE(inside) << name << ": paragraph " << line.paragraph + 1 << " covered at " << x
+                                                 << "," << y;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(ExampleEdition, BuildsItsOwnHadithOnTheDemoEdition) {
+    TempDir dir;
+    const fs::path example = write_example(dir.path());
+    std::string report;
+    const pack::BuildSummary s = build(example, dir.path() / "pack", &report);
+    ASSERT_EQ(s.exit_code, 0) << report;
+    const auto records = catalogue_of(dir.path() / "pack");
+    ASSERT_EQ(records.size(), 42u);
+    // Hadith 1: its own 12 s recording in three labels; the rest as the demo's.
+    EXPECT_EQ(records[0].seconds, 12);
+    EXPECT_EQ(records[0].segments, 3);
+    EXPECT_EQ(records[0].arabic_parts, (std::vector<std::string>{"hadith01_ar"}));
+    const content::Catalogue table;
+    for (std::size_t i = 1; i < records.size(); ++i) expect_same_record(records[i], table.all()[i]);
+    EXPECT_EQ(content::parse_titles(slurp(dir.path() / "pack/titles.txt"))[1], "Example hadith: on a word kept");
+    EXPECT_EQ(content::parse_titles(slurp(dir.path() / "pack/titles.txt"))[2],
+              content::parse_titles(slurp(demo_pack / "titles.txt"))[2]);
+
+    // Ogg Vorbis sounds, each as long as its label to the sample (the third starts after a gap).
+    const Sound full = read_sound(dir.path() / "pack/sounds/1.ogg");
+    EXPECT_EQ(full.frames, 12 * 22050);
+    const double spans[][2] = {{0, 3.5}, {3.5, 7.25}, {7.75, 11.9}};
+    for (int k = 1; k <= 3; ++k) {
+        const Sound seg = read_sound(dir.path() / "pack/sounds" / (std::to_string(100 + k) + ".ogg"));
+        EXPECT_EQ(seg.frames, pack::frame_at(spans[k - 1][1], 22050) - pack::frame_at(spans[k - 1][0], 22050)) << k;
+    }
+    // The overlays of its page lie one below the other, in the example's colour.
+    int last_bottom = 0;
+    for (int k = 1; k <= 3; ++k) {
+        const Image o(dir.path() / "pack/images" / (content::segment_overlay(100 + k) + ".png"));
+        ASSERT_TRUE(o.ok());
+        int top = -1;
+        for (int y = 0; y < o.h() && top < 0; ++y) top = o.alpha(360, y) > 0 ? y : -1;
+        EXPECT_GE(top, last_bottom) << k;
+        last_bottom = o.h();
+    }
+
+    // The contact sheet draws every page of it.
+    EXPECT_EQ(pack::preview_pack(dir.path() / "pack", dir.path() / "sheet.png", std::cerr), 0);
+    const Image sheet(dir.path() / "sheet.png");
+    EXPECT_TRUE(sheet.ok());
+    EXPECT_GT(sheet.w(), 2000);
+}
+
+TEST(IncrementalBuild, UnchangedSourceDoesNoWorkAndAChangedHadithRebuildsAlone) {
+    TempDir dir;
+    const fs::path source = mirror_demo_source(dir.path());
+    const fs::path out = dir.path() / "pack";
+    std::string report;
+    pack::BuildSummary s = build(source, out, &report);
+    ASSERT_EQ(s.exit_code, 0) << report;
+    EXPECT_EQ(s.hadith_built, 42);
+    EXPECT_TRUE(s.interface_built);
+    const std::string first = snapshot(out);
+
+    s = build(source, out, &report);
+    EXPECT_EQ(s.exit_code, 0);
+    EXPECT_TRUE(s.up_to_date);
+    EXPECT_EQ(snapshot(out), first);
+
+    write_text(source / "hadith/07/translation.txt", "A translation made shorter.\n");
+    s = build(source, out, &report);
+    ASSERT_EQ(s.exit_code, 0) << report;
+    EXPECT_EQ(s.hadith_built, 1);
+    EXPECT_FALSE(s.interface_built);
+    const std::string second = snapshot(out);
+    auto line_of = [](const std::string& snap, const std::string& file) {
+        const std::size_t at = snap.find(file + " ");
+        return at == std::string::npos ? std::string() : snap.substr(at, snap.find('\n', at) - at);
+    };
+    EXPECT_EQ(line_of(second, "images/hadith08_ar.png"), line_of(first, "images/hadith08_ar.png"));
+    EXPECT_EQ(line_of(second, "images/hadith07_ar.png"), line_of(first, "images/hadith07_ar.png"));
+    EXPECT_NE(line_of(second, "images/hadith07_en.png"), line_of(first, "images/hadith07_en.png"));
+
+    // An interface text draws the interface again and no page.
+    std::string ini = slurp(source / "edition.ini");
+    write_text(source / "edition.ini", ini.replace(ini.find("btn_start = Start"), 17, "btn_start = Begin"));
+    s = build(source, out, &report);
+    ASSERT_EQ(s.exit_code, 0) << report;
+    EXPECT_EQ(s.hadith_built, 0);
+    EXPECT_TRUE(s.interface_built);
+    EXPECT_NE(line_of(snapshot(out), "images/btn_start.png"), line_of(second, "images/btn_start.png"));
+    EXPECT_EQ(line_of(snapshot(out), "images/hadith07_en.png"), line_of(second, "images/hadith07_en.png"));
+}
+
+// Two hadith with an Urdu translation in a Nastaliq font and the interface in
+// Urdu; the rest from the demo edition.
+TEST(UrduEdition, BuildsAndItsTranslationReadsRightToLeftShaped) {
+    TempDir dir;
+    const fs::path fixture = fs::path(HADITH_PACK_FIXTURES) / "urdu";
+    fs::copy(fixture, dir.path() / "urdu", fs::copy_options::recursive);
+    fs::create_directory_symlink(demo_source, dir.path() / "demo-edition-source");
+    std::string report;
+    ASSERT_EQ(build(dir.path() / "urdu", dir.path() / "pack", &report).exit_code, 0) << report;
+    if (const char* keep = std::getenv("HADITH_URDU_PACK")) {
+        fs::remove_all(keep);
+        fs::copy(dir.path() / "pack", keep, fs::copy_options::recursive);
+    }
+
+    const Laid laid(dir.path() / "urdu");
+    for (int n : {1, 2}) {
+        SCOPED_TRACE("hadith " + std::to_string(n));
+        const auto page = laid.page(n, false);
+        ASSERT_EQ(page->parts(), 1);
+        // Every paragraph laid out right to left, with no character left unshaped.
+        for (const std::string& text : laid.paragraphs(n, false)) {
+            PangoLayout* l = pack::paragraph_layout(*laid.type, pack::page_style(laid.edition, false), text);
+            EXPECT_EQ(pango_layout_get_unknown_glyphs_count(l), 0);
+            EXPECT_EQ(pango_layout_get_direction(l, 0), PANGO_DIRECTION_RTL);
+            g_object_unref(l);
+        }
+        // Each line ends at the right edge of the column, and its ink starts there in the picture.
+        const Image img(dir.path() / "pack/images" / ("hadith" + content::two_digits(n) + "_en.png"));
+        ASSERT_TRUE(img.ok());
+        const double right = page->lines().front().box.x1;
+        for (const pack::PageLine& line : page->lines()) {
+            EXPECT_NEAR(line.box.x1, right, 1.0);
+            int rightmost = 0;
+            for (int y = static_cast<int>(line.box.y0); y < line.box.y1; ++y) {
+                for (int x = 0; x < 640; ++x) {
+                    if (img.ink(x, y) > 120) rightmost = std::max(rightmost, x);
+                }
+            }
+            EXPECT_GT(rightmost, right - 30) << "a line's ink does not reach its right edge";
+        }
+    }
+    // The interface speaks Urdu: the toggle's picture is not the demo's; the
+    // Arabic pages, taken from the demo edition, are the demo's to the byte.
+    EXPECT_TRUE(slurp(dir.path() / "pack/images/eng_trans.png") != slurp(demo_pack / "images/eng_trans.png"));
+    EXPECT_TRUE(slurp(dir.path() / "pack/images/hadith03_ar.png") == slurp(demo_pack / "images/hadith03_ar.png"));
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+// Helpers of the edition builder's tests: temporary folders, generated
+// recordings, the example edition of docs/editions.md, sounds read back.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "build.h"
+#include "support/app_harness.h"
+
+namespace pack_testing {
+
+namespace fs = std::filesystem;
+
+// The tests' temporary folder, its path as a filesystem path.
+class TempDir : public testing_support::TempDir {
+public:
+    fs::path path() const { return fs::path(testing_support::TempDir::path()); }
+};
+
+// A recording of `seconds` of tones at `rate`, in a libsndfile format (SF_FORMAT_...).
+void write_tone(const fs::path& file, double seconds, int rate, int format);
+
+// The example edition: each "File `PATH`:" block of docs/editions.md written
+// under dir/example, its recording generated, and the generated demo edition
+// source beside it as dir/demo-edition-source. Returns dir/example.
+fs::path write_example(const fs::path& dir);
+
+// A copy of the demo edition source that stands alone: real folders, every
+// file a link to the generated one, so a case replaces just what it breaks.
+fs::path mirror_demo_source(const fs::path& dir);
+
+struct Sound {
+    long long frames = 0;
+    int rate = 0;
+    int channels = 0;
+    std::vector<int> samples;  // all channels, interleaved
+};
+Sound read_sound(const fs::path& file);
+
+// A build in this process, quiet; the report's lines in `report`.
+pack::BuildSummary build(const fs::path& source, const fs::path& out, std::string* report = nullptr);
+
+// Every file under `dir` with its size and a hash of its bytes, one a line.
+std::string snapshot(const fs::path& dir);
+
+std::string slurp(const fs::path& file);
+void write_text(const fs::path& file, const std::string& text);
+
+}  // namespace pack_testing

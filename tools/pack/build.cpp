@@ -1,0 +1,808 @@
+// The build: check, decide what changed, draw and cut on all cores, swap in.
+#include "build.h"
+
+#include <nlohmann/json.hpp>
+#include <pango/pangocairo.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "app_geometry.h"
+#include "audio.h"
+#include "catalogue.h"
+#include "demo_pack.h"
+#include "content/pack_catalogue.h"
+#include "edition.h"
+#include "images.h"
+#include "layout.h"
+#include "pack_folder.h"
+
+namespace pack {
+
+namespace {
+
+using json = nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* manifest_file = ".hadith-pack";
+// Problems of one file said one by one; past this many the rest are counted.
+constexpr std::size_t problems_said_per_file = 5;
+
+// --- Hashes of the inputs ------------------------------------------------
+
+class Hasher {
+public:
+    void add(const void* data, std::size_t size) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i) {
+            h_ ^= p[i];
+            h_ *= 0x100000001b3ull;
+        }
+        length_ += size;
+    }
+    void add(const std::string& s) {
+        add(s.data(), s.size());
+        add("\0", 1);
+    }
+    bool add_file(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return false;
+        std::vector<char> buf(1 << 16);
+        while (in.read(buf.data(), static_cast<std::streamsize>(buf.size())) || in.gcount() > 0) {
+            add(buf.data(), static_cast<std::size_t>(in.gcount()));
+        }
+        add(path.extension().string());
+        return true;
+    }
+    std::string hex() const {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%016llx-%llx", static_cast<unsigned long long>(h_),
+                      static_cast<unsigned long long>(length_));
+        return buf;
+    }
+
+private:
+    std::uint64_t h_ = 0xcbf29ce484222325ull;
+    std::uint64_t length_ = 0;
+};
+
+// The builder itself is an input of everything it writes.
+const std::string& builder_hash() {
+    static const std::string h = [] {
+        Hasher hasher;
+        hasher.add_file("/proc/self/exe");
+        return hasher.hex();
+    }();
+    return h;
+}
+
+// Keys that the interface pictures alone use: a change to one of them leaves
+// the hadith pages as they are.
+bool interface_only(const std::string& id) {
+    static const char* const page_texts[] = {"texts.arabic_heading", "texts.arabic_heading_continued",
+                                             "texts.translation_heading", "texts.translation_heading_continued",
+                                             "texts.translation_part", "texts.arabic_digits",
+                                             "texts.translation_digits"};
+    if (id.rfind("texts.", 0) == 0) {
+        return std::none_of(std::begin(page_texts), std::end(page_texts), [&](const char* k) { return id == k; });
+    }
+    if (id.rfind("fonts.", 0) == 0) return id == "fonts.heading" || id == "fonts.small";
+    if (id.rfind("colours.", 0) == 0) {
+        for (const char* k : {"colours.paper", "colours.ink", "colours.heading", "colours.rule", "colours.overlay",
+                              "colours.overlay_edge"}) {
+            if (id == k) return false;
+        }
+        return true;
+    }
+    return id == "titles.small_font" || id == "edition.name" || id == "edition.base";
+}
+
+void hash_settings(const Edition& e, Hasher& h, bool for_pages) {
+    for (const auto& [id, s] : e.settings) {
+        if (interface_only(id) == for_pages) continue;
+        h.add(id);
+        h.add(s.value);
+    }
+    for (FontRole role : font_roles) {
+        const bool page_font = role != FontRole::heading && role != FontRole::small;
+        if (for_pages && !page_font) continue;
+        for (const fs::path& f : e.font_files(role)) h.add_file(f);
+    }
+}
+
+std::string hadith_hash(const Edition& e, int n, const std::string& settings_hash) {
+    Hasher h;
+    h.add(builder_hash());
+    h.add(settings_hash);
+    h.add(std::to_string(n));
+    const HadithFiles& f = e.hadith[static_cast<std::size_t>(n)];
+    for (const fs::path* p : {&f.arabic, &f.translation, &f.labels, &f.recording}) {
+        if (!h.add_file(*p)) h.add("(missing)");
+    }
+    return h.hex();
+}
+
+std::string interface_hash(const Edition& e) {
+    Hasher h;
+    h.add(builder_hash());
+    hash_settings(e, h, false);
+    for (int n = 1; n <= content::hadith_count; ++n) {
+        h.add(e.titles[static_cast<std::size_t>(n)].text);
+        h.add(e.list_labels[static_cast<std::size_t>(n)].text);
+    }
+    return h.hex();
+}
+
+// --- Worker threads ------------------------------------------------------
+
+// Each thread draws with a font map and context of its own.
+class Worker {
+public:
+    explicit Worker(const EditionFonts& fonts)
+        : map_(fonts.new_font_map()), context_(new_context(map_)), type_(fonts, context_) {}
+    ~Worker() {
+        g_object_unref(context_);
+        g_object_unref(map_);
+    }
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
+    const Typesetter& type() const { return type_; }
+
+private:
+    PangoFontMap* map_;
+    PangoContext* context_;
+    Typesetter type_;
+};
+
+// Runs job(i, worker) for every i on `threads` threads, longest first.
+void run_jobs(const std::vector<double>& weights, unsigned threads, const EditionFonts& fonts,
+              const std::function<void(std::size_t, const Typesetter&)>& job) {
+    std::vector<std::size_t> order(weights.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return weights[a] > weights[b]; });
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        Worker w(fonts);
+        for (std::size_t i = next++; i < order.size(); i = next++) job(order[i], w.type());
+    };
+    std::vector<std::thread> pool;
+    const unsigned n = std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(order.size())));
+    for (unsigned t = 1; t < n; ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+}
+
+// --- Pages ----------------------------------------------------------------
+
+bool right_to_left_language(const std::string& tag) {
+    const std::string lang = tag.substr(0, tag.find_first_of("-_"));
+    for (const char* l : {"ar", "ur", "fa", "he", "ps", "sd", "ug", "yi", "dv", "ckb"}) {
+        if (lang == l) return true;
+    }
+    return false;
+}
+
+double page_area_height() {
+    // The bar's top: a page part may reach down to it and no further.
+    static const double top = [] {
+        const tools::DemoPack d = tools::describe_demo_pack(content::Catalogue());
+        for (const scene::LayoutEntry& e : d.layouts.at("reader").entries) {
+            if (e.kind == "base") return e.y;
+        }
+        return static_cast<double>(screen_height);
+    }();
+    return top;
+}
+
+}  // namespace
+
+PageStyle page_style(const Edition& e, bool arabic) {
+    PageStyle s;
+    s.width = screen_width;
+    s.area_height = page_area_height();
+    s.line_spacing = e.number("page.line_spacing");
+    s.paragraph_gap = e.number("page.paragraph_gap");
+    s.margin = e.number("page.margin");
+    s.paper = e.colour("colours.paper");
+    s.ink = e.colour("colours.ink");
+    s.heading = e.colour("colours.heading");
+    s.rule = e.colour("colours.rule");
+    s.max_parts = content::max_page_parts;
+    if (arabic) {
+        s.text_font = s.heading_font = s.number_font = FontRole::arabic;
+        s.text_size = e.number("page.arabic_size");
+        s.heading_size = e.number("page.heading_size");
+        s.head_room = 84;
+        s.number_in_ring = true;
+        s.digits = e.text("texts.arabic_digits");
+        s.language = "ar";
+        s.right_to_left = true;
+        s.first_heading = e.text("texts.arabic_heading");
+        s.later_heading = e.text("texts.arabic_heading_continued");
+    } else {
+        s.text_font = FontRole::translation;
+        s.heading_font = s.number_font = FontRole::interface_bold;
+        s.text_size = e.number("page.translation_size");
+        s.heading_size = 22;
+        s.head_room = 76;
+        s.number_in_ring = false;
+        s.digits = e.text("texts.translation_digits");
+        s.language = e.text("edition.translation_language");
+        s.right_to_left = right_to_left_language(s.language);
+        s.first_heading = e.text("texts.translation_heading");
+        s.later_heading = e.text("texts.translation_heading_continued");
+        s.part_note = e.text("texts.translation_part");
+    }
+    return s;
+}
+
+namespace {
+
+std::vector<std::string> texts_of(const std::vector<Paragraph>& ps) {
+    std::vector<std::string> out;
+    for (const Paragraph& p : ps) out.push_back(p.text);
+    return out;
+}
+
+// --- Checks -----------------------------------------------------------------
+
+struct HadithSource {
+    std::vector<Paragraph> arabic, translation;
+    std::vector<Label> labels;
+    Recording recording;
+    Problems problems;
+};
+
+void check_glyphs(const Edition& e, const EditionFonts& fonts, FontRole role, const fs::path& file,
+                  const std::string& text, Problems& problems) {
+    std::istringstream in(text);
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n) {
+        for (char32_t c : fonts.missing(role, line)) {
+            problems.push_back({e.shown(file), n, code_point_name(c) + " '" + encode_utf8(c) +
+                                                      "' cannot be drawn: it is not in the " + font_role_name(role) +
+                                                      " font (" + fonts.family_names(role) + ")"});
+        }
+    }
+}
+
+HadithSource check_hadith(const Edition& e, const EditionFonts& fonts, const Typesetter& type, int n) {
+    HadithSource h;
+    const HadithFiles& f = e.hadith[static_cast<std::size_t>(n)];
+    Problems& p = h.problems;
+    std::string text, why;
+    if (!read_text_file(f.arabic, text, why)) {
+        p.push_back({e.shown(f.arabic), 0, why});
+    } else {
+        h.arabic = read_paragraphs(text, e.shown(f.arabic), p);
+        if (h.arabic.empty()) p.push_back({e.shown(f.arabic), 0, "holds no paragraph: one paragraph a segment"});
+        check_glyphs(e, fonts, FontRole::arabic, f.arabic, text, p);
+    }
+    if (!read_text_file(f.translation, text, why)) {
+        p.push_back({e.shown(f.translation), 0, why});
+    } else {
+        h.translation = read_paragraphs(text, e.shown(f.translation), p);
+        if (h.translation.empty()) p.push_back({e.shown(f.translation), 0, "holds no paragraph"});
+        check_glyphs(e, fonts, FontRole::translation, f.translation, text, p);
+    }
+    const bool have_labels = read_text_file(f.labels, text, why);
+    if (!have_labels) {
+        p.push_back({e.shown(f.labels), 0, why});
+    } else {
+        const std::size_t before = p.size();
+        h.labels = read_labels(text, e.shown(f.labels), p);
+        if (p.size() == before && h.labels.size() != h.arabic.size() && !h.arabic.empty()) {
+            p.push_back({e.shown(f.labels), 0, std::to_string(h.labels.size()) + " labels, but " +
+                                                   e.shown(f.arabic) + " has " + std::to_string(h.arabic.size()) +
+                                                   " paragraphs: one label a segment, one segment a paragraph"});
+        }
+    }
+    if (!measure_recording(f.recording, h.recording, why)) {
+        p.push_back({e.shown(f.recording), 0, why});
+    } else {
+        const Recording& r = h.recording;
+        char length[32];
+        std::snprintf(length, sizeof length, "%.3f s", static_cast<double>(r.frames) / r.rate);
+        for (const Label& l : h.labels) {
+            const long long a = frame_at(l.start, r.rate), b = frame_at(l.end, r.rate);
+            if (b > r.frames) {
+                char at[32];
+                std::snprintf(at, sizeof at, "%.3f s", l.end);
+                p.push_back({e.shown(f.labels), l.line, std::string("the label ends at ") + at +
+                                                            ", after the end of the recording (" + length + ")"});
+            } else if (a >= b) {
+                p.push_back({e.shown(f.labels), l.line, "the label is shorter than one sample of the recording"});
+            }
+        }
+    }
+    // Pages that need more parts than the app shows.
+    for (const bool arabic : {true, false}) {
+        const std::vector<Paragraph>& ps = arabic ? h.arabic : h.translation;
+        if (ps.empty()) continue;
+        const PageStyle style = page_style(e, arabic);
+        const PageLayout page(type, style, n, texts_of(ps));
+        const fs::path& file = arabic ? f.arabic : f.translation;
+        if (!page.lines_fit()) {
+            p.push_back({e.shown(file), 0, "a line is taller than a page part"});
+        } else if (page.parts() > style.max_parts) {
+            p.push_back({e.shown(file), 0, "the page needs " + std::to_string(page.parts()) + " parts of at most " +
+                                               std::to_string(static_cast<int>(style.area_height)) + " px, at most " +
+                                               std::to_string(style.max_parts) + " are shown: shorten the text or "
+                                               "make its font smaller"});
+        }
+    }
+    return h;
+}
+
+void check_interface(const Edition& e, const EditionFonts& fonts, const Typesetter& type, Problems& p) {
+    for (const InterfaceText& t : interface_texts(e)) {
+        std::string file = "edition.ini", what = t.key.substr(t.key.find('.') + 1);
+        int line = 0;
+        if (t.key.rfind("texts.", 0) == 0) {
+            const Setting& s = e.settings.at(t.key);
+            if (!s.file.empty()) file = s.file, line = s.line;
+        } else {
+            const auto n = static_cast<std::size_t>(std::stoi(what));
+            const SourceLine& l = e.list_labels[n].text.empty() ? e.titles[n] : e.list_labels[n];
+            file = l.file, line = l.line;
+            what = "the list label of hadith " + what;
+        }
+        for (char32_t c : fonts.missing(t.role, t.text)) {
+            p.push_back({file, line, what + ": " + code_point_name(c) + " '" + encode_utf8(c) +
+                                         "' cannot be drawn: it is not in the " + font_role_name(t.role) + " font (" +
+                                         fonts.family_names(t.role) + ")"});
+        }
+    }
+    for (int n = 1; n <= content::hadith_count; ++n) {
+        const SourceLine& t = e.titles[static_cast<std::size_t>(n)];
+        if (t.text.empty()) continue;
+        check_title(t.text, e.title_form(n), t.file, t.line, p);
+        const FontRole role = e.title_form(n) == content::TitleForm::two_lines_small ? FontRole::small : FontRole::heading;
+        for (char32_t c : fonts.missing(role, t.text)) {
+            p.push_back({t.file, t.line, code_point_name(c) + " '" + encode_utf8(c) + "' cannot be drawn: it is not in the " +
+                                             font_role_name(role) + " font (" + fonts.family_names(role) + ")"});
+        }
+    }
+    int needed = 0, room = 0;
+    if (!intro_fits(e, type, needed, room)) {
+        p.push_back({"edition.ini", 0, "the intro text needs " + std::to_string(needed) + " px, its two pictures hold " +
+                                           std::to_string(room) + ": shorten intro_1 ..."});
+    }
+}
+
+// Prints the problems sorted by file and line, a few per file.
+void say_problems(Problems problems, std::ostream& report) {
+    std::stable_sort(problems.begin(), problems.end(), [](const Problem& a, const Problem& b) {
+        return a.file != b.file ? a.file < b.file : a.line < b.line;
+    });
+    std::map<std::string, std::size_t> said;
+    std::map<std::string, std::size_t> unsaid;
+    for (const Problem& p : problems) {
+        if (++said[p.file] > problems_said_per_file) {
+            ++unsaid[p.file];
+            continue;
+        }
+        report << p.text() << "\n";
+    }
+    for (const auto& [file, n] : unsaid) report << file << ": " << n << " more problems\n";
+}
+
+// --- Building -----------------------------------------------------------------
+
+struct Built {
+    HadithResult result;
+    std::vector<std::string> files;  // relative to the pack
+    std::string error;
+};
+
+bool save(Picture& picture, const fs::path& dir, const std::string& name, std::vector<std::string>& files,
+          std::string& error) {
+    const std::string rel = "images/" + name + ".png";
+    if (!picture.ok() || !picture.save_png((dir / rel).string())) {
+        error = rel + ": cannot be written";
+        return false;
+    }
+    files.push_back(rel);
+    return true;
+}
+
+Built build_hadith(const Edition& e, const HadithSource& h, const Typesetter& type, int n, const fs::path& dir) {
+    Built b;
+    int parts[2] = {1, 1};
+    for (const bool arabic : {true, false}) {
+        const PageStyle style = page_style(e, arabic);
+        const PageLayout page(type, style, n, texts_of(arabic ? h.arabic : h.translation));
+        const std::vector<std::string> names = content::page_part_names(n, page.parts(), arabic ? "ar" : "en");
+        parts[arabic ? 0 : 1] = page.parts();
+        for (int k = 0; k < page.parts(); ++k) {
+            Picture picture(static_cast<int>(style.width), static_cast<int>(page.part_height(k)));
+            page.draw_part(picture, k);
+            if (!save(picture, dir, names[static_cast<std::size_t>(k)], b.files, b.error)) return b;
+        }
+        if (!arabic) continue;
+        for (std::size_t s = 0; s < h.arabic.size(); ++s) {
+            const int p = static_cast<int>(s);
+            Picture overlay(static_cast<int>(style.width), page.overlay_height(p));
+            page.draw_overlay(overlay, p, e.colour("colours.overlay"), e.colour("colours.overlay_edge"));
+            if (!save(overlay, dir, content::segment_overlay(n * 100 + p + 1), b.files, b.error)) return b;
+            b.result.overlay_parts.push_back(page.overlay_part(p));
+        }
+    }
+    const SoundFormat format = e.text("sound.format") == "wav" ? SoundFormat::wav : SoundFormat::ogg;
+    const std::string ext = sound_extension(format);
+    std::vector<Cut> cuts;
+    for (std::size_t k = 0; k < h.labels.size(); ++k) {
+        const Label& l = h.labels[k];
+        const std::string rel = "sounds/" + std::to_string(n * 100 + static_cast<int>(k) + 1) + ext;
+        cuts.push_back({frame_at(l.start, h.recording.rate), frame_at(l.end, h.recording.rate), dir / rel});
+        b.files.push_back(rel);
+    }
+    const std::string full = "sounds/" + std::to_string(n) + ext;
+    b.files.push_back(full);
+    std::string why;
+    if (!write_sounds(e.hadith[static_cast<std::size_t>(n)].recording, h.recording, dir / full, cuts, format,
+                      e.number("sound.quality"), why)) {
+        b.error = why;
+        return b;
+    }
+    b.result.record = make_record(n, parts[0], parts[1], h.recording.frames, h.recording.rate,
+                                  static_cast<int>(h.labels.size()), e.title_form(n));
+    return b;
+}
+
+// --- The manifest of a built pack ---------------------------------------------
+
+struct Manifest {
+    bool present = false;
+    std::string interface;
+    std::vector<std::string> interface_files;
+    std::map<int, std::string> hadith_hash;
+    std::map<int, Built> hadith;
+};
+
+json record_json(const HadithResult& r) {
+    return {{"arabic_parts", r.record.arabic_parts.size()}, {"english_parts", r.record.english_parts.size()},
+            {"seconds", r.record.seconds},                  {"segments", r.record.segments},
+            {"title_form", content::title_form_name(r.record.title_form)},
+            {"overlay_parts", r.overlay_parts}};
+}
+
+Manifest read_manifest(const fs::path& out) {
+    Manifest m;
+    std::ifstream in(out / manifest_file);
+    if (!in) return m;
+    try {
+        const json j = json::parse(in);
+        m.interface = j.at("interface").get<std::string>();
+        m.interface_files = j.at("interface_files").get<std::vector<std::string>>();
+        for (const auto& [key, v] : j.at("hadith").items()) {
+            const int n = std::stoi(key);
+            if (!content::Catalogue::valid(n)) continue;
+            Built b;
+            b.files = v.at("files").get<std::vector<std::string>>();
+            const json& r = v.at("record");
+            b.result.overlay_parts = r.at("overlay_parts").get<std::vector<int>>();
+            content::TitleForm form = content::TitleForm::one_line;
+            for (content::TitleForm t : {content::TitleForm::two_lines, content::TitleForm::two_lines_small}) {
+                if (r.at("title_form").get<std::string>() == content::title_form_name(t)) form = t;
+            }
+            b.result.record.number = n;
+            b.result.record.arabic_parts = content::page_part_names(n, r.at("arabic_parts").get<int>(), "ar");
+            b.result.record.english_parts = content::page_part_names(n, r.at("english_parts").get<int>(), "en");
+            b.result.record.seconds = r.at("seconds").get<int>();
+            b.result.record.segments = r.at("segments").get<int>();
+            b.result.record.title_form = form;
+            m.hadith_hash[n] = v.at("hash").get<std::string>();
+            m.hadith[n] = std::move(b);
+        }
+        m.present = true;
+    } catch (const std::exception&) {
+        // An unreadable manifest: everything is built again.
+        m = Manifest{};
+        m.present = true;
+    }
+    return m;
+}
+
+std::string manifest_text(const std::string& interface, const std::vector<std::string>& interface_files,
+                          const std::map<int, std::string>& hashes, const std::map<int, Built>& built) {
+    json j;
+    j["made_by"] = "hadith-pack";
+    j["interface"] = interface;
+    j["interface_files"] = interface_files;
+    j["hadith"] = json::object();
+    for (const auto& [n, b] : built) {
+        j["hadith"][std::to_string(n)] = {{"hash", hashes.at(n)}, {"files", b.files}, {"record", record_json(b.result)}};
+    }
+    return j.dump(1) + "\n";
+}
+
+bool write_file(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    out.close();
+    return static_cast<bool>(out);
+}
+
+bool all_present(const fs::path& dir, const std::vector<std::string>& files) {
+    std::error_code ec;
+    return std::all_of(files.begin(), files.end(), [&](const std::string& f) { return fs::is_regular_file(dir / f, ec); });
+}
+
+// Takes a file of the old pack into the new one: a hard link where the file
+// system allows it (the two folders lie side by side), else a copy.
+bool keep_file(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    fs::create_hard_link(from, to, ec);
+    if (!ec) return true;
+    return fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+}
+
+std::string clock_text(double seconds) {
+    const int s = static_cast<int>(std::lround(seconds));
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%d:%02d", s / 60, s % 60);
+    return buf;
+}
+
+// Progress on the terminal: hadith done of 42 and the time left.
+class Progress {
+public:
+    Progress(std::ostream& report, bool on, double total_weight, int total)
+        : report_(report), on_(on), total_(total_weight), count_(total), start_(Clock::now()),
+          tty_(on && isatty(STDERR_FILENO) && &report == &std::cerr) {}
+    void done(double weight) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        done_ += weight;
+        ++finished_;
+        if (!on_) return;
+        const double elapsed = std::chrono::duration<double>(Clock::now() - start_).count();
+        const double left = done_ > 0 ? elapsed * (total_ - done_) / done_ : 0;
+        report_ << (tty_ ? "\r" : "") << "hadith-pack: " << finished_ << " of " << count_ << " done, about "
+                << clock_text(left) << " left" << (tty_ ? "   " : "\n") << std::flush;
+    }
+    void end() {
+        if (tty_ && finished_ > 0) report_ << "\n";
+    }
+
+private:
+    std::ostream& report_;
+    bool on_;
+    double total_, done_ = 0;
+    int count_, finished_ = 0;
+    Clock::time_point start_;
+    bool tty_;
+    std::mutex mutex_;
+};
+
+bool is_empty_folder(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_directory(p, ec) && fs::directory_iterator(p, ec) == fs::directory_iterator();
+}
+
+}  // namespace
+
+bool add_edition_fonts(const Edition& edition, EditionFonts& fonts, Problems& problems) {
+    bool ok = true;
+    for (FontRole role : font_roles) {
+        std::string why;
+        const auto files = edition.font_files(role);
+        if (files.empty() || fonts.add(role, files, why)) continue;
+        const Setting& s = edition.settings.at(std::string("fonts.") + font_role_name(role));
+        problems.push_back({s.file.empty() ? "edition.ini" : s.file, s.line, std::string(font_role_name(role)) + ": " + why});
+        ok = false;
+    }
+    return ok;
+}
+
+BuildSummary build_pack(const BuildOptions& options, std::ostream& report) {
+    BuildSummary summary;
+    std::error_code ec;
+    const fs::path out = fs::absolute(options.out, ec).lexically_normal();
+    const fs::path source = fs::absolute(options.source, ec).lexically_normal();
+    const unsigned threads = options.jobs ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+
+    // OUT must be a pack this tool made, an empty folder or nothing yet: a
+    // build replaces it whole, and must never take another folder's files.
+    const bool out_exists = !options.check_only && fs::exists(out, ec);
+    if (out_exists && !fs::is_directory(out, ec)) {
+        report << out.string() << ": exists and is not a folder\n";
+        return summary;
+    }
+    if (out_exists && !is_empty_folder(out) && !fs::is_regular_file(out / manifest_file, ec)) {
+        report << out.string() << ": is not a pack made by hadith-pack (no " << manifest_file
+               << "); remove it or choose another folder\n";
+        return summary;
+    }
+    const fs::path rel = out.lexically_relative(source);
+    if (!options.check_only && (out == source || (!rel.empty() && *rel.begin() != ".."))) {
+        report << out.string() << ": the pack cannot be written inside its source " << source.string() << "\n";
+        return summary;
+    }
+
+    Problems problems;
+    const Edition edition = load_edition(source, problems);
+    EditionFonts fonts;
+    add_edition_fonts(edition, fonts, problems);
+    if (!problems.empty()) {
+        say_problems(problems, report);
+        report << "hadith-pack: " << problems.size() << " problem(s) in " << source.string() << "; nothing was written\n";
+        return summary;
+    }
+
+    // What changed since the pack in OUT was built.
+    const Manifest old = out_exists ? read_manifest(out) : Manifest{};
+    Hasher page_settings;
+    hash_settings(edition, page_settings, true);
+    std::map<int, std::string> hashes;
+    std::vector<int> changed;
+    for (int n = 1; n <= content::hadith_count; ++n) {
+        hashes[n] = hadith_hash(edition, n, page_settings.hex());
+        auto was = old.hadith_hash.find(n);
+        if (was == old.hadith_hash.end() || was->second != hashes[n] || !all_present(out, old.hadith.at(n).files)) {
+            changed.push_back(n);
+        }
+    }
+    const std::string interface = interface_hash(edition);
+    const bool interface_changed = old.interface != interface || !all_present(out, old.interface_files);
+    if (!options.check_only && changed.empty() && !interface_changed) {
+        summary.exit_code = 0;
+        summary.up_to_date = true;
+        if (options.progress) report << "hadith-pack: " << out.string() << " is up to date\n";
+        return summary;
+    }
+
+    // Checks of everything that will be built, before anything is written.
+    std::vector<HadithSource> sources(content::hadith_count + 1);
+    const std::vector<double> weights(changed.size(), 1.0);
+    run_jobs(weights, threads, fonts, [&](std::size_t i, const Typesetter& type) {
+        sources[static_cast<std::size_t>(changed[i])] = check_hadith(edition, fonts, type, changed[i]);
+    });
+    {
+        Worker w(fonts);
+        check_interface(edition, fonts, w.type(), problems);
+    }
+    for (int n : changed) {
+        const Problems& p = sources[static_cast<std::size_t>(n)].problems;
+        problems.insert(problems.end(), p.begin(), p.end());
+    }
+    if (!problems.empty()) {
+        say_problems(problems, report);
+        report << "hadith-pack: " << problems.size() << " problem(s) in " << source.string() << "; nothing was written\n";
+        return summary;
+    }
+
+    if (options.check_only) {
+        if (options.progress) report << "hadith-pack: " << source.string() << ": no problems\n";
+        summary.exit_code = 0;
+        return summary;
+    }
+
+    // The new pack is made beside OUT and swapped in when it is whole.
+    tools::remove_stale_temporaries(out);
+    const fs::path fresh = out.string() + ".tmp-" + std::to_string(::getpid());
+    fs::remove_all(fresh, ec);
+    auto fail = [&](const std::string& why) {
+        report << "hadith-pack: " << why << "; " << out.string() << " is left as it was\n";
+        fs::remove_all(fresh, ec);
+        return summary;
+    };
+    for (const char* sub : {"images", "sounds", "fonts", "layouts"}) {
+        fs::create_directories(fresh / sub, ec);
+        if (ec) return fail("cannot make " + (fresh / sub).string());
+    }
+
+    std::map<int, Built> built;
+    for (int n = 1; n <= content::hadith_count; ++n) {
+        if (std::find(changed.begin(), changed.end(), n) != changed.end()) continue;
+        const Built& kept = old.hadith.at(n);
+        for (const std::string& f : kept.files) {
+            if (!keep_file(out / f, fresh / f)) return fail("cannot take " + f + " from the old pack");
+        }
+        built[n] = kept;
+    }
+    std::vector<std::string> interface_files;
+    const tools::DemoPack app = tools::describe_demo_pack(content::Catalogue());
+    std::vector<std::pair<std::string, platform::Size>> pictures;
+    for (const auto& [name, size] : app.images) {
+        if (is_interface_image(name)) pictures.emplace_back(name, size);
+    }
+    if (!interface_changed) {
+        interface_files = old.interface_files;
+        for (const std::string& f : interface_files) {
+            if (!keep_file(out / f, fresh / f)) return fail("cannot take " + f + " from the old pack");
+        }
+    }
+
+    // The jobs: each changed hadith, and the interface pictures in a few batches.
+    struct Job {
+        int hadith;  // 0 for a batch of interface pictures
+        std::size_t first, last;
+        double weight;
+    };
+    std::vector<Job> jobs;
+    double total = 0;
+    for (int n : changed) {
+        const Recording& r = sources[static_cast<std::size_t>(n)].recording;
+        jobs.push_back({n, 0, 0, 2.0 * r.frames / r.rate + 4});
+        total += jobs.back().weight;
+    }
+    constexpr std::size_t batch = 12;
+    if (interface_changed) {
+        for (std::size_t i = 0; i < pictures.size(); i += batch) {
+            jobs.push_back({0, i, std::min(pictures.size(), i + batch), 3});
+        }
+    }
+    std::vector<double> job_weights;
+    for (const Job& j : jobs) job_weights.push_back(j.weight);
+    Progress progress(report, options.progress, total, static_cast<int>(changed.size()));
+    std::mutex results;
+    std::string error;
+    run_jobs(job_weights, threads, fonts, [&](std::size_t i, const Typesetter& type) {
+        const Job& job = jobs[i];
+        if (job.hadith > 0) {
+            Built b = build_hadith(edition, sources[static_cast<std::size_t>(job.hadith)], type, job.hadith, fresh);
+            std::lock_guard<std::mutex> lock(results);
+            if (!b.error.empty()) error = b.error;
+            built[job.hadith] = std::move(b);
+            progress.done(job.weight);
+            return;
+        }
+        std::vector<std::string> files;
+        std::string why;
+        for (std::size_t k = job.first; k < job.last; ++k) {
+            const auto& [name, size] = pictures[k];
+            Picture p(size.w, size.h);
+            draw_interface_image(name, p, edition, type);
+            if (!save(p, fresh, name, files, why)) break;
+        }
+        std::lock_guard<std::mutex> lock(results);
+        if (!why.empty()) error = why;
+        interface_files.insert(interface_files.end(), files.begin(), files.end());
+    });
+    progress.end();
+    if (!error.empty()) return fail(error);
+    std::sort(interface_files.begin(), interface_files.end());
+
+    // The files that follow from all of it.
+    std::vector<HadithResult> records;
+    std::vector<content::HadithRecord> catalogue;
+    for (const auto& [n, b] : built) {
+        records.push_back(b.result);
+        catalogue.push_back(b.result.record);
+    }
+    std::string titles;
+    for (int n = 1; n <= content::hadith_count; ++n) titles += edition.titles[static_cast<std::size_t>(n)].text + "\n";
+    bool ok = write_file(fresh / "titles.txt", titles) && write_file(fresh / "overlays.txt", overlays_text(records)) &&
+              write_file(fresh / content::pack_catalogue_file, content::write_pack_catalogue(catalogue));
+    for (const auto& [screen, layout] : app.layouts) {
+        ok = ok && write_file(fresh / "layouts" / (screen + ".layout"), layout_text(screen, layout));
+    }
+    for (const auto& [role, name] : {std::pair{FontRole::heading, "heading.ttf"}, std::pair{FontRole::small, "small.ttf"}}) {
+        ok = ok && fs::copy_file(fonts.files(role).front(), fresh / "fonts" / name, fs::copy_options::overwrite_existing, ec);
+    }
+    ok = ok && write_file(fresh / manifest_file, manifest_text(interface, interface_files, hashes, built));
+    if (!ok) return fail("cannot write the pack's files in " + fresh.string());
+    if (!tools::replace_folder(fresh, out)) return fail("cannot put the new pack in place");
+
+    summary.exit_code = 0;
+    summary.hadith_built = static_cast<int>(changed.size());
+    summary.interface_built = interface_changed;
+    if (options.progress) {
+        report << "hadith-pack: built " << out.string() << ": " << changed.size() << " of " << content::hadith_count
+               << " hadith made again" << (interface_changed ? ", the interface pictures drawn" : "") << "\n";
+    }
+    return summary;
+}
+
+}  // namespace pack

@@ -1,0 +1,41 @@
+// `hadith-pack build SOURCE OUT`: checks the edition source, then builds the
+// pack on every core into a temporary folder that replaces OUT in one step.
+// A second build of an unchanged source does nothing; a changed hadith is
+// built again alone.
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+
+#include "edition.h"
+#include "layout.h"
+
+namespace pack {
+
+struct BuildOptions {
+    std::filesystem::path source;
+    std::filesystem::path out;
+    unsigned jobs = 0;   // 0: every core
+    bool progress = true;
+    bool check_only = false;  // check every hadith, write nothing
+};
+
+// What a build did, for its caller and the benchmarks.
+struct BuildSummary {
+    int exit_code = 1;
+    int hadith_built = 0;     // hadith laid out, drawn and cut this time
+    bool interface_built = false;
+    bool up_to_date = false;  // nothing changed: OUT was not touched
+};
+
+// The page style of an edition's Arabic or translation pages.
+PageStyle page_style(const Edition& edition, bool arabic);
+
+// Loads every font role of the edition; a file that is no font is a problem
+// naming the edition.ini line that names it.
+bool add_edition_fonts(const Edition& edition, EditionFonts& fonts, Problems& problems);
+
+// Problems and progress go to `report`, one line each.
+BuildSummary build_pack(const BuildOptions& options, std::ostream& report);
+
+}  // namespace pack

@@ -1,0 +1,65 @@
+// hadith-pack: builds a content pack from an edition source, checks a
+// source, and draws a contact sheet of a pack.
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "build.h"
+#include "preview.h"
+
+namespace {
+
+const char* const usage =
+    "usage: hadith-pack build [--jobs N] [--quiet] SOURCE OUT   build the pack of an edition source into OUT\n"
+    "       hadith-pack check SOURCE                          check an edition source, write nothing\n"
+    "       hadith-pack preview PACK SHEET.png                draw every page of a pack, overlays outlined\n"
+    "The source format is described in docs/editions.md.\n";
+
+int bad_usage(const std::string& why) {
+    std::cerr << "hadith-pack: " << why << "\n" << usage;
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) return bad_usage("no command");
+    const std::string command = args[0];
+    args.erase(args.begin());
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::cout << usage;
+        return 0;
+    }
+    if (command == "build" || command == "check") {
+        pack::BuildOptions options;
+        options.check_only = command == "check";
+        std::vector<std::string> paths;
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            if (args[i] == "--quiet") {
+                options.progress = false;
+            } else if (args[i] == "--jobs" && i + 1 < args.size()) {
+                char* end = nullptr;
+                const long n = std::strtol(args[++i].c_str(), &end, 10);
+                if (*end != '\0' || n < 1 || n > 1024) return bad_usage("--jobs takes a number from 1 to 1024");
+                options.jobs = static_cast<unsigned>(n);
+            } else if (args[i].rfind("--", 0) == 0) {
+                return bad_usage("unknown option " + args[i]);
+            } else {
+                paths.push_back(args[i]);
+            }
+        }
+        const std::size_t want = options.check_only ? 1 : 2;
+        if (paths.size() != want) return bad_usage(command + " takes " + (want == 1 ? "SOURCE" : "SOURCE and OUT"));
+        options.source = paths[0];
+        if (!options.check_only) options.out = paths[1];
+        return pack::build_pack(options, std::cerr).exit_code;
+    }
+    if (command == "preview") {
+        if (args.size() != 2) return bad_usage("preview takes PACK and SHEET.png");
+        return pack::preview_pack(args[0], args[1], std::cerr);
+    }
+    return bad_usage("unknown command " + command);
+}

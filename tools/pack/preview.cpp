@@ -1,0 +1,186 @@
+// The contact sheet: pages at a quarter of their size, overlays outlined.
+#include "preview.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "content/content_pack.h"
+#include "content/pack_catalogue.h"
+#include "draw.h"
+#include "edition.h"
+
+namespace pack {
+
+namespace {
+
+constexpr double scale = 0.25;
+constexpr int per_row = 7;
+constexpr double gap = 6;       // between the Arabic and the translation column
+constexpr double padding = 24;  // around each hadith
+constexpr double label_h = 34;  // the hadith's number above its pages
+
+struct Loaded {
+    cairo_surface_t* surface = nullptr;
+    int w = 0, h = 0;
+    ~Loaded() {
+        if (surface) cairo_surface_destroy(surface);
+    }
+};
+
+bool load(const fs::path& path, Loaded& out) {
+    out.surface = cairo_image_surface_create_from_png(path.c_str());
+    if (cairo_surface_status(out.surface) != CAIRO_STATUS_SUCCESS) return false;
+    out.w = cairo_image_surface_get_width(out.surface);
+    out.h = cairo_image_surface_get_height(out.surface);
+    return true;
+}
+
+// The rows of an overlay that hold any colour: the bands it paints.
+std::vector<std::pair<int, int>> bands_of(cairo_surface_t* s) {
+    cairo_surface_flush(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s), w = cairo_image_surface_get_width(s),
+              h = cairo_image_surface_get_height(s);
+    std::vector<std::pair<int, int>> bands;
+    bool in = false;
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        bool any = false;
+        for (int x = 0; x < w && !any; x += 4) any = (row[x] >> 24) >= 8;
+        if (any && !in) bands.emplace_back(y, y + 1);
+        if (any) bands.back().second = y + 1;
+        in = any;
+    }
+    return bands;
+}
+
+}  // namespace
+
+int preview_pack(const fs::path& pack, const fs::path& sheet, std::ostream& report) {
+    // The pack's own catalogue, or the built-in one for a pack without it.
+    std::vector<content::HadithRecord> records = content::Catalogue().all();
+    std::string text, why;
+    if (read_text_file(pack / content::pack_catalogue_file, text, why)) {
+        std::string error;
+        auto read = content::read_pack_catalogue(text, error);
+        if (!read) {
+            report << (pack / error).string() << "\n";
+            return 1;
+        }
+        records = *read;
+    }
+    std::map<std::string, std::string> overlay_parts;
+    if (read_text_file(pack / "overlays.txt", text, why)) overlay_parts = content::parse_overlay_parts(text);
+
+    EditionFonts fonts;
+    for (FontRole role : {FontRole::interface, FontRole::interface_bold}) {
+        const fs::path file = pack / "fonts" / (role == FontRole::interface ? "small.ttf" : "heading.ttf");
+        if (!fonts.add(role, {file}, why)) {
+            report << why << "\n";
+            return 1;
+        }
+    }
+    PangoFontMap* map = fonts.new_font_map();
+    PangoContext* context = new_context(map);
+    const Typesetter type(fonts, context);
+
+    const double column = 720 * scale;
+    const double cell_w = 2 * column + gap + 2 * padding;
+    // Each row is as tall as its tallest page.
+    auto stack_height = [&](const std::vector<std::string>& parts) {
+        double h = 0;
+        for (const std::string& p : parts) {
+            const auto size = content::png_size((pack / "images" / (p + ".png")).string());
+            h += size ? size->h * scale : 0;
+        }
+        return h;
+    };
+    std::vector<double> row_h;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const double h = std::max(stack_height(records[i].arabic_parts), stack_height(records[i].english_parts));
+        if (i % per_row == 0) row_h.push_back(0);
+        row_h.back() = std::max(row_h.back(), h + label_h + 2 * padding);
+    }
+    double total_h = 0;
+    for (double h : row_h) total_h += h;
+    Picture p(static_cast<int>(cell_w * per_row), static_cast<int>(std::ceil(total_h)), {60, 60, 64});
+    if (!p.ok()) {
+        report << "the sheet is too large to draw\n";
+        return 1;
+    }
+    cairo_t* cr = p.cr();
+    int missing = 0;
+    double row_top = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const content::HadithRecord& r = records[i];
+        if (i % per_row == 0 && i > 0) row_top += row_h[i / per_row - 1];
+        const double x0 = (i % per_row) * cell_w + padding, y0 = row_top + padding;
+        type.draw(p, "Hadith " + std::to_string(r.number) + "  (S " + std::to_string(r.seconds) + ", K " +
+                         std::to_string(r.segments) + ")",
+                  FontRole::interface_bold, 18, x0, y0, {240, 240, 240});
+        std::map<std::string, double> part_top;
+        for (const bool arabic : {true, false}) {
+            const double x = arabic ? x0 : x0 + column + gap;
+            double y = y0 + label_h;
+            for (const std::string& part : arabic ? r.arabic_parts : r.english_parts) {
+                Loaded img;
+                if (!load(pack / "images" / (part + ".png"), img)) {
+                    ++missing;
+                    p.fill_rect(x, y, column, 40, {200, 40, 40});
+                    y += 40;
+                    continue;
+                }
+                part_top[part] = y;
+                cairo_save(cr);
+                cairo_translate(cr, x, y);
+                cairo_scale(cr, scale, scale);
+                cairo_set_source_surface(cr, img.surface, 0, 0);
+                cairo_paint(cr);
+                cairo_restore(cr);
+                // The seam between two parts.
+                if (y > y0 + label_h) p.fill_rect(x, y - 1, column, 2, {40, 120, 220});
+                y += img.h * scale;
+            }
+        }
+        for (int k = 1; k <= r.segments; ++k) {
+            const std::string name = content::segment_overlay(r.number * 100 + k);
+            Loaded img;
+            if (!load(pack / "images" / (name + ".png"), img)) {
+                ++missing;
+                continue;
+            }
+            auto part = overlay_parts.find(name);
+            const std::string on = part == overlay_parts.end() ? r.arabic_parts.front() : part->second;
+            const double top = part_top.count(on) ? part_top[on] : y0 + label_h;
+            for (const auto& [b0, b1] : bands_of(img.surface)) {
+                const double y = top + b0 * scale, h = (b1 - b0) * scale;
+                cairo_set_source_rgba(cr, 0.86, 0.1, 0.1, 1);
+                cairo_set_line_width(cr, 1.5);
+                cairo_rectangle(cr, x0 + 1, y + 0.5, column - 2, std::max(1.0, h - 1));
+                cairo_stroke(cr);
+                const std::string number = std::to_string(k);
+                const auto [w, th] = type.measure(number, FontRole::interface_bold, 11);
+                p.fill_rect(x0 - w - 6, y, w + 6, th, {220, 26, 26});
+                type.draw(p, number, FontRole::interface_bold, 11, x0 - 3, y, {255, 255, 255}, Align::right);
+            }
+        }
+    }
+    g_object_unref(context);
+    g_object_unref(map);
+    if (!p.save_png(sheet.string())) {
+        report << sheet.string() << ": cannot be written\n";
+        return 1;
+    }
+    if (missing > 0) {
+        report << "hadith-pack: " << missing << " pictures of the pack are missing (drawn red on the sheet)\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace pack
