@@ -19,6 +19,7 @@
 
 #include <sys/stat.h>
 
+#include "base/text_file.h"
 #include "content/catalogue.h"
 #include "content/content_pack.h"
 #include "content/demo_pack.h"
@@ -58,16 +59,6 @@ bool is_file(const std::string& path) {
 bool is_dir(const std::string& path) {
     struct stat st{};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool read_small_file(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (s.str().size() > (1u << 20)) return false;
-    out = s.str();
-    return true;
 }
 
 std::size_t utf8_length(const std::string& s) {
@@ -123,12 +114,12 @@ private:
     }
 
     void check_titles() {
-        std::string text;
-        if (!read_small_file(dir_ + "/titles.txt", text)) {
-            problem("titles.txt: missing or unreadable");
+        const base::TextFile titles = base::read_text_file(dir_ + "/titles.txt", content::max_pack_text_bytes);
+        if (!titles.read()) {
+            problem("titles.txt: " + titles.problem());
             return;
         }
-        std::vector<std::string> lines = split(text, '\n');
+        std::vector<std::string> lines = split(titles.text, '\n');
         for (int n = 1; n <= content::hadith_count; ++n) {
             const HadithRecord& r = *catalogue_.find(n);
             std::string title = static_cast<std::size_t>(n) <= lines.size() ? lines[static_cast<std::size_t>(n - 1)] : "";
@@ -163,13 +154,13 @@ private:
     void check_layouts(const content::DemoPack& demo, std::set<std::string>& images) {
         for (const char* screen : content::ContentPack::screens) {
             const std::string file = "layouts/" + std::string(screen) + ".layout";
-            std::string text;
-            if (!read_small_file(dir_ + "/" + file, text)) {
-                problem(file + ": missing or unreadable");
+            const base::TextFile source = base::read_text_file(dir_ + "/" + file, content::max_pack_text_bytes);
+            if (!source.read()) {
+                problem(file + ": " + source.problem());
                 continue;
             }
             std::vector<int> bad;
-            const scene::Layout layout = content::parse_layout(text, &bad);
+            const scene::Layout layout = content::parse_layout(source.text, &bad);
             if (std::string(screen) == "reader") reader_layout_ = layout;
             for (int line : bad) problem(file + ": line " + std::to_string(line) + " is not 'kind x y'");
             std::set<std::string> kinds;
@@ -416,10 +407,10 @@ private:
     // The overlays of a page in parts stay on the part their words are on;
     // overlays.txt names that part for each of them.
     void check_overlay_parts() {
-        std::string text;
-        const bool present = read_small_file(dir_ + "/overlays.txt", text);
+        const base::TextFile file = base::read_text_file(dir_ + "/overlays.txt", content::max_pack_text_bytes);
+        const bool present = file.read();
         std::set<int> named;
-        std::istringstream in(text);
+        std::istringstream in(file.text);
         std::string line;
         int number = 0;
         while (present && std::getline(in, line)) {
@@ -448,7 +439,7 @@ private:
                 const int id = r.number * 100 + k;
                 if (named.count(id)) continue;
                 problem(present ? "overlays.txt: no line for " + content::segment_overlay(id)
-                                : "overlays.txt: missing (needed for " + content::segment_overlay(id) + ")");
+                                : "overlays.txt: " + file.problem() + " (needed for " + content::segment_overlay(id) + ")");
                 if (!present) return;
             }
         }

@@ -1,44 +1,15 @@
 #include "app/script.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <sstream>
 
+#include "base/number.h"
+#include "content/content_pack.h"
 #include "platform/input.h"
 
 namespace app {
 
 namespace {
-
-bool parse_coordinate(const std::string& word, double& out) {
-    if (word.empty() || word.size() > 32) return false;
-    char* end = nullptr;
-    const double v = std::strtod(word.c_str(), &end);
-    if (end != word.c_str() + word.size()) return false;
-    // Also rejects NaN and infinities.
-    if (!(v >= -100000 && v <= 100000)) return false;
-    out = v;
-    return true;
-}
-
-bool parse_frames(const std::string& word, int& out) {
-    if (word.empty() || word.size() > 9) return false;
-    for (char c : word) {
-        if (c < '0' || c > '9') return false;
-    }
-    const long v = std::strtol(word.c_str(), nullptr, 10);
-    if (v > max_wait_frames) return false;
-    out = static_cast<int>(v);
-    return true;
-}
-
-bool valid_kind(const std::string& kind) {
-    if (kind.empty() || kind.size() > 64) return false;
-    for (char c : kind) {
-        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
-    }
-    return true;
-}
 
 // Shot names become file names inside the shots folder: no separators, no dots.
 bool valid_shot_name(const std::string& name) {
@@ -136,11 +107,13 @@ LineResult parse_script_line(const std::string& raw, ScriptCommand& out, std::st
         c.type = v.type;
         if (words.size() == 2 && words[1].size() > 1 && words[1][0] == '@') {
             c.kind = words[1].substr(1);
-            if (!valid_kind(c.kind)) {
+            if (!content::valid_kind_name(c.kind)) {
                 error = "'" + shown_word(words[1]) + "' is not an element kind";
                 return LineResult::bad;
             }
-        } else if (words.size() != 3 || !parse_coordinate(words[1], c.x) || !parse_coordinate(words[2], c.y)) {
+        } else if (words.size() != 3 ||
+                   !base::parse_number(words[1], -max_script_coordinate, max_script_coordinate, c.x) ||
+                   !base::parse_number(words[2], -max_script_coordinate, max_script_coordinate, c.y)) {
             error = shown_word(verb) + " takes X Y or @kind";
             return LineResult::bad;
         }
@@ -155,7 +128,7 @@ LineResult parse_script_line(const std::string& raw, ScriptCommand& out, std::st
         c.type = verb == "back" ? ScriptCommand::Type::back : ScriptCommand::Type::quit;
     } else if (verb == "wait") {
         c.type = ScriptCommand::Type::wait;
-        if (words.size() != 2 || !parse_frames(words[1], c.frames)) {
+        if (words.size() != 2 || !base::parse_number(words[1], 0, max_wait_frames, c.frames)) {
             error = "wait takes a number of frames from 0 to " + std::to_string(max_wait_frames);
             return LineResult::bad;
         }
