@@ -1,7 +1,14 @@
 #include "app/script.h"
 
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <sstream>
+#include <tuple>
+#include <utility>
+
+#include <nlohmann/json.hpp>
 
 #include "base/number.h"
 #include "content/content_pack.h"
@@ -32,50 +39,77 @@ constexpr Verb point_verbs[] = {{"press", ScriptCommand::Type::press},
                                 {"release", ScriptCommand::Type::release},
                                 {"tap", ScriptCommand::Type::tap}};
 
-constexpr const char* state_names[] = {"hadith",     "playing", "hadith_length", "timer",        "paused",
-                             "audio_playing", "loop",  "tool_tip",     "favourite_selected", "selected_btn",
-                             "selected_btn_temp", "btn_pressed", "just_swiped"};
+using Json = nlohmann::ordered_json;
 
-// Every variable of the app state is in a shot: a new one must be added above.
-static_assert(sizeof(core::AppState) ==
-                  sizeof(int) * (sizeof state_names / sizeof state_names[0] + content::hadith_count + 1),
+struct StateEntry {
+    const char* name;
+    int value;
+};
+
+// Every app-state variable but the favourites, by its field's name, as shots
+// record it; a new variable is one line here. Flags are written 0 or 1.
+#define HADITH_SHOT_STATE(field) StateEntry{#field, static_cast<int>(s.field)}
+auto state_entries(const core::AppState& s) {
+    return std::array{
+        HADITH_SHOT_STATE(hadith),
+        HADITH_SHOT_STATE(playing),
+        HADITH_SHOT_STATE(hadith_length),
+        HADITH_SHOT_STATE(timer),
+        HADITH_SHOT_STATE(paused),
+        HADITH_SHOT_STATE(audio_playing),
+        HADITH_SHOT_STATE(loop),
+        HADITH_SHOT_STATE(tool_tip),
+        HADITH_SHOT_STATE(favourite_selected),
+        HADITH_SHOT_STATE(selected_btn),
+        HADITH_SHOT_STATE(selected_btn_temp),
+        HADITH_SHOT_STATE(btn_pressed),
+        HADITH_SHOT_STATE(just_swiped),
+    };
+}
+#undef HADITH_SHOT_STATE
+
+// The number of fields of an aggregate: the most initialisers it takes in braces.
+struct AnyField {
+    template <typename T>
+    operator T() const;
+};
+
+template <typename T, typename... A>
+constexpr auto takes_initialisers(int) -> decltype(T{std::declval<A>()...}, true) {
+    return true;
+}
+template <typename T, typename... A>
+constexpr bool takes_initialisers(...) {
+    return false;
+}
+
+template <typename T, typename... A>
+constexpr std::size_t field_count() {
+    if constexpr (takes_initialisers<T, A..., AnyField>(0)) {
+        return field_count<T, A..., AnyField>();
+    } else {
+        return sizeof...(A);
+    }
+}
+
+// Every variable of the app state is in a shot: the list above and the
+// favourites.
+static_assert(field_count<core::AppState>() ==
+                  std::tuple_size_v<decltype(state_entries(std::declval<const core::AppState&>()))> + 1,
               "the app state has a variable that shots do not record");
 
-int state_value(const core::AppState& s, int index) {
-    const int values[] = {s.hadith,       s.playing, s.hadith_length, s.timer,    s.paused,
-                          s.audio_playing, s.loop,   s.tool_tip,      s.favourite_selected, s.selected_btn,
-                          s.selected_btn_temp, s.btn_pressed, s.just_swiped};
-    return values[index];
+// A place or opacity as shots have always written it: rounded to 10
+// significant digits, a whole value as a whole number, and null when it is
+// no number at all.
+Json shot_number(double v) {
+    if (!std::isfinite(v)) return nullptr;
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 10);
+    double rounded = v;
+    std::from_chars(text, written.ptr, rounded);
+    if (rounded == std::trunc(rounded) && std::fabs(rounded) < 1e15) return static_cast<std::int64_t>(rounded);
+    return rounded;
 }
-
-std::string json_string(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20) {
-            static const char hex[] = "0123456789abcdef";
-            out += "\\u00";
-            out += hex[u >> 4];
-            out += hex[u & 15];
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
-std::string json_number(double v) {
-    if (!std::isfinite(v)) return "null";
-    std::ostringstream s;
-    s.precision(10);
-    s << v;
-    return s.str();
-}
-
-const char* json_bool(bool b) { return b ? "true" : "false"; }
 
 }  // namespace
 
@@ -190,29 +224,31 @@ bool parse_script(const std::string& text, Script& out, std::string& error) {
 std::string shot_json(App& app, const SoundNow& sound, const SystemNow& system) {
     scene::Scene& scene = app.scene();
     const core::AppState& s = app.state();
-    std::ostringstream j;
-    j << "{\n  \"screen\": " << json_string(scene.screen()) << ",\n";
-    j << "  \"frame\": " << scene.frame_count() << ",\n";
-    j << "  \"state\": {";
-    const int named = static_cast<int>(sizeof state_names / sizeof state_names[0]);
-    for (int i = 0; i < named; ++i) j << (i ? ", " : "") << '"' << state_names[i] << "\": " << state_value(s, i);
-    for (int n = 1; n <= content::hadith_count; ++n) j << ", \"fav" << n << "\": " << s.favourite(n);
-    j << "},\n  \"elements\": [";
-    bool first = true;
+    Json state = Json::object();
+    for (const StateEntry& e : state_entries(s)) state[e.name] = e.value;
+    for (int n = 1; n <= content::hadith_count; ++n) state["fav" + std::to_string(n)] = static_cast<int>(s.favourite(n));
+    Json elements = Json::array();
     for (const scene::Element* e : scene.elements()) {
-        j << (first ? "\n" : ",\n") << "    {\"kind\": " << json_string(e->kind()) << ", \"x\": " << json_number(e->x)
-          << ", \"y\": " << json_number(e->y) << ", \"width\": " << e->width << ", \"height\": " << e->height
-          << ", \"active\": " << json_bool(e->active()) << ", \"visible\": " << json_bool(e->visible)
-          << ", \"opacity\": " << json_number(e->opacity) << "}";
-        first = false;
+        elements.push_back({{"kind", e->kind()},
+                            {"x", shot_number(e->x)},
+                            {"y", shot_number(e->y)},
+                            {"width", e->width},
+                            {"height", e->height},
+                            {"active", e->active()},
+                            {"visible", e->visible},
+                            {"opacity", shot_number(e->opacity)}});
     }
-    j << (first ? "" : "\n  ") << "],\n";
-    j << "  \"sound\": {\"playing\": " << json_bool(sound.playing) << ", \"sound_id\": " << sound.sound_id
-      << ", \"looping\": " << json_bool(sound.looping) << ", \"paused\": " << json_bool(sound.paused) << "},\n";
-    j << "  \"system\": {\"kept_awake\": " << json_bool(system.kept_awake) << ", \"opened_urls\": [";
-    for (std::size_t i = 0; i < system.opened_urls.size(); ++i) j << (i ? ", " : "") << json_string(system.opened_urls[i]);
-    j << "]}\n}\n";
-    return j.str();
+    const Json shot = {
+        {"screen", scene.screen()},
+        {"frame", scene.frame_count()},
+        {"state", std::move(state)},
+        {"elements", std::move(elements)},
+        {"sound",
+         {{"playing", sound.playing}, {"sound_id", sound.sound_id}, {"looping", sound.looping}, {"paused", sound.paused}}},
+        {"system", {{"kept_awake", system.kept_awake}, {"opened_urls", system.opened_urls}}},
+    };
+    // Text that is not UTF-8 is written with replacement characters rather than refused.
+    return shot.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 bool run_script(const Script& script, ScriptHost& host, std::string& error) {
