@@ -10,8 +10,8 @@ BUILD ?= build
 BENCH_BUILD ?= build-bench
 JOBS ?= $(shell nproc)
 PACKAGES = cmake make g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev \
-           libsimpleini-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core \
-           fonts-hosny-amiri
+           libsimpleini-dev nlohmann-json3-dev libsndfile1-dev libogg-dev libgtest-dev libgmock-dev \
+           libbenchmark-dev fonts-dejavu-core fonts-hosny-amiri
 
 .PHONY: deps configure build run test soak test-sanitize fuzz bench clean
 

@@ -10,7 +10,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -23,6 +22,7 @@
 #include "content/catalogue.h"
 #include "content/content_pack.h"
 #include "content/demo_pack.h"
+#include "sound_length.h"
 
 namespace tools {
 
@@ -272,120 +272,19 @@ private:
             const std::string file = stem + ext;
             if (!is_file(dir_ + "/" + file)) continue;
             ++sounds_;
-            double length = -1;
-            std::string error;
-            const bool ok = std::string(ext) == ".wav" ? wav_length(dir_ + "/" + file, length, error)
-                                                       : ogg_length(dir_ + "/" + file, length, error);
-            if (!ok) {
-                problem(file + ": cannot be decoded (" + error + ")");
-            } else if (seconds > 0 && length >= 0 && std::fabs(length - seconds) > recitation_tolerance_s) {
+            const SoundLength sound = measure_sound(
+                dir_ + "/" + file, std::string(ext) == ".wav" ? SoundContainer::wav : SoundContainer::ogg);
+            if (!sound.ok) {
+                problem(file + ": cannot be decoded (" + sound.error + ")");
+            } else if (seconds > 0 && std::fabs(sound.seconds - seconds) > recitation_tolerance_s) {
                 char buf[64];
-                std::snprintf(buf, sizeof buf, "%.2f", length);
+                std::snprintf(buf, sizeof buf, "%.2f", sound.seconds);
                 problem(file + ": lasts " + buf + " s, the recitation of hadith " + std::to_string(id) + " is " +
                         std::to_string(seconds) + " s");
             }
             return;
         }
         problem(stem + ": missing (neither .ogg nor .wav)");
-    }
-
-    // Walks the RIFF chunks first: SDL reads a cut data chunk as a shorter
-    // sound by default, and the app would play it without a word.
-    static bool wav_complete(const std::string& path, std::string& error) {
-        std::ifstream in(path, std::ios::binary | std::ios::ate);
-        const auto size = static_cast<unsigned long long>(in.tellg());
-        in.seekg(0);
-        unsigned char h[12];
-        if (!in.read(reinterpret_cast<char*>(h), 12) || std::string(h, h + 4) != "RIFF" || std::string(h + 8, h + 12) != "WAVE") {
-            error = "not a RIFF WAVE file";
-            return false;
-        }
-        unsigned long long at = 12;
-        bool format = false;
-        while (at + 8 <= size) {
-            unsigned char c[8];
-            in.seekg(static_cast<std::streamoff>(at));
-            if (!in.read(reinterpret_cast<char*>(c), 8)) break;
-            const unsigned long long length = c[4] | (c[5] << 8) | (c[6] << 16) | (static_cast<unsigned long long>(c[7]) << 24);
-            const std::string id(c, c + 4);
-            if (at + 8 + length > size) {
-                error = "the " + id + " chunk is cut short";
-                return false;
-            }
-            if (id == "fmt ") format = true;
-            if (id == "data") {
-                if (!format) error = "data before its format";
-                return format;
-            }
-            at += 8 + length + (length & 1);
-        }
-        error = "no data chunk";
-        return false;
-    }
-
-    static bool wav_length(const std::string& path, double& seconds, std::string& error) {
-        if (!wav_complete(path, error)) return false;
-        SDL_AudioSpec audio;
-        Uint8* buf = nullptr;
-        Uint32 len = 0;
-        if (!SDL_LoadWAV(path.c_str(), &audio, &buf, &len)) {
-            error = SDL_GetError();
-            return false;
-        }
-        SDL_FreeWAV(buf);
-        const int frame = SDL_AUDIO_BITSIZE(audio.format) / 8 * audio.channels;
-        if (frame <= 0 || audio.freq <= 0) {
-            error = "no samples";
-            return false;
-        }
-        seconds = static_cast<double>(len) / frame / audio.freq;
-        return true;
-    }
-
-    // Walks the Ogg pages to the end: a cut file fails on its last page. The
-    // length is read for Vorbis streams; -1 for others.
-    static bool ogg_length(const std::string& path, double& seconds, std::string& error) {
-        std::ifstream in(path, std::ios::binary);
-        std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::size_t at = 0;
-        long rate = 0;
-        unsigned long long granule = 0;
-        bool end_of_stream = false;
-        while (at < data.size()) {
-            if (data.size() - at < 27 || data[at] != 'O' || data[at + 1] != 'g' || data[at + 2] != 'g' ||
-                data[at + 3] != 'S') {
-                error = "broken or cut Ogg page";
-                return false;
-            }
-            const std::size_t segments = data[at + 26];
-            if (data.size() - at < 27 + segments) {
-                error = "cut Ogg page";
-                return false;
-            }
-            std::size_t body = 0;
-            for (std::size_t i = 0; i < segments; ++i) body += data[at + 27 + i];
-            const std::size_t body_at = at + 27 + segments;
-            if (data.size() - body_at < body) {
-                error = "cut Ogg page";
-                return false;
-            }
-            if (at == 0 && body >= 16 && data[body_at] == 1 && std::equal(data.begin() + static_cast<long>(body_at) + 1,
-                                                                         data.begin() + static_cast<long>(body_at) + 7,
-                                                                         "vorbis")) {
-                rate = data[body_at + 12] | (data[body_at + 13] << 8) | (data[body_at + 14] << 16) |
-                       (static_cast<long>(data[body_at + 15]) << 24);
-            }
-            granule = 0;
-            for (int i = 7; i >= 0; --i) granule = (granule << 8) | data[at + 6 + static_cast<std::size_t>(i)];
-            end_of_stream = (data[at + 5] & 0x04) != 0;
-            at = body_at + body;
-        }
-        if (data.empty() || !end_of_stream) {
-            error = "no end of stream";
-            return false;
-        }
-        seconds = rate > 0 ? static_cast<double>(granule) / rate : -1;
-        return true;
     }
 
     void check_fonts() {
