@@ -7,15 +7,11 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sstream>
-#include <unistd.h>
 #include <vector>
 
-namespace fs = std::filesystem;
+#include "support/app_harness.h"
 
 namespace {
 
@@ -25,23 +21,16 @@ constexpr double seconds = 10;
 class SoundFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "sound_length_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
         wav_ = encode(SF_FORMAT_WAV | SF_FORMAT_PCM_16);
         ogg_ = encode(SF_FORMAT_OGG | SF_FORMAT_VORBIS);
         ASSERT_GT(wav_.size(), 44u);
         ASSERT_GT(ogg_.size(), 1000u);
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
 
     // Ten seconds of a noisy tone in the given format, as bytes: noise fills
     // the Ogg stream's pages quickly, so it has a good many of them.
     std::string encode(int format) {
-        const std::string path = (dir_ / "encoded").string();
+        const std::string path = dir_.file("encoded");
         SF_INFO info{};
         info.samplerate = rate;
         info.channels = 1;
@@ -64,7 +53,7 @@ protected:
     }
 
     tools::SoundLength measure(const std::string& bytes, tools::SoundContainer container) {
-        const std::string path = (dir_ / "sound").string();
+        const std::string path = dir_.file("sound");
         std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
         return tools::measure_sound(path, container);
     }
@@ -76,7 +65,7 @@ protected:
         return at;
     }
 
-    fs::path dir_;
+    testing_support::TempDir dir_;
     std::string wav_, ogg_;
 };
 
