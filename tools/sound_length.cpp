@@ -80,6 +80,12 @@ bool ogg_stream_ends(const std::string& path) {
 
 SoundLength measure_sound(const std::string& path, SoundContainer container) {
     SoundLength out;
+    // Looked at first: libsndfile 1.2 keeps some memory of its Vorbis decoder
+    // when it refuses a stream whose headers are cut.
+    if (container == SoundContainer::ogg && !ogg_stream_ends(path)) {
+        out.error = "not a whole Ogg stream (no end-of-stream page)";
+        return out;
+    }
     SF_INFO info{};
     const SndFile f(sf_open(path.c_str(), SFM_READ, &info));
     if (!f) {
@@ -109,14 +115,11 @@ SoundLength measure_sound(const std::string& path, SoundContainer container) {
         out.error = sf_strerror(f.get());
         return out;
     }
-    // A cut Ogg stream has no known length: libsndfile gives its largest count.
+    // Damage decodes to fewer frames than the WAV data chunk or the Ogg
+    // stream's last page declares.
     const sf_count_t declared = wav ? wav_declared_frames(f.get(), info) : info.frames;
     if (declared >= 0 && decoded != declared) {
         out.error = wav ? "the data chunk is cut short" : "the stream is cut short or damaged";
-        return out;
-    }
-    if (!wav && !ogg_stream_ends(path)) {
-        out.error = "the stream is cut short (no end of stream)";
         return out;
     }
     out.ok = true;

@@ -81,8 +81,9 @@ TEST_F(SoundFiles, WholeFilesLastAsLongAsTheirSamples) {
 TEST_F(SoundFiles, CutAndDamagedFilesAreRefused) {
     const std::vector<std::size_t> pages = ogg_pages();
     ASSERT_GE(pages.size(), 6u);
-    std::string damaged = ogg_;
+    std::string damaged = ogg_, damaged_headers = ogg_;
     for (std::size_t i = damaged.size() / 2; i < damaged.size() / 2 + 200; ++i) damaged[i] ^= 0x5a;
+    for (std::size_t i = pages[1] + 40; i < pages[2]; ++i) damaged_headers[i] ^= 0x5a;
     struct Case {
         const char* what;
         std::string bytes;
@@ -95,7 +96,8 @@ TEST_F(SoundFiles, CutAndDamagedFilesAreRefused) {
         {"Ogg cut at a page boundary", ogg_.substr(0, pages.back()), tools::SoundContainer::ogg},
         {"Ogg cut at an earlier page boundary", ogg_.substr(0, pages[pages.size() / 2]), tools::SoundContainer::ogg},
         {"Ogg with damaged pages in the middle", damaged, tools::SoundContainer::ogg},
-        // Cut inside a page, libsndfile knows no length for the stream.
+        {"Ogg with damaged headers", damaged_headers, tools::SoundContainer::ogg},
+        // Cut inside a page: libsndfile knows no length for the stream.
         {"Ogg cut inside its last page", ogg_.substr(0, ogg_.size() - 10), tools::SoundContainer::ogg},
         {"Ogg cut in half", ogg_.substr(0, ogg_.size() / 2), tools::SoundContainer::ogg},
         // These do not open at all.
