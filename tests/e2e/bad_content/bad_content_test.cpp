@@ -358,7 +358,8 @@ TEST_F(BadRun, NarrowPageSpansTheScreen) {
     write_file(pack + "/images/hadith01_ar.png", grey_png(300, 1050));
     const e2e::RunResult r = run_pack(pack, "tap @btn_start\nwait 2\ntap @btn_hadith01\nwait 40\nshot opened\n");
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    const e2e::ShotElement* page = shot("opened").first("hadith01_ar");
+    const e2e::Shot opened = shot("opened");
+    const e2e::ShotElement* page = opened.first("hadith01_ar");
     ASSERT_TRUE(page);
     EXPECT_EQ(page->width, 720);
 }
