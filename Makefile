@@ -15,7 +15,8 @@ BENCH_BUILD ?= build-bench
 JOBS ?= $(shell nproc)
 PACKAGES = cmake make g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev \
            libsimpleini-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-hosny-amiri \
-           libpango1.0-dev libcairo2-dev libfontconfig-dev libpng-dev libsndfile1-dev nlohmann-json3-dev fonts-noto-core
+           libpango1.0-dev libcairo2-dev libfontconfig-dev libpng-dev libsndfile1-dev libogg-dev nlohmann-json3-dev \
+           fonts-noto-core
 
 .PHONY: deps configure build run test soak test-sanitize fuzz bench install package check-install clean
 
@@ -53,28 +54,22 @@ soak: build
 	./$(BUILD)/tests/soak/soak $(SOAK_ARGS)
 
 # The sanitizer run checks for leaks everywhere except in the end-to-end
-# tests (tests/e2e): those bring up SDL's own video and audio drivers, which
-# load system drivers (EGL, DRI) that keep memory to the end and are unloaded
-# before the leak check can name them. They still run under ASan and UBSan,
-# without the leak check, in a second pass.
-SANITIZE_E2E = $(SANITIZE_BUILD)/tests/e2e
+# tests (the tests labelled e2e and scenario): those bring up SDL's own video
+# and audio drivers, which load system drivers (EGL, DRI) that keep memory to
+# the end and are unloaded before the leak check can name them. They still run
+# under ASan and UBSan, without the leak check, in a second pass.
+SANITIZE_NO_LEAK_LABELS = ^(e2e|scenario)$$
 ASAN_FLAGS = abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
 SANITIZE_ENV = UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/soak/lsan.supp
 
 test-sanitize: deps
 	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHADITH_SANITIZE=ON > /dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	@set -e; e2e='^$$'; \
-	if [ -d $(SANITIZE_E2E) ]; then \
-	  suites=$$(cd $(SANITIZE_E2E) && ctest -N | sed -n 's/^ *Test *#[0-9]*: \([^.]*\)\..*/\1/p' | sort -u | paste -sd'|'); \
-	  [ -z "$$suites" ] || e2e="^($$suites)\\."; \
-	fi; \
-	(cd $(SANITIZE_BUILD) && ASAN_OPTIONS=$(ASAN_FLAGS):detect_leaks=1 $(SANITIZE_ENV) \
-	  ctest --output-on-failure -j $(JOBS) -E "$$e2e"); \
-	if [ -d $(SANITIZE_E2E) ]; then \
-	  (cd $(SANITIZE_E2E) && ASAN_OPTIONS=$(ASAN_FLAGS):detect_leaks=0 $(SANITIZE_ENV) \
-	    ctest --output-on-failure -j $(JOBS)); \
-	fi
+	@set -e; cd $(SANITIZE_BUILD); \
+	ASAN_OPTIONS=$(ASAN_FLAGS):detect_leaks=1 $(SANITIZE_ENV) \
+	  ctest --output-on-failure -j $(JOBS) -LE '$(SANITIZE_NO_LEAK_LABELS)'; \
+	ASAN_OPTIONS=$(ASAN_FLAGS):detect_leaks=0 $(SANITIZE_ENV) \
+	  ctest --output-on-failure -j $(JOBS) -L '$(SANITIZE_NO_LEAK_LABELS)'
 
 # New inputs go to $(FUZZ_BUILD)/corpus/<target>/, crashes to $(FUZZ_BUILD)/artifacts/<target>/;
 # the committed corpus is only read.

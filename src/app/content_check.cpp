@@ -10,7 +10,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -20,7 +19,9 @@
 #include <sys/stat.h>
 
 #include "app/app.h"
+#include "app/sound_length.h"
 #include "bar/kinds.h"
+#include "base/text_file.h"
 #include "content/catalogue.h"
 #include "content/content_pack.h"
 #include "content/rules.h"
@@ -55,16 +56,6 @@ bool is_file(const std::string& path) {
 bool is_dir(const std::string& path) {
     struct stat st{};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool read_small_file(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (s.str().size() > (1u << 20)) return false;
-    out = s.str();
-    return true;
 }
 
 std::size_t utf8_length(const std::string& s) {
@@ -119,12 +110,12 @@ private:
     }
 
     void check_titles() {
-        std::string text;
-        if (!read_small_file(dir_ + "/titles.txt", text)) {
-            problem("titles.txt: missing or unreadable");
+        const base::TextFile titles = base::read_text_file(dir_ + "/titles.txt", content::max_pack_text_bytes);
+        if (!titles.read()) {
+            problem("titles.txt: " + titles.problem());
             return;
         }
-        std::vector<std::string> lines = split(text, '\n');
+        std::vector<std::string> lines = split(titles.text, '\n');
         for (int n = 1; n <= content::hadith_count; ++n) {
             const HadithRecord& r = *catalogue_.find(n);
             std::string title = static_cast<std::size_t>(n) <= lines.size() ? lines[static_cast<std::size_t>(n - 1)] : "";
@@ -160,13 +151,13 @@ private:
         for (std::string_view screen_name : content::ContentPack::screens) {
             const std::string screen(screen_name);
             const std::string file = "layouts/" + screen + ".layout";
-            std::string text;
-            if (!read_small_file(dir_ + "/" + file, text)) {
-                problem(file + ": missing or unreadable");
+            const base::TextFile source = base::read_text_file(dir_ + "/" + file, content::max_pack_text_bytes);
+            if (!source.read()) {
+                problem(file + ": " + source.problem());
                 continue;
             }
             std::vector<int> bad;
-            const scene::Layout layout = content::parse_layout(text, &bad);
+            const scene::Layout layout = content::parse_layout(source.text, &bad);
             if (screen == content::screen::reader) reader_layout_ = layout;
             for (int line : bad) problem(file + ": line " + std::to_string(line) + " is not 'kind x y'");
             std::set<std::string> kinds;
@@ -274,120 +265,19 @@ private:
             const std::string file = stem + ext;
             if (!is_file(dir_ + "/" + file)) continue;
             ++sounds_;
-            double length = -1;
-            std::string error;
-            const bool ok = std::string(ext) == ".wav" ? wav_length(dir_ + "/" + file, length, error)
-                                                       : ogg_length(dir_ + "/" + file, length, error);
-            if (!ok) {
-                problem(file + ": cannot be decoded (" + error + ")");
-            } else if (seconds > 0 && length >= 0 && std::fabs(length - seconds) > recitation_tolerance_s) {
+            const SoundLength sound = measure_sound(
+                dir_ + "/" + file, std::string(ext) == ".wav" ? SoundContainer::wav : SoundContainer::ogg);
+            if (!sound.ok) {
+                problem(file + ": cannot be decoded (" + sound.error + ")");
+            } else if (seconds > 0 && std::fabs(sound.seconds - seconds) > recitation_tolerance_s) {
                 char buf[64];
-                std::snprintf(buf, sizeof buf, "%.2f", length);
+                std::snprintf(buf, sizeof buf, "%.2f", sound.seconds);
                 problem(file + ": lasts " + buf + " s, the recitation of hadith " + std::to_string(id) + " is " +
                         std::to_string(seconds) + " s");
             }
             return;
         }
         problem(stem + ": missing (neither .ogg nor .wav)");
-    }
-
-    // Walks the RIFF chunks first: SDL reads a cut data chunk as a shorter
-    // sound by default, and the app would play it without a word.
-    static bool wav_complete(const std::string& path, std::string& error) {
-        std::ifstream in(path, std::ios::binary | std::ios::ate);
-        const auto size = static_cast<unsigned long long>(in.tellg());
-        in.seekg(0);
-        unsigned char h[12];
-        if (!in.read(reinterpret_cast<char*>(h), 12) || std::string(h, h + 4) != "RIFF" || std::string(h + 8, h + 12) != "WAVE") {
-            error = "not a RIFF WAVE file";
-            return false;
-        }
-        unsigned long long at = 12;
-        bool format = false;
-        while (at + 8 <= size) {
-            unsigned char c[8];
-            in.seekg(static_cast<std::streamoff>(at));
-            if (!in.read(reinterpret_cast<char*>(c), 8)) break;
-            const unsigned long long length = c[4] | (c[5] << 8) | (c[6] << 16) | (static_cast<unsigned long long>(c[7]) << 24);
-            const std::string id(c, c + 4);
-            if (at + 8 + length > size) {
-                error = "the " + id + " chunk is cut short";
-                return false;
-            }
-            if (id == "fmt ") format = true;
-            if (id == "data") {
-                if (!format) error = "data before its format";
-                return format;
-            }
-            at += 8 + length + (length & 1);
-        }
-        error = "no data chunk";
-        return false;
-    }
-
-    static bool wav_length(const std::string& path, double& seconds, std::string& error) {
-        if (!wav_complete(path, error)) return false;
-        SDL_AudioSpec audio;
-        Uint8* buf = nullptr;
-        Uint32 len = 0;
-        if (!SDL_LoadWAV(path.c_str(), &audio, &buf, &len)) {
-            error = SDL_GetError();
-            return false;
-        }
-        SDL_FreeWAV(buf);
-        const int frame = SDL_AUDIO_BITSIZE(audio.format) / 8 * audio.channels;
-        if (frame <= 0 || audio.freq <= 0) {
-            error = "no samples";
-            return false;
-        }
-        seconds = static_cast<double>(len) / frame / audio.freq;
-        return true;
-    }
-
-    // Walks the Ogg pages to the end: a cut file fails on its last page. The
-    // length is read for Vorbis streams; -1 for others.
-    static bool ogg_length(const std::string& path, double& seconds, std::string& error) {
-        std::ifstream in(path, std::ios::binary);
-        std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::size_t at = 0;
-        long rate = 0;
-        unsigned long long granule = 0;
-        bool end_of_stream = false;
-        while (at < data.size()) {
-            if (data.size() - at < 27 || data[at] != 'O' || data[at + 1] != 'g' || data[at + 2] != 'g' ||
-                data[at + 3] != 'S') {
-                error = "broken or cut Ogg page";
-                return false;
-            }
-            const std::size_t segments = data[at + 26];
-            if (data.size() - at < 27 + segments) {
-                error = "cut Ogg page";
-                return false;
-            }
-            std::size_t body = 0;
-            for (std::size_t i = 0; i < segments; ++i) body += data[at + 27 + i];
-            const std::size_t body_at = at + 27 + segments;
-            if (data.size() - body_at < body) {
-                error = "cut Ogg page";
-                return false;
-            }
-            if (at == 0 && body >= 16 && data[body_at] == 1 && std::equal(data.begin() + static_cast<long>(body_at) + 1,
-                                                                         data.begin() + static_cast<long>(body_at) + 7,
-                                                                         "vorbis")) {
-                rate = data[body_at + 12] | (data[body_at + 13] << 8) | (data[body_at + 14] << 16) |
-                       (static_cast<long>(data[body_at + 15]) << 24);
-            }
-            granule = 0;
-            for (int i = 7; i >= 0; --i) granule = (granule << 8) | data[at + 6 + static_cast<std::size_t>(i)];
-            end_of_stream = (data[at + 5] & 0x04) != 0;
-            at = body_at + body;
-        }
-        if (data.empty() || !end_of_stream) {
-            error = "no end of stream";
-            return false;
-        }
-        seconds = rate > 0 ? static_cast<double>(granule) / rate : -1;
-        return true;
     }
 
     void check_fonts() {
@@ -409,10 +299,10 @@ private:
     // The overlays of a page in parts stay on the part their words are on;
     // overlays.txt names that part for each of them.
     void check_overlay_parts() {
-        std::string text;
-        const bool present = read_small_file(dir_ + "/overlays.txt", text);
+        const base::TextFile file = base::read_text_file(dir_ + "/overlays.txt", content::max_pack_text_bytes);
+        const bool present = file.read();
         std::set<int> named;
-        std::istringstream in(text);
+        std::istringstream in(file.text);
         std::string line;
         int number = 0;
         while (present && std::getline(in, line)) {
@@ -441,7 +331,7 @@ private:
                 const int id = content::segment_id(r.number, k);
                 if (named.count(id)) continue;
                 problem(present ? "overlays.txt: no line for " + content::segment_overlay(id)
-                                : "overlays.txt: missing (needed for " + content::segment_overlay(id) + ")");
+                                : "overlays.txt: " + file.problem() + " (needed for " + content::segment_overlay(id) + ")");
                 if (!present) return;
             }
         }

@@ -1,16 +1,16 @@
 // The app's entry point: reads the command line and starts the SDL platform.
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <SDL.h>
 
 #include "app/content_check.h"
 #include "app/sdl_app.h"
+#include "base/number.h"
+#include "base/text_file.h"
 #include "platform/sdl/sdl_base_path.h"
 #include "platform/url_check.h"
 
@@ -61,27 +61,15 @@ std::string default_content() {
     return found.empty() ? HADITH_DEFAULT_CONTENT : found;
 }
 
+// The window's size on the desktop, from WxH.
+constexpr int min_window_side = 64;
+constexpr int max_window_side = 16384;
+
 bool parse_size(const std::string& text, int& w, int& h) {
     const auto x = text.find('x');
-    if (x == std::string::npos || x == 0 || x + 1 >= text.size() || text.size() > 11) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (i != x && (text[i] < '0' || text[i] > '9')) return false;
-    }
-    w = std::atoi(text.substr(0, x).c_str());
-    h = std::atoi(text.substr(x + 1).c_str());
-    return w >= 64 && h >= 64 && w <= 16384 && h <= 16384;
-}
-
-bool read_file(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    // One byte over the cap is enough to refuse the file as too large.
-    std::vector<char> buf(app::max_script_bytes + 1);
-    in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
-    if (in.bad()) return false;
-    out.assign(buf.data(), static_cast<std::size_t>(in.gcount()));
-    return true;
+    if (x == std::string::npos) return false;
+    return base::parse_number(std::string_view(text).substr(0, x), min_window_side, max_window_side, w) &&
+           base::parse_number(std::string_view(text).substr(x + 1), min_window_side, max_window_side, h);
 }
 
 int usage_error(const std::string& message) {
@@ -142,12 +130,17 @@ int main(int argc, char** argv) {
     if (check) return app::check_content(check_dir, std::cout);
 
     if (!script_path.empty()) {
-        std::string text, error;
-        if (!read_file(script_path, text)) {
-            std::cerr << prefix << "cannot read script '" << script_path << "'\n";
+        const base::TextFile file = base::read_text_file(script_path, app::max_script_bytes);
+        if (file.status == base::TextFile::Status::too_large) {
+            std::cerr << prefix << "script " << script_path << ": " << file.problem() << "\n";
             return 2;
         }
-        if (!app::parse_script(text, o.script, error)) {
+        if (!file.read()) {
+            std::cerr << prefix << "cannot read script '" << script_path << "' (" << file.problem() << ")\n";
+            return 2;
+        }
+        std::string error;
+        if (!app::parse_script(file.text, o.script, error)) {
             std::cerr << prefix << "script " << script_path << ": " << error << "\n";
             return 2;
         }

@@ -1,44 +1,22 @@
 #include "app/script.h"
 
+#include <array>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
+#include <cstdint>
 #include <sstream>
+#include <tuple>
+#include <utility>
 
+#include <nlohmann/json.hpp>
+
+#include "base/number.h"
+#include "content/content_pack.h"
 #include "platform/input.h"
 
 namespace app {
 
 namespace {
-
-bool parse_coordinate(const std::string& word, double& out) {
-    if (word.empty() || word.size() > 32) return false;
-    char* end = nullptr;
-    const double v = std::strtod(word.c_str(), &end);
-    if (end != word.c_str() + word.size()) return false;
-    // Also rejects NaN and infinities.
-    if (!(v >= -100000 && v <= 100000)) return false;
-    out = v;
-    return true;
-}
-
-bool parse_frames(const std::string& word, int& out) {
-    if (word.empty() || word.size() > 9) return false;
-    for (char c : word) {
-        if (c < '0' || c > '9') return false;
-    }
-    const long v = std::strtol(word.c_str(), nullptr, 10);
-    if (v > max_wait_frames) return false;
-    out = static_cast<int>(v);
-    return true;
-}
-
-bool valid_kind(const std::string& kind) {
-    if (kind.empty() || kind.size() > 64) return false;
-    for (char c : kind) {
-        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
-    }
-    return true;
-}
 
 // Shot names become file names inside the shots folder: no separators, no dots.
 bool valid_shot_name(const std::string& name) {
@@ -61,51 +39,77 @@ constexpr Verb point_verbs[] = {{"press", ScriptCommand::Type::press},
                                 {"release", ScriptCommand::Type::release},
                                 {"tap", ScriptCommand::Type::tap}};
 
-// Every variable of the app state in a shot, flags as 0 or 1.
-std::vector<std::pair<const char*, int>> state_values(const core::AppState& s) {
-    return {{"hadith", s.hadith},
-            {"playing", s.playing},
-            {"hadith_length", s.hadith_length},
-            {"timer", s.timer},
-            {"paused", s.paused},
-            {"audio_playing", s.audio_playing},
-            {"loop", s.loop},
-            {"tool_tip", s.tool_tip},
-            {"favourite_selected", s.favourite_selected},
-            {"selected_btn", s.selected_btn},
-            {"selected_btn_temp", s.selected_btn_temp},
-            {"btn_pressed", s.btn_pressed},
-            {"just_swiped", s.just_swiped}};
+using Json = nlohmann::ordered_json;
+
+struct StateEntry {
+    const char* name;
+    int value;
+};
+
+// Every app-state variable but the favourites, by its field's name, as shots
+// record it; a new variable is one line here. Flags are written 0 or 1.
+#define HADITH_SHOT_STATE(field) StateEntry{#field, static_cast<int>(s.field)}
+auto state_entries(const core::AppState& s) {
+    return std::array{
+        HADITH_SHOT_STATE(hadith),
+        HADITH_SHOT_STATE(playing),
+        HADITH_SHOT_STATE(hadith_length),
+        HADITH_SHOT_STATE(timer),
+        HADITH_SHOT_STATE(paused),
+        HADITH_SHOT_STATE(audio_playing),
+        HADITH_SHOT_STATE(loop),
+        HADITH_SHOT_STATE(tool_tip),
+        HADITH_SHOT_STATE(favourite_selected),
+        HADITH_SHOT_STATE(selected_btn),
+        HADITH_SHOT_STATE(selected_btn_temp),
+        HADITH_SHOT_STATE(btn_pressed),
+        HADITH_SHOT_STATE(just_swiped),
+    };
+}
+#undef HADITH_SHOT_STATE
+
+// The number of fields of an aggregate: the most initialisers it takes in braces.
+struct AnyField {
+    template <typename T>
+    operator T() const;
+};
+
+template <typename T, typename... A>
+constexpr auto takes_initialisers(int) -> decltype(T{std::declval<A>()...}, true) {
+    return true;
+}
+template <typename T, typename... A>
+constexpr bool takes_initialisers(...) {
+    return false;
 }
 
-std::string json_string(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20) {
-            static const char hex[] = "0123456789abcdef";
-            out += "\\u00";
-            out += hex[u >> 4];
-            out += hex[u & 15];
-        } else {
-            out += c;
-        }
+template <typename T, typename... A>
+constexpr std::size_t field_count() {
+    if constexpr (takes_initialisers<T, A..., AnyField>(0)) {
+        return field_count<T, A..., AnyField>();
+    } else {
+        return sizeof...(A);
     }
-    return out + "\"";
 }
 
-std::string json_number(double v) {
-    if (!std::isfinite(v)) return "null";
-    std::ostringstream s;
-    s.precision(10);
-    s << v;
-    return s.str();
-}
+// Every variable of the app state is in a shot: the list above and the
+// favourites.
+static_assert(field_count<core::AppState>() ==
+                  std::tuple_size_v<decltype(state_entries(std::declval<const core::AppState&>()))> + 1,
+              "the app state has a variable that shots do not record");
 
-const char* json_bool(bool b) { return b ? "true" : "false"; }
+// A place or opacity as shots have always written it: rounded to 10
+// significant digits, a whole value as a whole number, and null when it is
+// no number at all.
+Json shot_number(double v) {
+    if (!std::isfinite(v)) return nullptr;
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 10);
+    double rounded = v;
+    std::from_chars(text, written.ptr, rounded);
+    if (rounded == std::trunc(rounded) && std::fabs(rounded) < 1e15) return static_cast<std::int64_t>(rounded);
+    return rounded;
+}
 
 }  // namespace
 
@@ -137,11 +141,13 @@ LineResult parse_script_line(const std::string& raw, ScriptCommand& out, std::st
         c.type = v.type;
         if (words.size() == 2 && words[1].size() > 1 && words[1][0] == '@') {
             c.kind = words[1].substr(1);
-            if (!valid_kind(c.kind)) {
+            if (!content::valid_kind_name(c.kind)) {
                 error = "'" + shown_word(words[1]) + "' is not an element kind";
                 return LineResult::bad;
             }
-        } else if (words.size() != 3 || !parse_coordinate(words[1], c.x) || !parse_coordinate(words[2], c.y)) {
+        } else if (words.size() != 3 ||
+                   !base::parse_number(words[1], -max_script_coordinate, max_script_coordinate, c.x) ||
+                   !base::parse_number(words[2], -max_script_coordinate, max_script_coordinate, c.y)) {
             error = shown_word(verb) + " takes X Y or @kind";
             return LineResult::bad;
         }
@@ -156,7 +162,7 @@ LineResult parse_script_line(const std::string& raw, ScriptCommand& out, std::st
         c.type = verb == "back" ? ScriptCommand::Type::back : ScriptCommand::Type::quit;
     } else if (verb == "wait") {
         c.type = ScriptCommand::Type::wait;
-        if (words.size() != 2 || !parse_frames(words[1], c.frames)) {
+        if (words.size() != 2 || !base::parse_number(words[1], 0, max_wait_frames, c.frames)) {
             error = "wait takes a number of frames from 0 to " + std::to_string(max_wait_frames);
             return LineResult::bad;
         }
@@ -218,33 +224,31 @@ bool parse_script(const std::string& text, Script& out, std::string& error) {
 std::string shot_json(App& app, const SoundNow& sound, const SystemNow& system) {
     scene::Scene& scene = app.scene();
     const core::AppState& s = app.state();
-    std::ostringstream j;
-    j << "{\n  \"screen\": " << json_string(scene.screen()) << ",\n";
-    j << "  \"frame\": " << scene.frame_count() << ",\n";
-    j << "  \"state\": {";
-    bool first_value = true;
-    for (const auto& [name, value] : state_values(s)) {
-        j << (first_value ? "" : ", ") << '"' << name << "\": " << value;
-        first_value = false;
-    }
-    for (int n = 1; n <= content::hadith_count; ++n)
-        j << ", \"" << content::favourite_key(n) << "\": " << (s.favourite(n) ? 1 : 0);
-    j << "},\n  \"elements\": [";
-    bool first = true;
+    Json state = Json::object();
+    for (const StateEntry& e : state_entries(s)) state[e.name] = e.value;
+    for (int n = 1; n <= content::hadith_count; ++n) state[content::favourite_key(n)] = static_cast<int>(s.favourite(n));
+    Json elements = Json::array();
     for (const scene::Element* e : scene.elements()) {
-        j << (first ? "\n" : ",\n") << "    {\"kind\": " << json_string(e->kind()) << ", \"x\": " << json_number(e->x)
-          << ", \"y\": " << json_number(e->y) << ", \"width\": " << e->width << ", \"height\": " << e->height
-          << ", \"active\": " << json_bool(e->active()) << ", \"visible\": " << json_bool(e->visible)
-          << ", \"opacity\": " << json_number(e->opacity) << "}";
-        first = false;
+        elements.push_back({{"kind", e->kind()},
+                            {"x", shot_number(e->x)},
+                            {"y", shot_number(e->y)},
+                            {"width", e->width},
+                            {"height", e->height},
+                            {"active", e->active()},
+                            {"visible", e->visible},
+                            {"opacity", shot_number(e->opacity)}});
     }
-    j << (first ? "" : "\n  ") << "],\n";
-    j << "  \"sound\": {\"playing\": " << json_bool(sound.playing) << ", \"sound_id\": " << sound.sound_id
-      << ", \"looping\": " << json_bool(sound.looping) << ", \"paused\": " << json_bool(sound.paused) << "},\n";
-    j << "  \"system\": {\"kept_awake\": " << json_bool(system.kept_awake) << ", \"opened_urls\": [";
-    for (std::size_t i = 0; i < system.opened_urls.size(); ++i) j << (i ? ", " : "") << json_string(system.opened_urls[i]);
-    j << "]}\n}\n";
-    return j.str();
+    const Json shot = {
+        {"screen", scene.screen()},
+        {"frame", scene.frame_count()},
+        {"state", std::move(state)},
+        {"elements", std::move(elements)},
+        {"sound",
+         {{"playing", sound.playing}, {"sound_id", sound.sound_id}, {"looping", sound.looping}, {"paused", sound.paused}}},
+        {"system", {{"kept_awake", system.kept_awake}, {"opened_urls", system.opened_urls}}},
+    };
+    // Text that is not UTF-8 is written with replacement characters rather than refused.
+    return shot.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 bool run_script(const Script& script, ScriptHost& host, std::string& error) {

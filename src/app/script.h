@@ -30,6 +30,8 @@ struct Script {
 // at several hundred a second, so ten minutes of frames (longer than any
 // recitation) take seconds, and an hour of them about a minute or two.
 constexpr std::size_t max_script_bytes = 1 << 20;
+// A touch point lies at most this far from the screen's origin.
+constexpr double max_script_coordinate = 100000;
 constexpr int max_wait_frames = 36000;
 constexpr long max_script_frames = 216000;
 

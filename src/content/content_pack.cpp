@@ -1,13 +1,14 @@
 #include "content/content_pack.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
+#include <cmath>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <sys/stat.h>
 
+#include "base/number.h"
+#include "base/text_file.h"
 #include "content/catalogue.h"
 
 namespace content {
@@ -26,33 +27,17 @@ bool file_exists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Reads a whole small text file; false when it cannot be read or is over the cap.
-bool read_text(const std::string& path, std::string& out, std::size_t cap = 1 << 20) {
-    // A folder opens as a stream that reads as empty: it is no file.
-    if (!file_exists(path)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::string data;
-    char buf[4096];
-    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-        data.append(buf, static_cast<std::size_t>(in.gcount()));
-        if (data.size() > cap) return false;
-    }
-    out.swap(data);
-    return true;
+// A place in a layout lies strictly within this distance of the screen's origin.
+constexpr double max_layout_place = 100000;
+
+bool parse_place(const std::string& word, double& out) {
+    static const double bound = std::nextafter(max_layout_place, 0.0);
+    return base::parse_number(word, -bound, bound, out);
 }
 
-bool parse_number(const std::string& word, double& out) {
-    if (word.empty() || word.size() > 32) return false;
-    char* end = nullptr;
-    const double v = std::strtod(word.c_str(), &end);
-    if (end != word.c_str() + word.size()) return false;
-    if (!(v > -100000 && v < 100000)) return false;  // also rejects NaN
-    out = v;
-    return true;
-}
+}  // namespace
 
-bool valid_kind(const std::string& kind) {
+bool valid_kind_name(std::string_view kind) {
     if (kind.empty() || kind.size() > 64) return false;
     for (char c : kind) {
         const bool ok = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
@@ -60,8 +45,6 @@ bool valid_kind(const std::string& kind) {
     }
     return true;
 }
-
-}  // namespace
 
 scene::Layout parse_layout(const std::string& text, std::vector<int>* bad_lines) {
     scene::Layout layout;
@@ -77,7 +60,7 @@ scene::Layout parse_layout(const std::string& text, std::vector<int>* bad_lines)
         std::string kind, xs, ys, extra;
         words >> kind >> xs >> ys;
         scene::LayoutEntry entry;
-        if (!valid_kind(kind) || !parse_number(xs, entry.x) || !parse_number(ys, entry.y) || (words >> extra)) {
+        if (!valid_kind_name(kind) || !parse_place(xs, entry.x) || !parse_place(ys, entry.y) || (words >> extra)) {
             if (bad_lines) bad_lines->push_back(number);
             continue;
         }
@@ -110,7 +93,7 @@ std::map<std::string, std::string> parse_overlay_parts(const std::string& text) 
         std::string overlay, part, extra;
         words >> overlay >> part;
         // Only a segment overlay with a plain element name for its part counts.
-        if (!valid_kind(overlay) || !valid_kind(part) || (words >> extra)) continue;
+        if (!valid_kind_name(overlay) || !valid_kind_name(part) || (words >> extra)) continue;
         if (segment_of_overlay(overlay) == 0) continue;
         parts[overlay] = part;
     }
@@ -136,9 +119,9 @@ std::optional<platform::Size> png_size(const std::string& path) {
 }
 
 ContentPack::ContentPack(std::string root) : root_(std::move(root)) {
-    std::string text;
-    if (read_text(root_ + "/titles.txt", text)) {
-        titles_ = parse_titles(text);
+    const base::TextFile titles = base::read_text_file(root_ + "/titles.txt", max_pack_text_bytes);
+    if (titles.read()) {
+        titles_ = parse_titles(titles.text);
         int empty = 0;
         for (int n = 1; n <= 42; ++n) {
             std::string& t = titles_[static_cast<std::size_t>(n)];
@@ -154,22 +137,27 @@ ContentPack::ContentPack(std::string root) : root_(std::move(root)) {
         }
         if (empty > 0) report_once("titles.txt: " + std::to_string(empty) + " of the 42 titles are empty");
     } else {
-        report_once("titles.txt: missing or unreadable");
+        report_once("titles.txt: " + titles.problem());
     }
     // Optional: without it every overlay stays where it was created.
-    if (read_text(root_ + "/overlays.txt", text)) overlay_parts_ = parse_overlay_parts(text);
+    const base::TextFile overlays = base::read_text_file(root_ + "/overlays.txt", max_pack_text_bytes);
+    if (overlays.read()) {
+        overlay_parts_ = parse_overlay_parts(overlays.text);
+    } else if (overlays.status != base::TextFile::Status::missing) {
+        report_once("overlays.txt: " + overlays.problem());
+    }
     for (std::string_view screen_name : screens) {
         const std::string screen(screen_name);
-        const std::string path = root_ + "/layouts/" + screen + ".layout";
-        if (!read_text(path, text)) {
-            report_once("layouts/" + screen + ".layout: missing or unreadable");
+        const std::string file = "layouts/" + screen + ".layout";
+        const base::TextFile layout = base::read_text_file(root_ + "/" + file, max_pack_text_bytes);
+        if (!layout.read()) {
+            report_once(file + ": " + layout.problem());
             continue;
         }
         std::vector<int> bad;
-        layouts_[screen] = parse_layout(text, &bad);
+        layouts_[screen] = parse_layout(layout.text, &bad);
         // A binary file would give a line for each of thousands of lines: the
         // first few say enough.
-        const std::string file = "layouts/" + std::string(screen) + ".layout";
         for (std::size_t i = 0; i < bad.size() && i < max_bad_lines_said; ++i) {
             report_once(file + ": line " + std::to_string(bad[i]) + " is not 'kind x y'");
         }

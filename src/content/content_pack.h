@@ -22,6 +22,12 @@
 
 namespace content {
 
+// The largest text file of a pack that is read (titles, layouts, overlays).
+constexpr std::size_t max_pack_text_bytes = 1 << 20;
+
+// Whether a word can name an element kind: 1 to 64 of a-z, 0-9 and '_'.
+bool valid_kind_name(std::string_view kind);
+
 // Parses a layout file's text; the line numbers of unusable lines go to `bad_lines`.
 scene::Layout parse_layout(const std::string& text, std::vector<int>* bad_lines = nullptr);
 // Parses titles.txt: entry N is line N, the title of hadith N (entry 0 and

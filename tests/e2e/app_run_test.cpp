@@ -13,6 +13,7 @@
 #include "content/catalogue.h"
 #include "content/content_pack.h"
 #include "e2e/run_binary.h"
+#include "e2e/shot_reader.h"
 #include "platform/sdl/sdl_picture.h"
 #include "support/app_harness.h"
 
@@ -41,38 +42,8 @@ std::string slurp(const std::string& path) {
     return s.str();
 }
 
-// A value of the shot's app state, or -1 when missing.
-int state_value(const std::string& json, const std::string& name) {
-    std::smatch m;
-    if (!std::regex_search(json, m, std::regex("\"" + name + "\": (-?\\d+)"))) return -1;
-    return std::stoi(m[1]);
-}
-
 // A scenario script of tests/e2e/scripts.
 std::string scenario(const std::string& name) { return slurp(std::string(HADITH_E2E_SCRIPTS) + "/" + name + ".script"); }
-
-bool has_active_element(const std::string& json, const std::string& kind) {
-    return std::regex_search(json, std::regex("\\{\"kind\": \"" + kind + "\"[^}]*\"active\": true"));
-}
-
-struct ShotElement {
-    bool found = false;
-    double x = 0, y = 0;
-    int width = 0, height = 0;
-    bool active = false;
-};
-
-// The first element of the kind in a shot's JSON.
-ShotElement element_in(const std::string& json, const std::string& kind) {
-    std::smatch m;
-    ShotElement e;
-    const std::regex pattern("\\{\"kind\": \"" + kind +
-                             "\", \"x\": (-?[0-9.e+-]+), \"y\": (-?[0-9.e+-]+), \"width\": (\\d+), "
-                             "\"height\": (\\d+), \"active\": (true|false)");
-    if (!std::regex_search(json, m, pattern)) return e;
-    e = {true, std::stod(m[1]), std::stod(m[2]), std::stoi(m[3]), std::stoi(m[4]), m[5] == "true"};
-    return e;
-}
 
 class ReaderRun : public ::testing::Test {
 protected:
@@ -104,6 +75,11 @@ protected:
     }
 
     std::string shot(const std::string& name, const char* ext) const { return dir_.file("shots/" + name + ext); }
+    // The shot's JSON, read; not read when the run took no such shot.
+    e2e::Shot shot_json(const std::string& name) const {
+        std::string error;
+        return e2e::read_shot(shot(name, ".json"), error);
+    }
     std::string audio_file() const { return dir_.file("audio.raw"); }
 
     // A folder that passes the binary's first check: a menu layout, nothing else.
@@ -174,7 +150,9 @@ TEST_F(ReaderRun, RunsSilentWithoutAnAudioDeviceAndDrawsNothingForMissingImages)
     EXPECT_EQ(audio_lines, 1) << r.err;
     EXPECT_NE(r.err.find("images/btn_start.png"), std::string::npos) << r.err;
     EXPECT_TRUE(std::filesystem::exists(shot("after", ".png")));
-    EXPECT_NE(slurp(shot("after", ".json")).find("\"sound\": {\"playing\": false"), std::string::npos);
+    const e2e::Shot after = shot_json("after");
+    EXPECT_TRUE(after.read);
+    EXPECT_FALSE(after.sound_playing);
 }
 
 TEST_F(ReaderRun, HelpPrintsUsage) {
@@ -267,12 +245,13 @@ TEST_F(ReaderRun, MenuRendersAndStartOpensTheReader) {
         EXPECT_GT(inside * 2, samples) << b.kind << " is not drawn where the layout puts it";
     }
 
-    const std::string menu_json = slurp(shot("menu", ".json"));
-    EXPECT_NE(menu_json.find("\"screen\": \"menu\""), std::string::npos);
-    EXPECT_NE(menu_json.find("\"kept_awake\": false"), std::string::npos);
-    const std::string list_json = slurp(shot("list", ".json"));
-    EXPECT_NE(list_json.find("\"kept_awake\": true"), std::string::npos) << "Start keeps the display awake";
-    EXPECT_NE(list_json.find("\"screen\": \"reader\""), std::string::npos) << list_json.substr(0, 200);
+    const e2e::Shot menu_json = shot_json("menu");
+    EXPECT_EQ(menu_json.screen, "menu");
+    EXPECT_TRUE(menu_json.read);
+    EXPECT_FALSE(menu_json.kept_awake);
+    const e2e::Shot list_json = shot_json("list");
+    EXPECT_TRUE(list_json.kept_awake) << "Start keeps the display awake";
+    EXPECT_EQ(list_json.screen, "reader");
     platform::sdl::Picture list;
     ASSERT_TRUE(platform::sdl::load_picture(shot("list", ".png"), list));
     EXPECT_EQ(list.width, 720);
@@ -284,32 +263,32 @@ TEST_F(ReaderRun, ContactIconOpensTheConfiguredAddressWithoutABrowser) {
     const e2e::RunResult r =
         run({"--content", demo_content(), "--data-dir", dir_.file("data"), "--contact-url", "https://example.org/maker"},
             "tap @btn_contact\nwait 2\ntap @fb_icon\nwait 2\nshot contact\n");
-    const std::string contact = slurp(shot("contact", ".json"));
-    if (contact.find("\"screen\": \"contact\"") == std::string::npos) GTEST_SKIP() << "no contact screen yet";
+    const e2e::Shot contact = shot_json("contact");
+    if (contact.screen != "contact") GTEST_SKIP() << "no contact screen yet";
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_NE(contact.find("\"opened_urls\": [\"https://example.org/maker\"]"), std::string::npos)
-        << contact.substr(contact.find("\"system\""));
+    EXPECT_EQ(contact.opened_urls, std::vector<std::string>{"https://example.org/maker"});
 }
 
 TEST_F(ReaderRun, IntroScrollsToRestOnTheBaseBarAndBackReturnsToTheMenu) {
     if (!have_demo_pack()) GTEST_SKIP() << "no demo pack at " << demo_content() << " yet";
     const e2e::RunResult r = run_on_demo(scenario("intro_scroll"));
-    const std::string intro = slurp(shot("intro", ".json"));
-    if (intro.find("\"screen\": \"intro\"") == std::string::npos) GTEST_SKIP() << "no intro screen yet";
+    const e2e::Shot intro = shot_json("intro");
+    if (intro.screen != "intro") GTEST_SKIP() << "no intro screen yet";
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    const ShotElement top = element_in(intro, "intro_pg1");
-    ASSERT_TRUE(top.found);
-    EXPECT_EQ(top.y, 0);
+    const e2e::ShotElement* top = intro.first("intro_pg1");
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->y, 0);
 
     // Dragged far past the end: the lower part's bottom rests on the base bar.
-    const std::string scrolled = slurp(shot("intro_scrolled", ".json"));
-    const ShotElement pg1 = element_in(scrolled, "intro_pg1"), pg2 = element_in(scrolled, "intro_pg2");
-    const ShotElement base = element_in(scrolled, "base");
-    ASSERT_TRUE(pg1.found && pg2.found && base.found) << scrolled.substr(0, 400);
-    EXPECT_EQ(pg2.y, pg1.y + pg1.height);
-    EXPECT_EQ(pg2.y + pg2.height, base.y);
+    const e2e::Shot scrolled = shot_json("intro_scrolled");
+    const e2e::ShotElement* pg1 = scrolled.first("intro_pg1");
+    const e2e::ShotElement* pg2 = scrolled.first("intro_pg2");
+    const e2e::ShotElement* base = scrolled.first("base");
+    ASSERT_TRUE(pg1 && pg2 && base) << slurp(shot("intro_scrolled", ".json")).substr(0, 400);
+    EXPECT_EQ(pg2->y, pg1->y + pg1->height);
+    EXPECT_EQ(pg2->y + pg2->height, base->y);
 
-    EXPECT_NE(slurp(shot("menu_again", ".json")).find("\"screen\": \"menu\""), std::string::npos);
+    EXPECT_EQ(shot_json("menu_again").screen, "menu");
     platform::sdl::Picture picture;
     ASSERT_TRUE(platform::sdl::load_picture(shot("intro_scrolled", ".png"), picture));
     EXPECT_EQ(picture.width, 720);
@@ -336,14 +315,15 @@ TEST_F(ReaderRun, PlayingAHadithReachesTheAudioDevice) {
     if (!have_demo_pack()) GTEST_SKIP() << "no demo pack at " << demo_content() << " yet";
     tour_done();
     const e2e::RunResult r = run_on_demo(scenario("open_and_play"));
-    const std::string opened = slurp(shot("opened", ".json"));
-    if (state_value(opened, "hadith") <= 0 || !has_active_element(opened, "btn_play_all")) {
+    const e2e::Shot opened = shot_json("opened");
+    if (opened.value("hadith") <= 0 || !opened.active("btn_play_all")) {
         GTEST_SKIP() << "no play control on a shown hadith yet";
     }
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    const std::string playing = slurp(shot("playing", ".json"));
-    if (state_value(playing, "audio_playing") != 1) GTEST_SKIP() << "the play control starts no recitation yet";
-    EXPECT_NE(playing.find("\"sound\": {\"playing\": true, \"sound_id\": 1,"), std::string::npos) << playing;
+    const e2e::Shot playing = shot_json("playing");
+    if (playing.value("audio_playing") != 1) GTEST_SKIP() << "the play control starts no recitation yet";
+    EXPECT_TRUE(playing.sound_playing);
+    EXPECT_EQ(playing.sound_id, 1);
 
     const std::string audio = slurp(audio_file());
     std::size_t loud = 0;
@@ -360,12 +340,12 @@ TEST_F(ReaderRun, LoopControlWritesTheSettingsFile) {
     // With loop off the bar shows the greyed loop control; a press turns looping on.
     tour_done();
     const e2e::RunResult r = run_on_demo(open_first_hadith + "tap @btn_loop_faded\nwait 2\nshot looped\n");
-    const std::string opened = slurp(shot("opened", ".json"));
-    if (state_value(opened, "hadith") <= 0 || !has_active_element(opened, "btn_loop_faded")) {
+    const e2e::Shot opened = shot_json("opened");
+    if (opened.value("hadith") <= 0 || !opened.active("btn_loop_faded")) {
         GTEST_SKIP() << "no loop control on a shown hadith yet";
     }
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(state_value(slurp(shot("looped", ".json")), "loop"), 1);
+    EXPECT_EQ(shot_json("looped").value("loop"), 1);
     const std::string ini = slurp(dir_.file("data/data.ini"));
     EXPECT_TRUE(std::regex_search(ini, std::regex("loop *= *1"))) << ini;
     EXPECT_TRUE(std::regex_search(ini, std::regex("tool_tip *= *0"))) << ini;

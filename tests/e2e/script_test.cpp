@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
 
 #include "support/app_harness.h"
 
 namespace {
+
+using Json = nlohmann::ordered_json;
 
 using Type = app::ScriptCommand::Type;
 
@@ -208,48 +212,89 @@ TEST(ShotJson, HoldsStateElementsAndSound) {
     h.state().tool_tip = 0;
     h.state().hadith = 17;
     h.scene().set_active("btn_contact", false);
-    const std::string j =
+    const std::string text =
         app::shot_json(h.app(), {true, 1203, true, true}, {true, {"https://example.org/a", "https://x.org/\"q"}});
+    const Json j = Json::parse(text, nullptr, false);
+    ASSERT_TRUE(j.is_object()) << text;
 
-    EXPECT_NE(j.find("\"screen\": \"menu\""), std::string::npos);
+    EXPECT_EQ(j["screen"], "menu");
+    // The app state as whole numbers, flags 0 or 1, the favourites last.
+    const Json& state = j["state"];
     for (const char* var : {"playing", "hadith_length", "timer", "paused", "audio_playing", "tool_tip",
                             "favourite_selected", "selected_btn", "selected_btn_temp", "btn_pressed", "just_swiped"}) {
-        EXPECT_TRUE(std::regex_search(j, std::regex(std::string("\"") + var + "\": 0[,}]"))) << var;
+        ASSERT_TRUE(state.contains(var)) << var;
+        EXPECT_TRUE(state[var].is_number_integer()) << var << ": " << state[var];
+        EXPECT_EQ(state[var], 0) << var;
     }
-    EXPECT_NE(j.find("\"loop\": 1,"), std::string::npos);
-    EXPECT_NE(j.find("\"hadith\": 17,"), std::string::npos);
-    EXPECT_NE(j.find("\"fav1\": 0"), std::string::npos);
-    EXPECT_NE(j.find("\"fav42\": 1}"), std::string::npos);
-    EXPECT_NE(j.find("\"sound\": {\"playing\": true, \"sound_id\": 1203, \"looping\": true, \"paused\": true}"),
-              std::string::npos);
-
-    EXPECT_NE(j.find("\"system\": {\"kept_awake\": true, \"opened_urls\": [\"https://example.org/a\", "
-                     "\"https://x.org/\\\"q\"]}"),
-              std::string::npos)
-        << j.substr(j.find("\"system\""));
+    EXPECT_EQ(state["loop"], 1);
+    EXPECT_TRUE(state["loop"].is_number_integer());
+    EXPECT_EQ(state["hadith"], 17);
+    EXPECT_EQ(state["fav1"], 0);
+    EXPECT_EQ(state["fav42"], 1);
+    EXPECT_TRUE(state["fav42"].is_number_integer());
+    EXPECT_EQ(state.begin().key(), "hadith");
+    EXPECT_EQ((--state.end()).key(), "fav42");
+    EXPECT_EQ(j["sound"].dump(), R"({"playing":true,"sound_id":1203,"looping":true,"paused":true})");
+    EXPECT_EQ(j["system"].dump(), R"({"kept_awake":true,"opened_urls":["https://example.org/a","https://x.org/\"q"]})");
 
     // Every element, active or not, in creation order, with its place and flags.
     std::vector<std::string> kinds;
-    const std::regex element("\\{\"kind\": \"(\\w+)\", \"x\": (-?[0-9.]+), \"y\": (-?[0-9.]+), \"width\": (\\d+), "
-                             "\"height\": (\\d+), \"active\": (true|false), \"visible\": (true|false), "
-                             "\"opacity\": ([0-9.]+)\\}");
-    for (auto it = std::sregex_iterator(j.begin(), j.end(), element); it != std::sregex_iterator(); ++it) {
-        kinds.push_back((*it)[1]);
-        if ((*it)[1] == "btn_start") {
-            EXPECT_EQ((*it)[2], "160");
-            EXPECT_EQ((*it)[3], "300");
-            EXPECT_EQ((*it)[4], "400");
-            EXPECT_EQ((*it)[5], "110");
-            EXPECT_EQ((*it)[6], "true");
+    for (const Json& e : j["elements"]) {
+        std::vector<std::string> keys;
+        for (const auto& field : e.items()) keys.push_back(field.key());
+        EXPECT_EQ(keys, (std::vector<std::string>{"kind", "x", "y", "width", "height", "active", "visible", "opacity"}));
+        EXPECT_TRUE(e["x"].is_number() && e["y"].is_number() && e["opacity"].is_number()) << e;
+        EXPECT_TRUE(e["width"].is_number_unsigned() && e["height"].is_number_unsigned()) << e;
+        EXPECT_TRUE(e["active"].is_boolean() && e["visible"].is_boolean()) << e;
+        kinds.push_back(e["kind"]);
+        if (e["kind"] == "btn_start") {
+            EXPECT_EQ(e["x"], 160);
+            EXPECT_EQ(e["y"], 300);
+            EXPECT_EQ(e["width"], 400);
+            EXPECT_EQ(e["height"], 110);
+            EXPECT_EQ(e["active"], true);
         }
-        if ((*it)[1] == "btn_contact") {
-            EXPECT_EQ((*it)[6], "false");
+        if (e["kind"] == "btn_contact") {
+            EXPECT_EQ(e["active"], false);
         }
     }
     std::vector<std::string> expected;
     for (const scene::Element* e : h.scene().elements()) expected.push_back(e->kind());
     EXPECT_EQ(kinds, expected);
     EXPECT_GE(kinds.size(), 7u);
+}
+
+// Places and opacities keep the values a 10-digit rendering gives them: a sum
+// that misses 0.3 in its last bits still reads back as 0.3, a whole value
+// is written as a whole number, and what is no number is null.
+TEST(ShotJson, WritesNumbersToTenSignificantDigits) {
+    testing_support::AppHarness h;
+    scene::Element* start = h.scene().find("btn_start");
+    scene::Element* intro = h.scene().find("btn_intro");
+    ASSERT_TRUE(start && intro);
+    start->x = 0.1 + 0.2;
+    ASSERT_NE(start->x, 0.3);
+    start->y = 2.0 / 3;
+    start->opacity = std::nan("");
+    intro->x = 359.99999999999;
+    intro->y = -12;
+    const std::string text = app::shot_json(h.app(), {});
+    const Json j = Json::parse(text, nullptr, false);
+    ASSERT_TRUE(j.is_object()) << text;
+    auto element = [&](const char* kind) {
+        for (const Json& e : j["elements"]) {
+            if (e["kind"] == kind) return e;
+        }
+        return Json();
+    };
+    const Json first = element("btn_start"), second = element("btn_intro");
+    EXPECT_EQ(first["x"].get<double>(), 0.3);
+    EXPECT_EQ(first["y"].get<double>(), 0.6666666667);
+    EXPECT_TRUE(first["opacity"].is_null());
+    EXPECT_TRUE(second["x"].is_number_integer()) << second["x"];
+    EXPECT_EQ(second["x"], 360);
+    EXPECT_EQ(second["y"], -12);
+    EXPECT_NE(text.find("\"x\": 0.3,"), std::string::npos);
 }
 
 }  // namespace

@@ -117,9 +117,12 @@ TEST(SoakRunTest, SkipsWhatOneFingerCannotDoAndStartsAgainAfterQuit) {
 // must catch it within a few frames.
 struct BrokenState {
     const char* invariant;
+    const char* how;  // what is broken, in words joined by '_'
     // Also handed the checking hook, to run frames that are checked.
     std::function<void(SoakRun&, const SoakRun::FrameHook&)> break_it;
 };
+
+void PrintTo(const BrokenState& b, std::ostream* os) { *os << b.invariant << " (" << b.how << ")"; }
 
 class SoakInvariantCatches : public ::testing::TestWithParam<BrokenState> {};
 
@@ -143,15 +146,16 @@ TEST_P(SoakInvariantCatches, TheBrokenState) {
 INSTANTIATE_TEST_SUITE_P(
     Table, SoakInvariantCatches,
     ::testing::Values(
-        BrokenState{"hadith_zero_off_reader", [](SoakRun& r, const SoakRun::FrameHook&) { r.app().state().hadith = 5; }},
-        BrokenState{"shown_hadith_record",
+        BrokenState{"hadith_zero_off_reader", "hadith_set_on_the_menu",
+                    [](SoakRun& r, const SoakRun::FrameHook&) { r.app().state().hadith = 5; }},
+        BrokenState{"shown_hadith_record", "segment_past_the_hadiths_last",
                     [](SoakRun& r, const SoakRun::FrameHook&) {
                         auto& s = r.app().state();
                         s.hadith = 7;
                         s.playing = 704;  // hadith 7 has 3 segments
                         s.hadith_length = 33 * 60;
                     }},
-        BrokenState{"shown_hadith_record",
+        BrokenState{"shown_hadith_record", "timer_past_the_recitation",
                     [](SoakRun& r, const SoakRun::FrameHook&) {
                         auto& s = r.app().state();
                         s.hadith = 7;
@@ -159,60 +163,64 @@ INSTANTIATE_TEST_SUITE_P(
                         s.hadith_length = 33 * 60;
                         s.timer = s.hadith_length + 1;
                     }},
-        BrokenState{"one_segment_overlay",
+        BrokenState{"one_segment_overlay", "two_overlays",
                     [](SoakRun& r, const SoakRun::FrameHook&) {
                         r.app().scene().create("highlight501", 0, 0);
                         r.app().scene().create("highlight502", 0, 0);
                     }},
-        BrokenState{"overlay_is_playing_segment",
+        BrokenState{"overlay_is_playing_segment", "overlay_without_its_segment",
                     [](SoakRun& r, const SoakRun::FrameHook&) { r.app().scene().create("highlight501", 0, 0); }},
-        BrokenState{"page_stays_on_screen",
+        BrokenState{"page_stays_on_screen", "page_moving_off_the_screen",
                     [](SoakRun& r, const SoakRun::FrameHook&) {
                         scene::Element* page = r.app().scene().create("hadith05_ar", -2000, 0);
                         page->speed = 80;
                         page->direction = 180;
                     }},
-        BrokenState{"one_page_of_the_shown_hadith",
+        BrokenState{"one_page_of_the_shown_hadith", "second_page_over_the_list",
                     [](SoakRun& r, const SoakRun::FrameHook& hook) {
                         r.apply(E::press(300, 380), hook);  // btn_start: the reader's list
                         r.apply(E::release(300, 380), hook);
                         r.app().scene().create("hadith05_ar", 0, 0);
                     }},
-        BrokenState{"translation_face_matches_page",
+        BrokenState{"translation_face_matches_page", "english_page_over_the_list",
                     [](SoakRun& r, const SoakRun::FrameHook& hook) {
                         r.apply(E::press(300, 380), hook);  // btn_start: the reader's list
                         r.apply(E::release(300, 380), hook);
                         r.app().scene().create("hadith05_en", 0, 0);
                     }},
-        BrokenState{"one_swipe_controller",
+        BrokenState{"one_swipe_controller", "two_swipe_controllers",
                     [](SoakRun& r, const SoakRun::FrameHook&) {
                         r.app().scene().create("swipe_controller", -32, -32);
                         r.app().scene().create("swipe_controller", -32, -32);
                     }},
-        BrokenState{"settings_match_file", [](SoakRun& r, const SoakRun::FrameHook&) { r.app().state().loop = 1; }},
-        BrokenState{"settings_match_file", [](SoakRun& r, const SoakRun::FrameHook&) { r.app().state().favourite(42) = 1; }},
-        BrokenState{"settings_match_file",
+        BrokenState{"settings_match_file", "loop_changed_but_not_saved",
+                    [](SoakRun& r, const SoakRun::FrameHook&) { r.app().state().loop = 1; }},
+        BrokenState{"settings_match_file", "favourite_changed_but_not_saved",
+                    [](SoakRun& r, const SoakRun::FrameHook&) { r.app().state().favourite(42) = 1; }},
+        BrokenState{"settings_match_file", "file_changed_behind_the_app",
                     [](SoakRun& r, const SoakRun::FrameHook&) { std::ofstream(r.settings_path()) << "[settings]\ntool_tip = 0\n"; }},
-        BrokenState{"tool_tip_never_returns",
+        BrokenState{"tool_tip_never_returns", "tour_turned_back_on",
                     [](SoakRun& r, const SoakRun::FrameHook& hook) {
                         r.app().state().tool_tip = 0;
                         r.apply(E::wait(1), hook);
                         r.app().state().tool_tip = 1;
                     }},
-        BrokenState{"sound_matches_audio_playing", [](SoakRun& r, const SoakRun::FrameHook&) { r.sound().play(5, 10, false); }},
-        BrokenState{"sound_matches_audio_playing", [](SoakRun& r, const SoakRun::FrameHook&) { r.app().state().audio_playing = 1; }},
-        BrokenState{"sound_matches_audio_playing",
+        BrokenState{"sound_matches_audio_playing", "sound_without_audio_playing",
+                    [](SoakRun& r, const SoakRun::FrameHook&) { r.sound().play(5, 10, false); }},
+        BrokenState{"sound_matches_audio_playing", "audio_playing_without_sound",
+                    [](SoakRun& r, const SoakRun::FrameHook&) { r.app().state().audio_playing = 1; }},
+        BrokenState{"sound_matches_audio_playing", "sound_at_the_wrong_priority",
                     [](SoakRun& r, const SoakRun::FrameHook&) {
                         r.app().state().audio_playing = 1;
                         r.sound().play(501, 3, true);
                     }},
-        BrokenState{"sound_matches_audio_playing",
+        BrokenState{"sound_matches_audio_playing", "segment_sound_played_once",
                     [](SoakRun& r, const SoakRun::FrameHook&) {
                         r.app().state().audio_playing = 1;
                         r.sound().play(501, 10, false);
                     }}),
     [](const ::testing::TestParamInfo<BrokenState>& info) {
-        return std::string(info.param.invariant) + "_" + std::to_string(info.index);
+        return std::string(info.param.invariant) + "_by_" + info.param.how;
     });
 
 TEST(SoakInvariants, AOneShotRecitationMayEndBeforeTheBarComesToRest) {

@@ -16,6 +16,7 @@
 
 #include "content/content_pack.h"
 #include "e2e/run_binary.h"
+#include "e2e/shot_reader.h"
 #include "support/app_harness.h"
 
 #ifndef HADITH_READER_BIN
@@ -183,7 +184,10 @@ protected:
         return run({"--content", pack, "--data-dir", dir_.file("data")}, script);
     }
 
-    std::string shot(const std::string& name) { return slurp(dir_.file("shots/" + name + ".json")); }
+    e2e::Shot shot(const std::string& name) {
+        std::string error;
+        return e2e::read_shot(dir_.file("shots/" + name + ".json"), error);
+    }
 
     TempDir dir_;
 };
@@ -197,40 +201,22 @@ std::vector<std::string> message_lines(const std::string& err) {
     return out;
 }
 
-int state_value(const std::string& json, const std::string& name) {
-    std::smatch m;
-    if (!std::regex_search(json, m, std::regex("\"" + name + "\": (-?\\d+)"))) return -1;
-    return std::stoi(m[1]);
-}
-
-std::string screen_of(const std::string& json) {
-    std::smatch m;
-    if (!std::regex_search(json, m, std::regex("\"screen\": \"([a-z]*)\""))) return "";
-    return m[1];
-}
-
 // The kinds of the shot's active page parts (hadithNN_..._ar or _en).
-std::vector<std::string> page_parts(const std::string& json) {
+std::vector<std::string> page_parts(const e2e::Shot& shot) {
+    static const std::regex part("hadith\\d\\d(_pg\\d)?_(ar|en)");
     std::vector<std::string> out;
-    const std::regex part("\\{\"kind\": \"(hadith\\d\\d(_pg\\d)?_(ar|en))\"[^}]*\"active\": true");
-    for (auto it = std::sregex_iterator(json.begin(), json.end(), part); it != std::sregex_iterator(); ++it)
-        out.push_back((*it)[1]);
+    for (const e2e::ShotElement& e : shot.elements) {
+        if (e.active && std::regex_match(e.kind, part)) out.push_back(e.kind);
+    }
     return out;
 }
 
-struct ElementAt {
-    bool found = false;
-    double x = 0;
-    int width = 0;
-};
-
-ElementAt element_in(const std::string& json, const std::string& kind) {
-    std::smatch m;
-    ElementAt e;
-    if (std::regex_search(json, m,
-                          std::regex("\\{\"kind\": \"" + kind + "\", \"x\": (-?[0-9.e+-]+), \"y\": [^,]*, \"width\": (\\d+)")))
-        e = {true, std::stod(m[1]), std::stoi(m[2])};
-    return e;
+// Whether the shot holds an element, active or not, whose kind matches.
+bool has_element_like(const e2e::Shot& shot, const std::regex& kind) {
+    for (const e2e::ShotElement& e : shot.elements) {
+        if (std::regex_match(e.kind, kind)) return true;
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -340,23 +326,23 @@ TEST_P(BrokenPackRun, WalksThroughTheBrokenHadithSayingEachProblemOnce) {
         EXPECT_TRUE(said) << "expected a line naming '" << b.message << "':\n" << r.err;
     }
 
-    const std::string opened = shot("opened"), playing = shot("playing"), swiped = shot("swiped");
-    const std::string english = shot("english"), back = shot("back");
-    EXPECT_EQ(state_value(opened, "hadith"), 1) << opened.substr(0, 300);
-    EXPECT_EQ(state_value(playing, "audio_playing"), 1);
-    const bool heard = playing.find("\"sound\": {\"playing\": true, \"sound_id\": 1,") != std::string::npos;
-    EXPECT_EQ(heard, b.sound_plays) << playing.substr(playing.find("\"sound\""));
-    EXPECT_EQ(state_value(swiped, "hadith"), 2);
-    EXPECT_EQ(state_value(english, "hadith"), 2);
-    EXPECT_EQ(screen_of(back), "reader");
-    EXPECT_EQ(state_value(back, "hadith"), 0);
+    const e2e::Shot opened = shot("opened"), playing = shot("playing"), swiped = shot("swiped");
+    const e2e::Shot english = shot("english"), back = shot("back");
+    EXPECT_EQ(opened.value("hadith"), 1) << opened.screen;
+    EXPECT_EQ(playing.value("audio_playing"), 1);
+    const bool heard = playing.sound_playing && playing.sound_id == 1;
+    EXPECT_EQ(heard, b.sound_plays) << "playing " << playing.sound_playing << ", sound " << playing.sound_id;
+    EXPECT_EQ(swiped.value("hadith"), 2);
+    EXPECT_EQ(english.value("hadith"), 2);
+    EXPECT_EQ(back.screen, "reader");
+    EXPECT_EQ(back.value("hadith"), 0);
 
     // Whatever its image, a page stops where it should and goes when it should:
     // hadith 1 rests at x = 0 and has gone after the swipe, and nothing of a
     // page is left on the list.
-    const ElementAt first = element_in(opened, "hadith01_ar");
-    EXPECT_TRUE(first.found);
-    EXPECT_EQ(first.x, 0);
+    const e2e::ShotElement* first = opened.first("hadith01_ar");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->x, 0);
     for (const std::string& part : page_parts(swiped)) EXPECT_EQ(part.rfind("hadith02_", 0), 0u) << part;
     for (const std::string& part : page_parts(english)) EXPECT_EQ(part.rfind("hadith02_", 0), 0u) << part;
     EXPECT_FALSE(page_parts(english).empty());
@@ -372,7 +358,10 @@ TEST_F(BadRun, NarrowPageSpansTheScreen) {
     write_file(pack + "/images/hadith01_ar.png", grey_png(300, 1050));
     const e2e::RunResult r = run_pack(pack, "tap @btn_start\nwait 2\ntap @btn_hadith01\nwait 40\nshot opened\n");
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(element_in(shot("opened"), "hadith01_ar").width, 720);
+    const e2e::Shot opened = shot("opened");
+    const e2e::ShotElement* page = opened.first("hadith01_ar");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->width, 720);
 }
 
 // Segment stepping over missing overlays and segment sounds: silent, nothing
@@ -396,13 +385,11 @@ TEST_F(BadRun, SegmentsWithoutOverlaysOrSoundsStepSilently) {
                              "sounds/101", "sounds/102"}) {
         EXPECT_NE(r.err.find(said), std::string::npos) << said << "\n" << r.err;
     }
-    const std::string stepped = shot("stepped");
-    EXPECT_EQ(state_value(stepped, "hadith"), 1);
-    EXPECT_NE(stepped.find("\"kind\": \"highlight101\""), std::string::npos) << "the overlay element still exists";
-    const std::regex overlay("\"kind\": \"highlight1\\d\\d\"");
-    EXPECT_FALSE(std::regex_search(shot("swiped"), overlay));
-    const std::regex any_overlay("\"kind\": \"highlight\\d+\"");
-    EXPECT_FALSE(std::regex_search(shot("back"), any_overlay));
+    const e2e::Shot stepped = shot("stepped");
+    EXPECT_EQ(stepped.value("hadith"), 1);
+    EXPECT_TRUE(stepped.first("highlight101")) << "the overlay element still exists";
+    EXPECT_FALSE(has_element_like(shot("swiped"), std::regex("highlight1\\d\\d")));
+    EXPECT_FALSE(has_element_like(shot("back"), std::regex("highlight\\d+")));
 }
 
 // ---------------------------------------------------------------------------

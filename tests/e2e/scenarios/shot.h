@@ -1,50 +1,16 @@
-// A shot's JSON as the scenarios read it: app state, elements, sound and the
-// system calls, plus a check that its PNG holds a drawn screen.
+// A shot as the scenarios read it: its JSON (app state, elements, sound and
+// the system calls), plus a check that its PNG holds a drawn screen.
 #pragma once
 
-#include <map>
-#include <optional>
 #include <string>
-#include <vector>
+
+#include "e2e/shot_reader.h"
 
 namespace scenarios {
 
-struct ShotElement {
-    std::string kind;
-    double x = 0;
-    double y = 0;
-    int width = 0;
-    int height = 0;
-    bool active = false;
-    bool visible = false;
-    double opacity = 0;
-};
-
-struct Shot {
-    bool read = false;  // false when the file was missing or not a shot
-    std::string screen;
-    int frame = 0;
-    std::map<std::string, int> state;
-    std::vector<ShotElement> elements;
-    bool sound_playing = false;
-    int sound_id = 0;
-    bool sound_looping = false;
-    bool sound_paused = false;
-    bool kept_awake = false;
-    std::vector<std::string> opened_urls;
-
-    // An app-state variable, or -1000000 when the shot lacks it.
-    int value(const std::string& name) const;
-    // The first active element of the kind.
-    const ShotElement* active(const std::string& kind) const;
-    // Active elements of the kind.
-    int count(const std::string& kind) const;
-    // Active elements whose kind starts with the prefix.
-    std::vector<const ShotElement*> with_prefix(const std::string& prefix) const;
-};
-
-// Reads a shot's JSON file; `error` says why when the result is not read.
-Shot read_shot(const std::string& path, std::string& error);
+using e2e::read_shot;
+using e2e::Shot;
+using e2e::ShotElement;
 
 // What a screenshot shows, summed up for the checks.
 struct PictureSummary {

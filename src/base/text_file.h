@@ -1,0 +1,27 @@
+// The one reader of small text files: settings, scripts, titles, layouts.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace base {
+
+struct TextFile {
+    enum class Status { read, missing, unreadable, too_large };
+    Status status = Status::missing;
+    std::string text;     // the whole file when read, else empty
+    std::size_t cap = 0;  // the cap it was read with
+
+    bool read() const { return status == Status::read; }
+    // What went wrong, for a message after the file's name: "missing",
+    // "unreadable" or "larger than N bytes"; empty when read.
+    std::string problem() const;
+};
+
+// Reads a whole file of at most `cap` bytes. Anything but a regular file (a
+// folder, a FIFO, a device) reads as missing, and is never waited on; a file
+// over the cap is told apart from a missing one, and no more than one byte
+// past the cap is read from it.
+TextFile read_text_file(const std::string& path, std::size_t cap);
+
+}  // namespace base
