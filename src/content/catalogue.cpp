@@ -1,7 +1,8 @@
 #include "content/catalogue.h"
 
 #include <cstdio>
-#include <cstdlib>
+
+#include "base/number.h"
 
 namespace content {
 
@@ -80,7 +81,7 @@ int number_after(const std::string& s, const char* prefix, std::size_t digits_ex
     for (char c : rest) {
         if (c < '0' || c > '9') return 0;
     }
-    return std::atoi(rest.c_str());
+    return base::parse_number<int>(rest, 0, 999999).value_or(0);
 }
 
 }  // namespace

@@ -20,6 +20,9 @@
 #include <iostream>
 #include <thread>
 
+#include "base/number.h"
+#include "base/text_file.h"
+
 namespace core {
 
 namespace {
@@ -60,50 +63,15 @@ bool load_ini(const std::string& text, Ini& ini) {
 }
 
 // Only a whole number in int range counts; anything else is no value.
-bool parse_int(const char* text, int& out) {
-    if (!text) return false;
-    const char* p = text;
-    if (*p == '+' || *p == '-') ++p;
-    if (*p == '\0') return false;
-    for (const char* q = p; *q; ++q) {
-        if (*q < '0' || *q > '9') return false;
-    }
-    errno = 0;
-    const long long v = std::strtoll(text, nullptr, 10);
-    if (errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
-    out = static_cast<int>(v);
-    return true;
-}
-
 int read_int(const Ini& ini, const char* section, const std::string& key, int fallback) {
-    int v = fallback;
-    return parse_int(ini.GetValue(section, key.c_str(), nullptr), v) ? v : fallback;
+    const char* text = ini.GetValue(section, key.c_str(), nullptr);
+    if (!text) return fallback;
+    return base::parse_number<int>(text, INT_MIN, INT_MAX).value_or(fallback);
 }
 
-// Reads the file's first bytes, one more than the cap so that an oversized
-// file is seen as such. Anything but a readable regular file reads as absent.
-std::string read_file(const std::string& path) {
-    // O_NONBLOCK so that a FIFO in the file's place cannot stall the app.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return {};
-    std::string text;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        char buf[4096];
-        while (text.size() <= settings_size_cap) {
-            const ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                text.clear();
-                break;
-            }
-            if (n == 0) break;
-            text.append(buf, static_cast<std::size_t>(n));
-        }
-    }
-    ::close(fd);
-    return text;
-}
+// The file's text. Anything but a readable regular file within the cap reads
+// as absent, and a FIFO in the file's place never stalls the app.
+std::string read_file(const std::string& path) { return base::read_text_file(path, settings_size_cap).text; }
 
 std::string folder_of(const std::string& path) {
     const std::size_t slash = path.rfind('/');

@@ -1,5 +1,7 @@
 #include "platform/url_check.h"
 
+#include "base/number.h"
+
 namespace platform {
 
 namespace {
@@ -26,7 +28,9 @@ bool url_is_safe(const std::string& url) {
         const std::size_t port_start = ++i;
         while (i < url.size() && url[i] >= '0' && url[i] <= '9') ++i;
         const std::size_t digits = i - port_start;
-        if (digits == 0 || digits > 5 || std::stoul(url.substr(port_start, digits)) > 65535) return false;
+        if (digits == 0 || digits > 5 ||
+            !base::parse_number<int>(std::string_view(url).substr(port_start, digits), 0, 65535))
+            return false;
     }
     // Whatever follows the host must be a path; '@', '?' or '#' straight after
     // the host would let the host part be read another way.
