@@ -58,10 +58,9 @@ void register_behaviours(scene::BehaviourRegistry& registry, core::Services& ser
     favourites::register_favourites(registry, services);
 }
 
-PackRules pack_rules() {
+PackRules pack_rules(const content::Catalogue& catalogue) {
     // Registering touches nothing: the services are only kept for the handlers.
     core::AppState state;
-    const content::Catalogue catalogue;
     core::SettingsStore settings("");
     const content::ContentPack content;
     platform::headless::HeadlessSound sound;
@@ -79,6 +78,7 @@ PackRules pack_rules() {
 App::App(content::ContentPack& content, std::string settings_path, platform::Renderer& renderer,
          platform::SoundOutput& sound, platform::SystemServices& system, AppOptions options)
     : system_(system),
+      catalogue_(content.catalogue()),
       settings_(std::move(settings_path)),
       services_{state_, catalogue_, settings_, content, sound, system, options.contact_url} {
     register_behaviours(registry_, services_);

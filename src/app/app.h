@@ -38,7 +38,8 @@ struct PackRules {
     // The kinds each screen's layout must place, by screen.
     std::map<std::string, std::vector<std::string>> layout_kinds;
 };
-PackRules pack_rules();
+// The rules for a pack with this catalogue (its pages and overlays are kinds too).
+PackRules pack_rules(const content::Catalogue& catalogue);
 
 class App {
 public:

@@ -75,13 +75,19 @@ std::vector<std::string> split(const std::string& s, char sep) {
 
 class Checker {
 public:
-    Checker(std::string dir, std::ostream& report) : rules_(pack_rules()), dir_(std::move(dir)), report_(report) {}
+    Checker(std::string dir, std::ostream& report)
+        : catalogue_(content::load_pack_catalogue(dir, catalogue_problem_)),
+          rules_(pack_rules(catalogue_)),
+          dir_(std::move(dir)),
+          report_(report) {}
 
     int run() {
         if (!is_dir(dir_)) {
             problem(dir_ + ": not a folder");
             return 1;
         }
+        // A catalogue.json the app cannot use leaves the built-in table in force.
+        if (!catalogue_problem_.empty()) problem(catalogue_problem_ + "; the built-in catalogue is used");
         // Every kind the app knows that draws an image may be shown, so each
         // needs its image; elements that exist only for their handlers draw nothing.
         check_titles();
@@ -365,6 +371,9 @@ private:
         }
     }
 
+    // The pack's own catalogue when it has a usable one; what the checks
+    // hold the pack to.
+    std::string catalogue_problem_;
     const Catalogue catalogue_;
     // The kinds the app knows and what each screen's layout must place.
     PackRules rules_;

@@ -44,18 +44,6 @@ constexpr const char* page_prefix = "hadith";
 constexpr const char* list_button_prefix = "btn_hadith";
 constexpr const char* overlay_prefix = "highlight";
 
-// hadithNN_ar for a one-part page, hadithNN_pg1_ar ... for a page in parts.
-std::vector<std::string> page_parts(int n, int parts, const char* language) {
-    const std::string stem = page_prefix + two_digits(n);
-    std::vector<std::string> out;
-    if (parts == 1) {
-        out.push_back(stem + "_" + language);
-        return out;
-    }
-    for (int k = 1; k <= parts; ++k) out.push_back(stem + "_pg" + std::to_string(k) + "_" + language);
-    return out;
-}
-
 const std::string empty_name;
 
 // The built-in content's exceptions. Hadith 22's first page empties the
@@ -91,8 +79,8 @@ Catalogue::Catalogue() {
     for (const Row& r : rows) {
         HadithRecord rec;
         rec.number = r.n;
-        rec.arabic_parts = page_parts(r.n, r.arabic_parts, "ar");
-        rec.english_parts = page_parts(r.n, r.english_parts, "en");
+        rec.arabic_parts = page_part_names(r.n, r.arabic_parts, "ar");
+        rec.english_parts = page_part_names(r.n, r.english_parts, "en");
         rec.seconds = r.seconds;
         rec.segments = r.segments;
         rec.title_form = r.title;
@@ -104,6 +92,8 @@ Catalogue::Catalogue() {
         records_.push_back(std::move(rec));
     }
 }
+
+Catalogue::Catalogue(std::vector<HadithRecord> records) : records_(std::move(records)), from_pack_(true) {}
 
 const OverlayRule* HadithRecord::overlay_rule(int segment_id) const {
     for (const OverlayRule& o : overlay_rules) {
@@ -185,6 +175,14 @@ std::string two_digits(int n) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%02d", n);
     return buf;
+}
+
+std::vector<std::string> page_part_names(int hadith, int parts, const std::string& language) {
+    const std::string stem = page_prefix + two_digits(hadith);
+    if (parts == 1) return {stem + "_" + language};
+    std::vector<std::string> names;
+    for (int k = 1; k <= parts; ++k) names.push_back(stem + "_pg" + std::to_string(k) + "_" + language);
+    return names;
 }
 
 std::string list_button(int hadith) { return list_button_prefix + two_digits(hadith); }

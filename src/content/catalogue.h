@@ -55,6 +55,12 @@ class Catalogue {
 public:
     // The built-in table of the 42 hadith.
     Catalogue();
+    // A content pack's own catalogue: the 42 records as the pack holds them,
+    // with no exceptions of the built-in content.
+    explicit Catalogue(std::vector<HadithRecord> records);
+
+    // True when the records come from a content pack, not the built-in table.
+    bool from_pack() const { return from_pack_; }
 
     static bool valid(int hadith) { return hadith >= first_hadith && hadith <= last_hadith; }
 
@@ -83,10 +89,14 @@ private:
     const HadithRecord* page_owner(const std::string& kind) const;
 
     std::vector<HadithRecord> records_;
+    bool from_pack_ = false;
 };
 
 // Naming scheme.
 std::string two_digits(int n);
+// The page elements of hadith N's page of `parts` parts in `language` ("ar"
+// or "en"), top to bottom: hadithNN_ar for one part, hadithNN_pg1_ar ... for more.
+std::vector<std::string> page_part_names(int hadith, int parts, const std::string& language);
 std::string list_button(int hadith);            // btn_hadith07
 std::string segment_overlay(int segment_id);    // highlight701
 // The list button's hadith number, or 0 for any other name.

@@ -10,6 +10,7 @@
 #include "base/number.h"
 #include "base/text_file.h"
 #include "content/catalogue.h"
+#include "content/pack_catalogue.h"
 
 namespace content {
 
@@ -44,6 +45,18 @@ bool valid_kind_name(std::string_view kind) {
         if (!ok) return false;
     }
     return true;
+}
+
+Catalogue load_pack_catalogue(const std::string& root, std::string& problem) {
+    problem.clear();
+    const base::TextFile own = base::read_text_file(root + "/" + pack_catalogue_file, max_pack_catalogue_bytes);
+    if (own.status == base::TextFile::Status::missing) return Catalogue();
+    if (!own.read()) {
+        problem = std::string(pack_catalogue_file) + ": " + own.problem();
+        return Catalogue();
+    }
+    auto records = read_pack_catalogue(own.text, problem);
+    return records ? Catalogue(std::move(*records)) : Catalogue();
 }
 
 scene::Layout parse_layout(const std::string& text, std::vector<int>* bad_lines) {
@@ -119,6 +132,10 @@ std::optional<platform::Size> png_size(const std::string& path) {
 }
 
 ContentPack::ContentPack(std::string root) : root_(std::move(root)) {
+    std::string problem;
+    catalogue_ = load_pack_catalogue(root_, problem);
+    if (!problem.empty()) report_once(problem + "; the built-in catalogue is used");
+
     const base::TextFile titles = base::read_text_file(root_ + "/titles.txt", max_pack_text_bytes);
     if (titles.read()) {
         titles_ = parse_titles(titles.text);

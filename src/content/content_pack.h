@@ -7,6 +7,7 @@
 //   titles.txt               line N is the title of hadith N, '#' = line break
 //   layouts/<screen>.layout  one element per line: kind x y
 //   overlays.txt             "highlightNNNN PART" per line: the page part an overlay stays on
+//   catalogue.json           optional: the pack's own catalogue of the 42 hadith
 #pragma once
 
 #include <map>
@@ -16,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "content/catalogue.h"
 #include "platform/images.h"
 #include "platform/renderer.h"
 #include "scene/layout.h"
@@ -35,6 +37,10 @@ scene::Layout parse_layout(const std::string& text, std::vector<int>* bad_lines 
 std::vector<std::string> parse_titles(const std::string& text);
 // Parses overlays.txt: overlay name to page part; unusable lines are skipped.
 std::map<std::string, std::string> parse_overlay_parts(const std::string& text);
+// The catalogue of the pack in `root`: its catalogue.json when it has one the
+// app can use, else the built-in table, with `problem` saying why the file
+// was refused (empty when there is none or it was used).
+Catalogue load_pack_catalogue(const std::string& root, std::string& problem);
 // Reads the width and height from a PNG file's header without decoding it.
 std::optional<platform::Size> png_size(const std::string& path);
 
@@ -60,6 +66,9 @@ public:
     // The size of the image as the pack holds it; none when missing or unusable.
     std::optional<platform::Size> found_image_size(const std::string& image) const;
     const scene::Layout* layout(const std::string& screen) const override;
+    // The pack's own catalogue (catalogue.json) when it has a usable one, else the built-in table.
+    const Catalogue& catalogue() const { return catalogue_; }
+    void set_catalogue(Catalogue catalogue) { catalogue_ = std::move(catalogue); }
     // The title of hadith N, '#' marking the line break; empty when missing.
     const std::string& title(int hadith) const;
     // The page part whose y a segment overlay takes while the page scrolls;
@@ -95,6 +104,7 @@ private:
     void report_once(const std::string& what) const;
 
     std::string root_;
+    Catalogue catalogue_;
     mutable std::map<std::string, std::optional<platform::Size>> sizes_;
     std::map<std::string, platform::Size> page_sizes_;
     std::map<std::string, scene::Layout> layouts_;

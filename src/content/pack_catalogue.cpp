@@ -42,14 +42,6 @@ bool whole_in_range(const json& v, const Field& f, int& out, std::string& why) {
 
 }  // namespace
 
-std::vector<std::string> page_part_names(int hadith, int parts, const std::string& language) {
-    const std::string stem = "hadith" + two_digits(hadith);
-    if (parts == 1) return {stem + "_" + language};
-    std::vector<std::string> names;
-    for (int k = 1; k <= parts; ++k) names.push_back(stem + "_pg" + std::to_string(k) + "_" + language);
-    return names;
-}
-
 std::string title_form_name(TitleForm form) {
     switch (form) {
     case TitleForm::one_line:

@@ -22,10 +22,6 @@ constexpr int max_recitation_seconds = 86400;
 // A catalogue file is a few kilobytes; anything over this is no catalogue.
 constexpr std::size_t max_pack_catalogue_bytes = 64 * 1024;
 
-// The page elements of hadith N's page of `parts` parts in `language` ("ar"
-// or "en"), top to bottom: hadithNN_ar for one part, hadithNN_pg1_ar ... for more.
-std::vector<std::string> page_part_names(int hadith, int parts, const std::string& language);
-
 // "one_line", "two_lines", "two_lines_small".
 std::string title_form_name(TitleForm form);
 

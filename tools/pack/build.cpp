@@ -17,7 +17,7 @@
 #include <sstream>
 #include <thread>
 
-#include "app_geometry.h"
+#include "content/rules.h"
 #include "audio.h"
 #include "catalogue.h"
 #include "demo_pack.h"
@@ -199,7 +199,7 @@ double page_area_height() {
         for (const scene::LayoutEntry& e : d.layouts.at("reader").entries) {
             if (e.kind == "base") return e.y;
         }
-        return static_cast<double>(screen_height);
+        return static_cast<double>(content::screen_height);
     }();
     return top;
 }
@@ -208,7 +208,7 @@ double page_area_height() {
 
 PageStyle page_style(const Edition& e, bool arabic) {
     PageStyle s;
-    s.width = screen_width;
+    s.width = content::screen_width;
     s.area_height = page_area_height();
     s.line_spacing = e.number("page.line_spacing");
     s.paragraph_gap = e.number("page.paragraph_gap");

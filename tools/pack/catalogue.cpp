@@ -4,7 +4,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "app_geometry.h"
+#include "content/rules.h"
 #include "content/pack_catalogue.h"
 
 namespace pack {
@@ -41,7 +41,7 @@ void check_title(const std::string& title, content::TitleForm form, const std::s
         problems.push_back({file, line, "a title has one or two lines: more than one '#'"});
         return;
     }
-    const std::size_t max = form == content::TitleForm::two_lines_small ? small_title_line_max : title_line_max;
+    const std::size_t max = form == content::TitleForm::two_lines_small ? content::small_title_line_max : content::title_line_max;
     for (const std::string& p : parts) {
         if (p.empty()) {
             problems.push_back({file, line, "a line of the title is empty"});
