@@ -6,7 +6,6 @@
 #include "core/settings_store.h"
 
 #include <SimpleIni.h>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -19,6 +18,8 @@
 #include <cstring>
 #include <iostream>
 #include <thread>
+
+#include "core/small_file.h"
 
 namespace core {
 
@@ -53,6 +54,9 @@ bool usable_text(const std::string& text) {
     return true;
 }
 
+// Anything but a readable regular file reads as absent.
+std::string read_file(const std::string& path) { return read_small_file(path, settings_size_cap).text; }
+
 bool load_ini(const std::string& text, Ini& ini) {
     if (!usable_text(text)) return false;
     ini.SetUnicode(true);  // skips a UTF-8 signature
@@ -78,109 +82,6 @@ bool parse_int(const char* text, int& out) {
 int read_int(const Ini& ini, const char* section, const std::string& key, int fallback) {
     int v = fallback;
     return parse_int(ini.GetValue(section, key.c_str(), nullptr), v) ? v : fallback;
-}
-
-// Reads the file's first bytes, one more than the cap so that an oversized
-// file is seen as such. Anything but a readable regular file reads as absent.
-std::string read_file(const std::string& path) {
-    // O_NONBLOCK so that a FIFO in the file's place cannot stall the app.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return {};
-    std::string text;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        char buf[4096];
-        while (text.size() <= settings_size_cap) {
-            const ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                text.clear();
-                break;
-            }
-            if (n == 0) break;
-            text.append(buf, static_cast<std::size_t>(n));
-        }
-    }
-    ::close(fd);
-    return text;
-}
-
-std::string folder_of(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string name_of(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// A save's temporary files are "<name>.tmp-XXXXXX" beside the file.
-std::string temporary_prefix(const std::string& path) { return name_of(path) + ".tmp-"; }
-
-// Temporaries are only left behind by a writer that was killed mid-save;
-// they are never read, and are removed before the next save.
-void remove_stale_temporaries(const std::string& path) {
-    const std::string folder = folder_of(path);
-    const std::string prefix = temporary_prefix(path);
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return;
-    const int dir_fd = ::dirfd(dir);
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0) {
-            ::unlinkat(dir_fd, entry->d_name, 0);
-        }
-    }
-    ::closedir(dir);
-}
-
-// Replaces the file at `path` with `text`, or leaves it untouched and says why.
-bool write_atomically(const std::string& path, const std::string& text, std::string& reason) {
-    auto fail = [&reason](const char* step, int error) {
-        reason = std::string(std::strerror(error)) + " (" + step + ")";
-        return false;
-    };
-    const std::string folder = folder_of(path);
-    std::string temporary = folder + "/" + temporary_prefix(path) + "XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return fail("creating a temporary file", errno);
-
-    auto discard = [&](const char* step, int error) {
-        ::unlink(temporary.c_str());
-        return fail(step, error);
-    };
-    const char* data = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const int error = n < 0 ? errno : EIO;
-            ::close(fd);
-            return discard("writing the temporary file", error);
-        }
-        data += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return discard("syncing the temporary file", error);
-    }
-    if (::close(fd) != 0) return discard("closing the temporary file", errno);
-    if (::rename(temporary.c_str(), path.c_str()) != 0) return discard("replacing the file", errno);
-
-    // The rename itself only lasts a power loss once the folder is synced too;
-    // if that fails the new file is in place but reported as not saved.
-    const int dir_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir_fd < 0) return fail("opening the folder to sync it", errno);
-    const bool synced = ::fsync(dir_fd) == 0 || errno == EINVAL;
-    const int error = errno;
-    ::close(dir_fd);
-    if (!synced) return fail("syncing the folder", error);
-    return true;
 }
 
 // Pause between two tries for a lock held by another copy of the app.
