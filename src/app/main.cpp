@@ -11,6 +11,7 @@
 
 #include "app/content_check.h"
 #include "app/sdl_app.h"
+#include "app/window_state.h"
 #include "platform/sdl/sdl_base_path.h"
 #include "platform/url_check.h"
 
@@ -25,7 +26,7 @@
 
 namespace {
 
-constexpr const char* prefix = "hadith-reader: ";
+constexpr const char* prefix = app::message_prefix;
 
 constexpr const char* usage =
     "usage: hadith-reader [--content DIR] [--data-dir DIR] [--fullscreen] [--script FILE] [--shots DIR]\n"
@@ -69,7 +70,8 @@ bool parse_size(const std::string& text, int& w, int& h) {
     }
     w = std::atoi(text.substr(0, x).c_str());
     h = std::atoi(text.substr(x + 1).c_str());
-    return w >= 64 && h >= 64 && w <= 16384 && h <= 16384;
+    auto side = [](int v) { return v >= app::min_window_side && v <= app::max_window_side; };
+    return side(w) && side(h);
 }
 
 bool read_file(const std::string& path, std::string& out) {

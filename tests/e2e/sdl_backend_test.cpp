@@ -19,6 +19,7 @@
 #include "platform/sdl/sdl_sound.h"
 #include "platform/sdl/sdl_system.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/sdl/sdl_window_watch.h"
 #include "support/app_harness.h"
 
 namespace {
@@ -236,6 +237,50 @@ TEST_F(SdlBackend, TheDefaultWindowFitsTheDisplayAndAGivenSizeIsKept) {
     SDL_GetWindowSize(given.window(), &w, &h);
     EXPECT_EQ(w, 720);
     EXPECT_EQ(h, 1280);
+}
+
+TEST_F(SdlBackend, TheWindowWatchFollowsTheWindowAndTogglesFullScreen) {
+    platform::sdl::WindowOptions o = window_of(500, 700);
+    o.x = 100;
+    o.y = 50;
+    platform::sdl::SdlWindow window;
+    std::string error;
+    ASSERT_TRUE(window.open(o, error)) << error;
+    platform::sdl::WindowWatch watch(window.window(), {o.x, o.y, 500, 700, false, false});
+    EXPECT_EQ(watch.place(), (platform::WindowPlace{100, 50, 500, 700, false, false}));
+    EXPECT_EQ(watch.changed_at(), 0u);
+    auto pump = [&] {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) watch.handle(e);
+    };
+    pump();
+    // F11 as the keyboard sends it: full screen, the window's own size kept
+    // for the way back.
+    SDL_Event f11{};
+    f11.type = SDL_KEYDOWN;
+    f11.key.keysym.sym = SDLK_F11;
+    ASSERT_EQ(SDL_PushEvent(&f11), 1);
+    pump();
+    EXPECT_TRUE(SDL_GetWindowFlags(window.window()) & SDL_WINDOW_FULLSCREEN);
+    EXPECT_EQ(watch.place(), (platform::WindowPlace{100, 50, 500, 700, true, false}));
+    EXPECT_GT(watch.changed_at(), 0u);
+    // Alt+Enter back: the window has its size and place again.
+    SDL_Event alt_enter{};
+    alt_enter.type = SDL_KEYDOWN;
+    alt_enter.key.keysym.sym = SDLK_RETURN;
+    alt_enter.key.keysym.mod = KMOD_LALT;
+    ASSERT_EQ(SDL_PushEvent(&alt_enter), 1);
+    pump();
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window.window(), &w, &h);
+    EXPECT_EQ(w, 500);
+    EXPECT_EQ(h, 700);
+    EXPECT_EQ(watch.place(), (platform::WindowPlace{100, 50, 500, 700, false, false}));
+    // Moved and resized as a user would.
+    SDL_SetWindowSize(window.window(), 600, 650);
+    SDL_SetWindowPosition(window.window(), 30, 40);
+    pump();
+    EXPECT_EQ(watch.place(), (platform::WindowPlace{30, 40, 600, 650, false, false}));
 }
 
 TEST_F(SdlBackend, SoundKeepsARecordAndReachesTheDevice) {
