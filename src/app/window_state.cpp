@@ -102,8 +102,8 @@ bool parse_window_state(const std::string& text, WindowPlace& out, std::string& 
 
 std::string window_state_text(const WindowPlace& place) {
     std::ostringstream out;
-    out << "# The window of hadith-reader as it was last left: the size and place of its inside while\n"
-           "# neither full screen nor maximized, and whether it was either. Written by the app.\n"
+    out << "# The window of hadith-reader as it was last left: the place of its frame and the size of its\n"
+           "# inside while neither full screen nor maximized, and whether it was either. Written by the app.\n"
         << section << "\n";
     for (const Field& f : fields) out << f.key << " = " << (f.number ? place.*f.number : place.*f.flag ? 1 : 0) << "\n";
     return out.str();

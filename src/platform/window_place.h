@@ -14,8 +14,9 @@ struct Rect {
 };
 
 struct WindowPlace {
-    // The top-left corner of the window's inside and its size, as the window
-    // is while neither full screen nor maximized: where it returns to from either.
+    // The top-left corner of the window's frame and the size of its inside,
+    // as the window is while neither full screen nor maximized: where it
+    // returns to from either.
     int x = 0;
     int y = 0;
     int width = 0;

@@ -22,7 +22,7 @@ struct WindowOptions {
     // Shrinks the desktop window, keeping its shape, when the display is too
     // small to show it whole (the default size is taller than most desktops).
     bool fit_display = false;
-    // Where the window's inside goes on the desktop: centred unless given.
+    // Where the window's frame goes on the desktop: centred unless given.
     int x = SDL_WINDOWPOS_CENTERED;
     int y = SDL_WINDOWPOS_CENTERED;
     bool maximized = false;

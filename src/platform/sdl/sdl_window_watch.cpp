@@ -41,6 +41,15 @@ void WindowWatch::follow() {
     if (!now.full_screen && !now.maximized) {
         SDL_GetWindowPosition(window_, &now.x, &now.y);
         SDL_GetWindowSize(window_, &now.width, &now.height);
+        // SDL opens a window with its frame at the place asked for (the
+        // window manager puts the title bar there) but tells where its inside
+        // is: the place kept is the frame's, or the window would open a title
+        // bar lower at every start.
+        int top = 0, left = 0;
+        if (SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr) == 0) {
+            now.x -= left;
+            now.y -= top;
+        }
     }
     if (now == place_) return;
     place_ = now;
@@ -59,11 +68,15 @@ void WindowWatch::toggle_full_screen() {
 #if !defined(__ANDROID__) && !defined(__IPHONEOS__)
     const bool on = !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN);
     if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
-    // Back from full screen the window takes the size and place it had;
-    // some drivers leave it as large as the screen.
-    if (!on && !place_.maximized) {
+    // Back from full screen the window takes the size and place it had; most
+    // drivers see to it, some leave it as large as the screen.
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (!on && !place_.maximized && (w != place_.width || h != place_.height)) {
         SDL_SetWindowSize(window_, place_.width, place_.height);
-        SDL_SetWindowPosition(window_, place_.x, place_.y);
+        int top = 0, left = 0;
+        SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr);
+        SDL_SetWindowPosition(window_, place_.x + left, place_.y + top);
     }
     follow();
 #endif
