@@ -196,6 +196,21 @@ protected:
         return e ? *e : none;
     }
 
+    // The first part's y when the end of the page rests on the bottom bar.
+    static constexpr double at_end = 1e9;
+
+    // Hadith 24 shown, its two Arabic parts moving as one: the first at `y`
+    // (or at_end), the second below it, both at x = 0.
+    static void expect_h24_page_at(const Shot& s, double y) {
+        EXPECT_EQ(s.value("hadith"), 24);
+        const ShotElement& pg1 = element(s, "hadith24_pg1_ar");
+        const ShotElement& pg2 = element(s, "hadith24_pg2_ar");
+        EXPECT_EQ(pg1.y, y == at_end ? element(s, "base").y - pg1.height - pg2.height : y);
+        EXPECT_EQ(pg1.x, 0);
+        EXPECT_EQ(pg2.y, pg1.y + pg1.height);
+        EXPECT_EQ(pg2.x, 0);
+    }
+
     std::string audio_path() const { return dir_ + "/audio.raw"; }
     std::string settings_text() const { return slurp(dir_ + "/data/data.ini"); }
 
@@ -366,20 +381,11 @@ TEST_F(Scenario, ListBannerFollowsTheFingerThenPagesSlideSwipeAndScroll) {
                   {"a27_h24_drag", -500},
                   {"a28_h24_rest", -500},
                   {"a29_h24_overdrag", -1900},
-                  {"a30_h24_end", -1},  // its end on the bottom bar
+                  {"a30_h24_end", at_end},
                   {"a31_h24_top", 0}};
     for (const auto& sc : scroll) {
         SCOPED_TRACE(sc.shot);
-        const Shot& s = shot(sc.shot);
-        EXPECT_EQ(s.value("hadith"), 24);
-        const ShotElement& pg1 = element(s, "hadith24_pg1_ar");
-        const ShotElement& pg2 = element(s, "hadith24_pg2_ar");
-        const ShotElement& base = element(s, "base");
-        const double y = sc.y == -1 ? base.y - pg1.height - pg2.height : sc.y;
-        EXPECT_EQ(pg1.y, y);
-        EXPECT_EQ(pg1.x, 0);
-        EXPECT_EQ(pg2.y, pg1.y + pg1.height);
-        EXPECT_EQ(pg2.x, 0);
+        expect_h24_page_at(shot(sc.shot), sc.y);
     }
     // At the end the lower part's bottom edge meets the bar, in the picture too.
     const Shot& end = shot("a30_h24_end");
@@ -840,19 +846,12 @@ TEST_F(Scenario, TheWheelScrollsAndTheKeysTurnPagesAndPlayAsFingersWould) {
     // limits a finger's release would put the page at.
     const struct {
         const char* shot;
-        double y;  // of the first part; 1 for the end limit
-    } scroll[] = {{"d02_h24", 0},  {"d03_down3", -300}, {"d04_end", 1}, {"d05_still_end", 1},
+        double y;
+    } scroll[] = {{"d02_h24", 0},  {"d03_down3", -300}, {"d04_end", at_end}, {"d05_still_end", at_end},
                   {"d07_top", 0}};
     for (const auto& sc : scroll) {
         SCOPED_TRACE(sc.shot);
-        const Shot& s = shot(sc.shot);
-        EXPECT_EQ(s.value("hadith"), 24);
-        const ShotElement& pg1 = element(s, "hadith24_pg1_ar");
-        const ShotElement& pg2 = element(s, "hadith24_pg2_ar");
-        const ShotElement& base = element(s, "base");
-        EXPECT_EQ(pg1.y, sc.y == 1 ? base.y - pg1.height - pg2.height : sc.y);
-        EXPECT_EQ(pg1.x, 0);
-        EXPECT_EQ(pg2.y, pg1.y + pg1.height);
+        expect_h24_page_at(shot(sc.shot), sc.y);
     }
     const Shot& end = shot("d04_end");
     EXPECT_EQ(element(shot("d06_up4"), "hadith24_pg1_ar").y, element(end, "hadith24_pg1_ar").y + 400);
