@@ -114,7 +114,8 @@ bool pump_events(platform::sdl::SdlInput& input, platform::sdl::SdlRenderer& ren
         // A lost graphics device (a phone app sent to the background) leaves
         // every texture unusable; the next draws load them again.
         if (e.type == SDL_RENDER_DEVICE_RESET) renderer.release_textures();
-        window.handle(e);
+        // A scripted run ignores the keyboard, F11 too; it still follows the window.
+        if (app || e.type != SDL_KEYDOWN) window.handle(e);
         if (!input.translate(e, events)) keep_running = false;
     }
     window.save(false);
