@@ -25,6 +25,7 @@ std::string check_script(const std::uint8_t* data, std::size_t size) {
         if (!std::isfinite(c.x) || !std::isfinite(c.y) || std::fabs(c.x) > 100000 || std::fabs(c.y) > 100000)
             return "a point off any screen";
         if (c.frames < 0 || c.frames > app::max_wait_frames) return "a wait out of range";
+        if (!std::isfinite(c.notches) || std::fabs(c.notches) > app::max_wheel_notches) return "a wheel out of range";
         if (c.type == app::ScriptCommand::Type::shot &&
             (c.name.empty() || c.name.find_first_of("/.\\") != std::string::npos))
             return "a shot name that leaves the shots folder: " + c.name;

@@ -93,4 +93,18 @@ App::App(content::ContentPack& content, std::string settings_path, platform::Ren
 
 void App::start() { scene_->start(std::string(content::screen::menu)); }
 
+void App::frame(bool draw) {
+    desktop_.feed(*scene_);
+    scene_->frame(draw);
+}
+
+void App::queue_input(const platform::InputEvent& event) {
+    using Type = platform::InputEvent::Type;
+    if (event.type == Type::wheel || event.type == Type::key) {
+        desktop_.add(event);
+    } else if (desktop_.let_through(event, *scene_)) {
+        scene_->queue_input(event);
+    }
+}
+
 }  // namespace app

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/desktop_input.h"
 #include "content/catalogue.h"
 #include "content/content_pack.h"
 #include "content/rules.h"
@@ -48,8 +49,13 @@ public:
 
     // Enters the menu screen.
     void start();
-    void frame(bool draw = true) { scene_->frame(draw); }
-    void queue_input(const platform::InputEvent& event) { scene_->queue_input(event); }
+    // One frame of the scene, with the next event of a desktop gesture first.
+    void frame(bool draw = true);
+    // Touches and the back key go to the scene; a wheel step or a key is
+    // made into the touches a finger would make (DesktopInput).
+    void queue_input(const platform::InputEvent& event);
+    // No desktop gesture under way or waiting.
+    bool desktop_idle() const { return desktop_.idle(); }
     bool quit_requested() const { return system_.quit_requested(); }
 
     scene::Scene& scene() { return *scene_; }
@@ -66,6 +72,7 @@ private:
     core::Services services_;
     scene::BehaviourRegistry registry_;
     std::unique_ptr<scene::Scene> scene_;
+    DesktopInput desktop_{services_};
 };
 
 }  // namespace app

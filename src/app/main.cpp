@@ -9,6 +9,7 @@
 
 #include "app/content_check.h"
 #include "app/sdl_app.h"
+#include "app/window_state.h"
 #include "base/number.h"
 #include "base/text_file.h"
 #include "platform/sdl/sdl_base_path.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-constexpr const char* prefix = "hadith-reader: ";
+constexpr const char* prefix = app::message_prefix;
 
 constexpr const char* usage =
     "usage: hadith-reader [--content DIR] [--data-dir DIR] [--fullscreen] [--script FILE] [--shots DIR]\n"
@@ -33,12 +34,13 @@ constexpr const char* usage =
     "       hadith-reader --check-content DIR\n"
     "\n"
     "  --content DIR        the content pack (default: the installed demo pack, else the build's)\n"
-    "  --data-dir DIR       where data.ini is kept (default: the per-user preference folder)\n"
-    "  --fullscreen         run full screen\n"
+    "  --data-dir DIR       where data.ini and window.ini are kept (default: the per-user preference folder)\n"
+    "  --fullscreen         run full screen (default: as the last run left the window)\n"
     "  --script FILE        play the commands of FILE as fast as frames can be computed, then end\n"
     "  --shots DIR          where a script's shots go (default: the current folder)\n"
     "  --contact-url URL    the https address the contact screen opens\n"
-    "  --size WxH           the window's size on the desktop (default 720x1280, smaller on a small display)\n"
+    "  --size WxH           the window's size on the desktop (default: as the last run left it, else 720x1280,\n"
+    "                       smaller on a small display)\n"
     "  --check-content DIR  check a content pack, list its problems and end\n"
     "  --help               show this text\n"
     "  --version            show the version\n";
@@ -62,14 +64,12 @@ std::string default_content() {
 }
 
 // The window's size on the desktop, from WxH.
-constexpr int min_window_side = 64;
-constexpr int max_window_side = 16384;
 
 bool parse_size(const std::string& text, int& w, int& h) {
     const auto x = text.find('x');
     if (x == std::string::npos) return false;
-    return base::parse_number(std::string_view(text).substr(0, x), min_window_side, max_window_side, w) &&
-           base::parse_number(std::string_view(text).substr(x + 1), min_window_side, max_window_side, h);
+    return base::parse_number(std::string_view(text).substr(0, x), app::min_window_side, app::max_window_side, w) &&
+           base::parse_number(std::string_view(text).substr(x + 1), app::min_window_side, app::max_window_side, h);
 }
 
 int usage_error(const std::string& message) {

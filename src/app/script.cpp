@@ -13,10 +13,17 @@
 #include "base/number.h"
 #include "content/content_pack.h"
 #include "platform/input.h"
+#include "platform/keys.h"
 
 namespace app {
 
 namespace {
+
+std::string shown_number(double v) {
+    std::ostringstream s;
+    s << v;
+    return s.str();
+}
 
 // Shot names become file names inside the shots folder: no separators, no dots.
 bool valid_shot_name(const std::string& name) {
@@ -160,6 +167,23 @@ LineResult parse_script_line(const std::string& raw, ScriptCommand& out, std::st
             return LineResult::bad;
         }
         c.type = verb == "back" ? ScriptCommand::Type::back : ScriptCommand::Type::quit;
+    } else if (verb == "key") {
+        c.type = ScriptCommand::Type::key;
+        const platform::KeyName* key = words.size() == 2 ? platform::find_key(words[1]) : nullptr;
+        if (!key) {
+            std::string names;
+            for (const platform::KeyName& k : platform::desktop_keys) names += (names.empty() ? "" : ", ") + std::string(k.name);
+            error = "key takes one of " + names;
+            return LineResult::bad;
+        }
+        c.key = key->key;
+    } else if (verb == "wheel") {
+        c.type = ScriptCommand::Type::wheel;
+        if (words.size() != 2 || !base::parse_number(words[1], -max_wheel_notches, max_wheel_notches, c.notches)) {
+            error = "wheel takes a number of notches from -" + shown_number(max_wheel_notches) + " to " +
+                    shown_number(max_wheel_notches);
+            return LineResult::bad;
+        }
     } else if (verb == "wait") {
         c.type = ScriptCommand::Type::wait;
         if (words.size() != 2 || !base::parse_number(words[1], 0, max_wait_frames, c.frames)) {
@@ -262,6 +286,15 @@ bool run_script(const Script& script, ScriptHost& host, std::string& error) {
         app.queue_input({type, x, y});
         host.frame();
     };
+    // A key or the wheel: frames run until the app has carried out the
+    // gesture it makes of them, as a finger would make it, one event a frame.
+    auto desktop = [&](const platform::InputEvent& event) {
+        app.queue_input(event);
+        int frames = 0;
+        do {
+            host.frame();
+        } while (!app.desktop_idle() && !app.quit_requested() && ++frames < max_gesture_frames);
+    };
     for (const ScriptCommand& c : script.commands) {
         if (app.quit_requested()) return true;
         double x = c.x, y = c.y;
@@ -287,6 +320,18 @@ bool run_script(const Script& script, ScriptHost& host, std::string& error) {
             break;
         case ScriptCommand::Type::back:
             input(Type::back, 0, 0);
+            break;
+        case ScriptCommand::Type::key:
+            if (c.key == platform::Key::full_screen) {
+                std::string why;
+                if (!host.toggle_full_screen(why)) return fail(c, why);
+                host.frame();
+            } else {
+                desktop(platform::InputEvent::of_key(c.key));
+            }
+            break;
+        case ScriptCommand::Type::wheel:
+            desktop(platform::InputEvent::wheel(c.notches));
             break;
         case ScriptCommand::Type::wait:
             for (int i = 0; i < c.frames && !app.quit_requested(); ++i) host.frame();

@@ -6,19 +6,22 @@
 #include <vector>
 
 #include "app/app.h"
+#include "platform/input.h"
 
 namespace app {
 
 struct ScriptCommand {
-    enum class Type { press, move, release, tap, back, wait, shot, quit };
+    enum class Type { press, move, release, tap, back, key, wheel, wait, shot, quit };
     Type type = Type::wait;
     // The touch point, unless `kind` names an element whose middle is used.
     double x = 0;
     double y = 0;
     std::string kind;
-    int frames = 0;    // wait
-    std::string name;  // shot
-    int line = 0;      // line number in the file, from 1
+    platform::Key key = platform::Key::back;  // key
+    double notches = 0;                       // wheel
+    int frames = 0;                           // wait
+    std::string name;                         // shot
+    int line = 0;                             // line number in the file, from 1
 };
 
 struct Script {
@@ -34,6 +37,11 @@ constexpr std::size_t max_script_bytes = 1 << 20;
 constexpr double max_script_coordinate = 100000;
 constexpr int max_wait_frames = 36000;
 constexpr long max_script_frames = 216000;
+// The most notches one wheel command turns, either way.
+constexpr double max_wheel_notches = 100;
+// A key or wheel command runs frames until the app has carried out its
+// gesture; no gesture takes this long, it only bounds the wait.
+constexpr int max_gesture_frames = 600;
 
 // A word of input as it may be shown in a message: at most 32 characters,
 // each byte outside printable ASCII as '?', so that a huge or binary word
@@ -78,6 +86,11 @@ public:
     virtual void frame() = 0;
     // Writes NAME.png and NAME.json of the logical screen as it is now.
     virtual bool shot(const std::string& name, std::string& error) = 0;
+    // Turns the window's full screen on or off; a run without a window cannot.
+    virtual bool toggle_full_screen(std::string& error) {
+        error = "this run has no window to make full screen";
+        return false;
+    }
 };
 
 // Plays the script until its end, a `quit`, or the app ending itself. Returns

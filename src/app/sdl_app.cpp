@@ -13,6 +13,7 @@
 
 #include "app/app.h"
 #include "app/frame_clock.h"
+#include "app/sdl_window_keeper.h"
 #include "content/content_pack.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_renderer.h"
@@ -24,7 +25,7 @@ namespace app {
 
 namespace {
 
-constexpr const char* prefix = "hadith-reader: ";
+constexpr const char* prefix = message_prefix;
 
 // SDL and its three helper libraries, closed again in reverse order.
 class SdlLibraries {
@@ -104,7 +105,8 @@ bool choose_data_dir(const RunOptions& o, std::string& dir, std::string& error) 
 
 // Reads the window's events, handing input to `app` when given; false when
 // the window asks to close.
-bool pump_events(platform::sdl::SdlInput& input, platform::sdl::SdlRenderer& renderer, App* app) {
+bool pump_events(platform::sdl::SdlInput& input, platform::sdl::SdlRenderer& renderer, App* app,
+                 WindowKeeper& window) {
     std::vector<platform::InputEvent> events;
     SDL_Event e;
     bool keep_running = true;
@@ -112,8 +114,11 @@ bool pump_events(platform::sdl::SdlInput& input, platform::sdl::SdlRenderer& ren
         // A lost graphics device (a phone app sent to the background) leaves
         // every texture unusable; the next draws load them again.
         if (e.type == SDL_RENDER_DEVICE_RESET) renderer.release_textures();
+        // A scripted run ignores the keyboard, F11 too; it still follows the window.
+        if (app || e.type != SDL_KEYDOWN) window.handle(e);
         if (!input.translate(e, events)) keep_running = false;
     }
+    window.save(false);
     if (app) {
         for (const auto& event : events) app->queue_input(event);
     }
@@ -123,12 +128,14 @@ bool pump_events(platform::sdl::SdlInput& input, platform::sdl::SdlRenderer& ren
 class SdlScriptHost : public ScriptHost {
 public:
     SdlScriptHost(App& app, platform::sdl::SdlRenderer& renderer, platform::sdl::SdlSound& sound,
-                  platform::sdl::SdlSystem& system, platform::sdl::SdlInput& input, std::string shots_dir)
+                  platform::sdl::SdlSystem& system, platform::sdl::SdlInput& input, WindowKeeper& window,
+                  std::string shots_dir)
         : app_(app),
           renderer_(renderer),
           sound_(sound),
           system_(system),
           input_(input),
+          window_(window),
           shots_dir_(std::move(shots_dir)) {}
 
     App& app() override { return app_; }
@@ -136,7 +143,7 @@ public:
     // The script is the only input: the window's own input is read and
     // dropped, but closing the window still ends the run.
     void frame() override {
-        if (!pump_events(input_, renderer_, nullptr)) system_.quit();
+        if (!pump_events(input_, renderer_, nullptr, window_)) system_.quit();
         app_.frame();
     }
 
@@ -156,21 +163,28 @@ public:
         return true;
     }
 
+    bool toggle_full_screen(std::string&) override {
+        window_.toggle_full_screen();
+        return true;
+    }
+
 private:
     App& app_;
     platform::sdl::SdlRenderer& renderer_;
     platform::sdl::SdlSound& sound_;
     platform::sdl::SdlSystem& system_;
     platform::sdl::SdlInput& input_;
+    WindowKeeper& window_;
     std::string shots_dir_;
 };
 
 // The fixed step: one app frame every 1/60 s, whatever the display's refresh;
 // steps run to catch up are not drawn, only the last of them.
-void run_interactive(App& app, platform::sdl::SdlInput& input, platform::sdl::SdlRenderer& renderer) {
+void run_interactive(App& app, platform::sdl::SdlInput& input, platform::sdl::SdlRenderer& renderer,
+                     WindowKeeper& window) {
     FrameClock clock(1000.0 / scene::Scene::frame_rate, static_cast<double>(SDL_GetTicks64()));
     while (!app.quit_requested()) {
-        if (!pump_events(input, renderer, &app)) break;
+        if (!pump_events(input, renderer, &app, window)) break;
         const double now = static_cast<double>(SDL_GetTicks64());
         const int due = clock.steps_due(now);
         if (due == 0) {
@@ -234,11 +248,14 @@ int run_sdl_app(const RunOptions& o) {
     wo.fit_display = !o.window_size_given && !o.scripted;
     wo.fullscreen = o.fullscreen;
     wo.vsync = !o.scripted;
+    WindowKeeper kept(data_dir);
+    kept.restore(o, wo);
     platform::sdl::SdlWindow window;
     if (!window.open(wo, error)) {
         std::cerr << prefix << error << "\n";
         return 1;
     }
+    kept.watch(window.window(), wo);
 
     // An image the pack finds no size for is missing (the pack has said so) or
     // has none by design: it draws nothing and is not looked for again.
@@ -265,11 +282,14 @@ int run_sdl_app(const RunOptions& o) {
     }
 
     if (!o.scripted) {
-        run_interactive(app, input, renderer);
+        run_interactive(app, input, renderer, kept);
+        kept.save(true);
         return 0;
     }
-    SdlScriptHost host(app, renderer, sound, system, input, o.shots_dir);
-    if (!run_script(o.script, host, error)) {
+    SdlScriptHost host(app, renderer, sound, system, input, kept, o.shots_dir);
+    const bool script_ok = run_script(o.script, host, error);
+    kept.save(true);
+    if (!script_ok) {
         std::cerr << prefix << "script " << o.script_name << ": " << error << "\n";
         return 1;
     }

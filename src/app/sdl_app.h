@@ -9,6 +9,9 @@
 
 namespace app {
 
+// Every line the app prints starts so.
+inline constexpr const char* message_prefix = "hadith-reader: ";
+
 struct RunOptions {
     std::string content_dir;
     // Where data.ini lives; empty for the system's per-user preference folder.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,8 +18,10 @@ std::string TextFile::problem() const {
         return {};
     case Status::missing:
         return "missing";
+    case Status::not_a_file:
+        return "not a file";
     case Status::unreadable:
-        return "unreadable";
+        return reason.empty() ? "unreadable" : "unreadable (" + reason + ")";
     case Status::too_large:
         return "larger than " + std::to_string(cap) + " bytes";
     }
@@ -34,13 +37,15 @@ TextFile read_text_file(const std::string& path, std::size_t cap) {
     if (fd < 0) {
         const bool absent = errno == ENOENT || errno == ENOTDIR || errno == ELOOP || errno == ENAMETOOLONG;
         file.status = absent ? TextFile::Status::missing : TextFile::Status::unreadable;
+        if (!absent) file.reason = std::strerror(errno);
         return file;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         file.status = TextFile::Status::unreadable;
+        file.reason = std::strerror(errno);
     } else if (!S_ISREG(st.st_mode)) {
-        file.status = TextFile::Status::missing;
+        file.status = TextFile::Status::not_a_file;
     } else {
         file.status = TextFile::Status::read;
         char buf[4096];
@@ -51,6 +56,7 @@ TextFile read_text_file(const std::string& path, std::size_t cap) {
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) {
                 file.status = TextFile::Status::unreadable;
+                file.reason = std::strerror(errno);
                 break;
             }
             if (n == 0) break;

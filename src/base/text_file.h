@@ -7,21 +7,30 @@
 namespace base {
 
 struct TextFile {
-    enum class Status { read, missing, unreadable, too_large };
+    enum class Status {
+        read,
+        missing,
+        // Something other than a regular file in its place: a folder, a FIFO, a device.
+        not_a_file,
+        unreadable,
+        too_large,
+    };
     Status status = Status::missing;
     std::string text;     // the whole file when read, else empty
     std::size_t cap = 0;  // the cap it was read with
+    // Why it could not be read, from the system, when unreadable.
+    std::string reason;
 
     bool read() const { return status == Status::read; }
-    // What went wrong, for a message after the file's name: "missing",
-    // "unreadable" or "larger than N bytes"; empty when read.
+    // What went wrong, for a message after the file's name: "missing", "not a
+    // file", "unreadable (...)" or "larger than N bytes"; empty when read.
     std::string problem() const;
 };
 
 // Reads a whole file of at most `cap` bytes. Anything but a regular file (a
-// folder, a FIFO, a device) reads as missing, and is never waited on; a file
-// over the cap is told apart from a missing one, and no more than one byte
-// past the cap is read from it.
+// folder, a FIFO, a device) is never read and never waited on; a file over
+// the cap is told apart from a missing one, and no more than one byte past
+// the cap is read from it.
 TextFile read_text_file(const std::string& path, std::size_t cap);
 
 }  // namespace base

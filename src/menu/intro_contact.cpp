@@ -20,6 +20,11 @@ double height_of(const Scene& scene, std::string_view kind) {
     return e ? e->height : 0;
 }
 
+reader::ScrollablePage range_of(const Scene& scene, const Element& page) {
+    return reader::scroll_range(page, page.height + height_of(scene, kind::intro_pg2), scene.height(),
+                                height_of(scene, bar::kind::base));
+}
+
 // After a drag: the top never comes below the screen's top, then the end of
 // the lower part never rises above the bar. The second rule wins when the
 // text is shorter than the space above the bar.
@@ -28,15 +33,22 @@ void apply_limits(Scene& scene, Element& page, DragAnchor& anchor) {
         page.y = 0;
         anchor.temp_y = 0;
     }
-    const double total = page.height + height_of(scene, kind::intro_pg2);
-    const double floor = scene.height() - height_of(scene, bar::kind::base);
-    if (page.y + total < floor) {
-        page.y = floor - total;
+    const double lowest = range_of(scene, page).lowest;
+    if (page.y < lowest) {
+        page.y = lowest;
         anchor.temp_y = page.y;
     }
 }
 
 }  // namespace
+
+reader::ScrollablePage scrollable_intro(const Scene& scene) {
+    const Element* page = scene.find(kind::intro_pg1);
+    if (!page) return {};
+    const DragAnchor* anchor = page->data_if<DragAnchor>();
+    if (anchor && anchor->drag) return {};
+    return range_of(scene, *page);
+}
 
 void register_intro_contact(scene::BehaviourRegistry& registry, core::Services& services) {
     core::Services* s = &services;

@@ -3,12 +3,29 @@
 
 namespace platform {
 
+// The keys of a desktop keyboard the app knows, by what they do.
+enum class Key { back, previous, next, play_pause, scroll_up, scroll_down, full_screen };
+
 struct InputEvent {
-    enum class Type { press, move, release, back };
+    // A wheel step and a key (other than the back key, which has its own
+    // type) come from a desktop; the app makes them into touches.
+    enum class Type { press, move, release, back, wheel, key };
     Type type = Type::press;
-    // Logical screen coordinates of the touch point (unused for back).
+    // Logical screen coordinates of the touch point (press, move, release).
     double x = 0;
     double y = 0;
+    // wheel: notches turned, positive away from the user (scrolling back
+    // towards the page's top); a touchpad gives fractions of a notch.
+    double notches = 0;
+    // key: previous, next, play_pause, scroll_up or scroll_down.
+    Key key = Key::previous;
+
+    static InputEvent wheel(double notches) { return {Type::wheel, 0, 0, notches}; }
+    // The back key comes as its own type; full screen is the window's
+    // business and is no input event of the app.
+    static InputEvent of_key(Key key) {
+        return key == Key::back ? InputEvent{Type::back} : InputEvent{Type::key, 0, 0, 0, key};
+    }
 };
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 // One generic behaviour for every page part of the catalogue, Arabic and English.
 #include "reader/pages.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,12 @@ double bottom_margin(const core::Services& s, const content::HadithRecord& recor
     return image_height(s, std::string(bar::kind::base));
 }
 
+ScrollablePage page_range(const core::Services& s, const content::HadithRecord& record, bool english,
+                          const Element& first, double screen_height) {
+    const std::vector<std::string>& parts = english ? record.english_parts : record.arabic_parts;
+    return scroll_range(first, heights_above(s, parts, parts.size()), screen_height, bottom_margin(s, record, english));
+}
+
 // The favourite control shows whether hadith N is a favourite.
 void sync_favourite_control(Scene& scene, const core::AppState& state, int hadith) {
     if (state.favourite(hadith)) {
@@ -52,7 +59,6 @@ void keep_stoppers_level(Scene& scene, const Element& page) {
 }
 
 void add_drag_scroll(scene::Behaviour& first, core::Services* s, const content::HadithRecord& record, bool english) {
-    const std::vector<std::string>& parts = english ? record.english_parts : record.arabic_parts;
     first.on(Event::pressed_anywhere, [](Scene& scene, Element& self) {
         DragAnchor& a = self.data<DragAnchor>();
         a.drag = true;
@@ -64,7 +70,7 @@ void add_drag_scroll(scene::Behaviour& first, core::Services* s, const content::
         self.y = scene.touch_y() - a.temp_y;
         keep_stoppers_level(scene, self);
     });
-    first.on(Event::released_anywhere, [s, &record, parts, english](Scene& scene, Element& self) {
+    first.on(Event::released_anywhere, [s, &record, english](Scene& scene, Element& self) {
         DragAnchor& a = self.data<DragAnchor>();
         a.drag = false;
         a.temp_y = scene.touch_y() - a.temp_y;
@@ -76,11 +82,10 @@ void add_drag_scroll(scene::Behaviour& first, core::Services* s, const content::
             self.y = 0;
             a.temp_y = 0;
         }
-        const double total = heights_above(*s, parts, parts.size());
-        const double end_limit = scene.height() - bottom_margin(*s, record, english);
-        if (self.y + total < end_limit) {
+        const double lowest = page_range(*s, record, english, self, scene.height()).lowest;
+        if (self.y < lowest) {
             self.x = 0;
-            self.y = end_limit - total;
+            self.y = lowest;
             a.temp_y = self.y;
         }
         keep_stoppers_level(scene, self);
@@ -151,6 +156,26 @@ void register_english(scene::BehaviourRegistry& registry, core::Services* s, con
 }
 
 }  // namespace
+
+ScrollablePage scroll_range(const Element& first, double total, double screen_height, double bottom_margin) {
+    const double lowest = screen_height - bottom_margin - total;
+    return {&first, lowest, std::max(lowest, 0.0)};
+}
+
+ScrollablePage scrollable_page(const Scene& scene, const core::Services& s) {
+    const content::HadithRecord* record = s.catalogue.find(s.state.hadith);
+    if (!record) return {};
+    for (const bool english : {false, true}) {
+        const std::vector<std::string>& parts = english ? record->english_parts : record->arabic_parts;
+        if (parts.size() < 2) continue;
+        const Element* first = scene.find(parts.front());
+        if (!first || first->speed != 0) continue;
+        const DragAnchor* anchor = first->data_if<DragAnchor>();
+        if (anchor && anchor->drag) continue;
+        return page_range(s, *record, english, *first, scene.height());
+    }
+    return {};
+}
 
 Element* bring_in_arabic(Scene& scene, const content::Catalogue& catalogue, int hadith, double x, double speed,
                          double direction) {

@@ -23,6 +23,23 @@ struct DragAnchor {
     bool drag = false;
 };
 
+// A page in parts that a vertical drag scrolls, and where a release lets its
+// first part rest: from `lowest` (its end on the bottom margin) to `highest`
+// (its top on the screen's top), both the same when the page is shorter than
+// the space above the margin.
+struct ScrollablePage {
+    const scene::Element* first = nullptr;
+    double lowest = 0;
+    double highest = 0;
+};
+// The range of a page `total` px tall on a screen `screen_height` tall with
+// `bottom_margin` px kept free below it.
+ScrollablePage scroll_range(const scene::Element& first, double total, double screen_height, double bottom_margin);
+
+// The shown hadith's page in parts while a drag would scroll it: at rest and
+// not held by a touch. `first` is nullptr when there is none.
+ScrollablePage scrollable_page(const scene::Scene& scene, const core::Services& services);
+
 // Creates the Arabic first part of hadith N at (x, 0), moving in `direction`
 // at `speed` (0 = at rest). Its creation makes N the shown hadith.
 scene::Element* bring_in_arabic(scene::Scene& scene, const content::Catalogue& catalogue, int hadith, double x,

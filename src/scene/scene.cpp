@@ -90,6 +90,14 @@ Element* Scene::find_any(std::string_view kind) const {
     return nullptr;
 }
 
+bool Scene::touchable_at(double x, double y) const {
+    return std::any_of(elements_.begin(), elements_.end(), [&](const std::unique_ptr<Element>& e) {
+        return e->active() && e->covers(x, y) &&
+               (handles(*e, Event::pressed_on) || handles(*e, Event::released_on) ||
+                handles(*e, Event::pointer_entered));
+    });
+}
+
 int Scene::count(std::string_view kind) const {
     int n = 0;
     for (const auto& e : elements_) n += e->active() && e->kind() == kind;
@@ -219,6 +227,10 @@ void Scene::handle_input(const platform::InputEvent& event) {
         for (Element* e : snapshot(Event::back_key)) {
             if (e->active()) dispatch(*e, Event::back_key);
         }
+        break;
+    // The app makes desktop input into touches before it comes here.
+    case Type::wheel:
+    case Type::key:
         break;
     }
     event_serial_ = 0;

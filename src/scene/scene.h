@@ -65,6 +65,10 @@ public:
     std::vector<Element*> all_of(std::string_view kind) const;
     // The first element of the kind, active or not; nullptr when none exists.
     Element* find_any(std::string_view kind) const;
+    // Whether a touch at the point would reach an element there of its own:
+    // an active element covering it reacts to a press or a release on it, or
+    // to the pointer coming onto it.
+    bool touchable_at(double x, double y) const;
 
     // Activation acts on every element of the kind; deactivation on the active ones.
     void set_active(std::string_view kind, bool active);

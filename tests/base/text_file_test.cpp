@@ -39,17 +39,25 @@ TEST(TextFile, ReadsWholeFilesUpToTheCap) {
     EXPECT_EQ(base::read_text_file(dir.file("f"), 10).problem(), "larger than 10 bytes");
 }
 
-TEST(TextFile, AnythingButARegularFileIsMissing) {
+TEST(TextFile, AnythingButARegularFileIsNeverRead) {
     testing_support::TempDir dir;
     std::ofstream(dir.file("plain")) << "text";
     std::filesystem::create_directory(dir.file("folder"));
     ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
     // A FIFO without a writer would stall a reader that waits for one.
-    for (const char* name : {"none", "plain/under", "folder", "fifo"}) {
-        const base::TextFile f = base::read_text_file(dir.file(name), 100);
-        EXPECT_EQ(f.status, Status::missing) << name;
-        EXPECT_EQ(f.problem(), "missing") << name;
-        EXPECT_TRUE(f.text.empty()) << name;
+    const struct {
+        const char* name;
+        Status status;
+        const char* problem;
+    } cases[] = {{"none", Status::missing, "missing"},
+                 {"plain/under", Status::missing, "missing"},
+                 {"folder", Status::not_a_file, "not a file"},
+                 {"fifo", Status::not_a_file, "not a file"}};
+    for (const auto& c : cases) {
+        const base::TextFile f = base::read_text_file(dir.file(c.name), 100);
+        EXPECT_EQ(f.status, c.status) << c.name;
+        EXPECT_EQ(f.problem(), c.problem) << c.name;
+        EXPECT_TRUE(f.text.empty()) << c.name;
     }
 }
 
@@ -57,7 +65,7 @@ TEST(TextFile, AReadThatFailsIsUnreadable) {
     // A regular file whose first bytes cannot be read, whoever runs the test.
     const base::TextFile f = base::read_text_file("/proc/self/mem", 100);
     EXPECT_EQ(f.status, Status::unreadable);
-    EXPECT_EQ(f.problem(), "unreadable");
+    EXPECT_EQ(f.problem().rfind("unreadable (", 0), 0u) << f.problem();
 }
 
 }  // namespace

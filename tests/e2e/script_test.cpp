@@ -52,6 +52,32 @@ TEST(ScriptLine, ReadsEveryCommandForm) {
     }
 }
 
+TEST(ScriptLine, ReadsKeysByNameAndTheWheelInNotches) {
+    using platform::Key;
+    const struct {
+        const char* text;
+        Type type;
+        Key key;
+        double notches;
+    } table[] = {
+        {"key left", Type::key, Key::previous, 0},  {"key pageup", Type::key, Key::previous, 0},
+        {"key right", Type::key, Key::next, 0},     {"key pagedown", Type::key, Key::next, 0},
+        {"key up", Type::key, Key::scroll_up, 0},   {"key down", Type::key, Key::scroll_down, 0},
+        {"key space", Type::key, Key::play_pause, 0}, {"key escape", Type::key, Key::back, 0},
+        {"key backspace", Type::key, Key::back, 0}, {"key f11", Type::key, Key::full_screen, 0},
+        {"wheel 1", Type::wheel, Key::back, 1},     {"wheel -0.25", Type::wheel, Key::back, -0.25},
+        {"wheel 100", Type::wheel, Key::back, 100}, {"wheel -100", Type::wheel, Key::back, -100},
+    };
+    for (const auto& g : table) {
+        app::ScriptCommand c;
+        std::string error;
+        ASSERT_EQ(app::parse_script_line(g.text, c, error), app::LineResult::command) << g.text << ": " << error;
+        EXPECT_EQ(c.type, g.type) << g.text;
+        EXPECT_EQ(c.key, g.key) << g.text;
+        EXPECT_EQ(c.notches, g.notches) << g.text;
+    }
+}
+
 TEST(ScriptLine, BlankAndCommentLinesAreEmpty) {
     for (const char* text : {"", "   ", "# a comment", "   # indented comment", "\r", "\t"}) {
         app::ScriptCommand c;
@@ -86,6 +112,14 @@ TEST(ScriptLine, RefusesBadLinesWithAReason) {
         "shot ../escape",    // names stay inside the shots folder
         "shot a.png",        // the extension is added
         "shot two words",    // one name
+        "key",               // no key
+        "key Left",          // key names are lower case
+        "key enter",         // a key the app does not know
+        "key left right",    // one key
+        "wheel",             // no notches
+        "wheel 100.5",       // more than a wheel is turned at once
+        "wheel nan",         // not a number
+        "wheel 1 2",         // too much
     };
     for (const char* text : table) {
         app::ScriptCommand c;
@@ -166,6 +200,26 @@ TEST(ScriptRunner, CountsFramesAsWritten) {
                                 host, error))
         << error;
     EXPECT_EQ(h.scene().frame_count() - before, 12u);
+}
+
+TEST(ScriptRunner, AKeyOrTheWheelRunsUntilItsGestureIsDone) {
+    testing_support::AppHarness h("[settings]\ntool_tip = 0\n");
+    h.open_from_list(24);
+    HeadlessHost host(h);
+    std::string error;
+    ASSERT_TRUE(app::run_script(script_of("wheel -2\nshot scrolled\nkey right\nshot swiped\nkey space\n"), host,
+                                error))
+        << error;
+    EXPECT_NE(host.json.find("\"hadith\": 25,"), std::string::npos);
+    EXPECT_TRUE(h.app().desktop_idle());
+    EXPECT_TRUE(h.state().audio_playing);
+    // A key that does nothing here takes one frame.
+    const auto before = h.scene().frame_count();
+    ASSERT_TRUE(app::run_script(script_of("key left\n"), host, error)) << error;
+    EXPECT_EQ(h.scene().frame_count() - before, 1u) << "the page is still sliding in";
+    // Full screen needs a window.
+    EXPECT_FALSE(app::run_script(script_of("wait 1\nkey f11\n"), host, error));
+    EXPECT_EQ(error, "line 2: this run has no window to make full screen");
 }
 
 TEST(ScriptRunner, StopsAtAnElementNotOnTheScreen) {

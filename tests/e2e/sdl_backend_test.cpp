@@ -19,6 +19,7 @@
 #include "platform/sdl/sdl_sound.h"
 #include "platform/sdl/sdl_system.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/sdl/sdl_window_watch.h"
 #include "support/app_harness.h"
 
 namespace {
@@ -238,6 +239,50 @@ TEST_F(SdlBackend, TheDefaultWindowFitsTheDisplayAndAGivenSizeIsKept) {
     EXPECT_EQ(h, 1280);
 }
 
+TEST_F(SdlBackend, TheWindowWatchFollowsTheWindowAndTogglesFullScreen) {
+    platform::sdl::WindowOptions o = window_of(500, 700);
+    o.x = 100;
+    o.y = 50;
+    platform::sdl::SdlWindow window;
+    std::string error;
+    ASSERT_TRUE(window.open(o, error)) << error;
+    platform::sdl::WindowWatch watch(window.window(), {o.x, o.y, 500, 700, false, false});
+    EXPECT_EQ(watch.place(), (platform::WindowPlace{100, 50, 500, 700, false, false}));
+    EXPECT_EQ(watch.changed_at(), 0u);
+    auto pump = [&] {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) watch.handle(e);
+    };
+    pump();
+    // F11 as the keyboard sends it: full screen, the window's own size kept
+    // for the way back.
+    SDL_Event f11{};
+    f11.type = SDL_KEYDOWN;
+    f11.key.keysym.sym = SDLK_F11;
+    ASSERT_EQ(SDL_PushEvent(&f11), 1);
+    pump();
+    EXPECT_TRUE(SDL_GetWindowFlags(window.window()) & SDL_WINDOW_FULLSCREEN);
+    EXPECT_EQ(watch.place(), (platform::WindowPlace{100, 50, 500, 700, true, false}));
+    EXPECT_GT(watch.changed_at(), 0u);
+    // Alt+Enter back: the window has its size and place again.
+    SDL_Event alt_enter{};
+    alt_enter.type = SDL_KEYDOWN;
+    alt_enter.key.keysym.sym = SDLK_RETURN;
+    alt_enter.key.keysym.mod = KMOD_LALT;
+    ASSERT_EQ(SDL_PushEvent(&alt_enter), 1);
+    pump();
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window.window(), &w, &h);
+    EXPECT_EQ(w, 500);
+    EXPECT_EQ(h, 700);
+    EXPECT_EQ(watch.place(), (platform::WindowPlace{100, 50, 500, 700, false, false}));
+    // Moved and resized as a user would.
+    SDL_SetWindowSize(window.window(), 600, 650);
+    SDL_SetWindowPosition(window.window(), 30, 40);
+    pump();
+    EXPECT_EQ(watch.place(), (platform::WindowPlace{30, 40, 600, 650, false, false}));
+}
+
 TEST_F(SdlBackend, SoundKeepsARecordAndReachesTheDevice) {
     platform::sdl::SdlSound sound([](int id) { return id == 7 ? dir_->file("7.wav") : std::string(); }, true);
     using platform::sdl::SoundRecord;
@@ -350,13 +395,25 @@ TEST_F(SdlBackend, InputBecomesOneTouchPointAndTheBackKey) {
         }
         return e;
     };
-    auto key = [](SDL_Keycode k, Uint8 repeat) {
+    auto key = [](SDL_Keycode k, Uint8 repeat, Uint16 mod = KMOD_NONE) {
         SDL_Event e{};
         e.type = SDL_KEYDOWN;
         e.key.keysym.sym = k;
+        e.key.keysym.mod = mod;
         e.key.repeat = repeat;
         return e;
     };
+    auto wheel = [&](Uint32 which, float y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.windowID = id;
+        e.wheel.which = which;
+        e.wheel.y = static_cast<Sint32>(y);
+        e.wheel.preciseY = y;
+        return e;
+    };
+    using platform::InputEvent;
+    using platform::Key;
 
     auto window_event = [&](Uint8 what) {
         SDL_Event e{};
@@ -402,6 +459,24 @@ TEST_F(SdlBackend, InputBecomesOneTouchPointAndTheBackKey) {
         {key(SDLK_BACKSPACE, 0), {{T::back, 0, 0}}},
         {key(SDLK_BACKSPACE, 1), {}},  // a held key is one back press
         {key(SDLK_a, 0), {}},
+        // The desktop's keys, a held arrow repeating; Space, F11 (the window's
+        // own) and keys with Ctrl or Alt held are not the app's.
+        {key(SDLK_LEFT, 0), {InputEvent::of_key(Key::previous)}},
+        {key(SDLK_PAGEUP, 0), {InputEvent::of_key(Key::previous)}},
+        {key(SDLK_RIGHT, 1), {InputEvent::of_key(Key::next)}},
+        {key(SDLK_PAGEDOWN, 0), {InputEvent::of_key(Key::next)}},
+        {key(SDLK_UP, 0), {InputEvent::of_key(Key::scroll_up)}},
+        {key(SDLK_DOWN, 1), {InputEvent::of_key(Key::scroll_down)}},
+        {key(SDLK_SPACE, 0, KMOD_LSHIFT), {InputEvent::of_key(Key::play_pause)}},
+        {key(SDLK_SPACE, 1), {}},
+        {key(SDLK_F11, 0), {}},
+        {key(SDLK_RETURN, 0, KMOD_LALT), {}},
+        {key(SDLK_RIGHT, 0, KMOD_LCTRL), {}},
+        {key(SDLK_LEFT, 0, KMOD_RALT), {}},
+        // A wheel notch, a touchpad's fraction of one; none made up from a touch.
+        {wheel(0, 1), {InputEvent::wheel(1)}},
+        {wheel(0, -0.25f), {InputEvent::wheel(-0.25)}},
+        {wheel(SDL_TOUCH_MOUSEID, 1), {}},
         // A touch held when the window loses the focus ends there, where it was
         // last seen; its own release, if it still comes, is then nothing.
         {mouse(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_LEFT, 300, 300), {{T::press, 253.3, 533.3}}},
@@ -436,6 +511,9 @@ TEST_F(SdlBackend, InputBecomesOneTouchPointAndTheBackKey) {
         ASSERT_EQ(out.size(), c.expected.size()) << "row " << row;
         for (std::size_t i = 0; i < out.size(); ++i) {
             EXPECT_EQ(out[i].type, c.expected[i].type) << "row " << row;
+            EXPECT_EQ(out[i].key, c.expected[i].key) << "row " << row;
+            EXPECT_EQ(out[i].notches, c.expected[i].notches) << "row " << row;
+            if (out[i].type == T::key || out[i].type == T::wheel) continue;
             EXPECT_NEAR(out[i].x, c.expected[i].x, 2.0) << "row " << row;
             EXPECT_NEAR(out[i].y, c.expected[i].y, 2.0) << "row " << row;
             // Near is not enough at the edges: on the screen or off it must match exactly.

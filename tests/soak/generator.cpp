@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "content/catalogue.h"
+#include "platform/keys.h"
+#include "reader/pages.h"
 #include "scene/scene.h"
 
 namespace soak {
@@ -135,6 +137,29 @@ void EventGenerator::slide_off_control(SoakRun& run, EventList& out) {
     out.push_back(SoakEvent::release(x, y));
 }
 
+// Any key the app takes but full screen, which is the window's and the soak has none.
+void EventGenerator::desktop_key(EventList& out) {
+    int index = 0;
+    do {
+        index = random_.range(0, static_cast<int>(platform::desktop_keys.size()) - 1);
+    } while (platform::desktop_keys[static_cast<std::size_t>(index)].key == platform::Key::full_screen);
+    out.push_back(SoakEvent::desktop_key(index));
+    // Now and then held: it repeats, or is pressed again at once.
+    if (random_.chance(20)) {
+        for (int i = random_.range(1, 4); i > 0; --i) out.push_back(SoakEvent::desktop_key(index));
+    }
+}
+
+// A mouse wheel's notches, or a touchpad's stream of fractions, one a frame.
+void EventGenerator::wheel(EventList& out) {
+    const int sign = random_.chance(50) ? 1 : -1;
+    if (random_.chance(60)) {
+        out.push_back(SoakEvent::wheel(sign * random_.range(1, 12)));
+        return;
+    }
+    for (int i = random_.range(2, 12); i > 0; --i) out.push_back(SoakEvent::wheel(sign * random_.range(1, 40) / 20.0));
+}
+
 void EventGenerator::next_action(SoakRun& run, EventList& out) {
     // The intro and contact screens are left only by the back key; do not linger there.
     const std::string& screen = run.app().scene().screen();
@@ -142,25 +167,51 @@ void EventGenerator::next_action(SoakRun& run, EventList& out) {
         out.push_back(SoakEvent::back());
         return;
     }
+    // A page in parts (its first part keeps a drag anchor) is what the wheel
+    // scrolls: it gets turned more often while one is shown.
+    const auto& elements = run.app().scene().elements();
+    const bool scrollable = std::any_of(elements.begin(), elements.end(), [](const scene::Element* e) {
+        return e->active() && e->data_if<reader::DragAnchor>() != nullptr;
+    });
+    if (scrollable && random_.chance(30)) {
+        wheel(out);
+        return;
+    }
     // Most actions are quick, so that a run holds many of them; a long wait,
     // enough for a whole recitation to run out, comes now and then.
     const int roll = random_.range(1, 100);
-    if (roll <= 40) {
+    if (roll <= 36) {
         tap_control(run, out);
-    } else if (roll <= 46) {
+    } else if (roll <= 41) {
         tap_anywhere(run, out);
-    } else if (roll <= 64) {
+    } else if (roll <= 57) {
         swipe(run, out);
-    } else if (roll <= 74) {
+    } else if (roll <= 66) {
         vertical_drag(run, out);
-    } else if (roll <= 77) {
+    } else if (roll <= 69) {
         slide_off_control(run, out);
-    } else if (roll <= 82) {
+    } else if (roll <= 74) {
         out.push_back(SoakEvent::back());
-    } else if (roll <= 85) {
+    } else if (roll <= 77) {
         // A swipe and at once a drag up or down, while the new page slides in.
         swipe(run, out);
         vertical_drag(run, out);
+    } else if (roll <= 81) {
+        desktop_key(out);
+    } else if (roll <= 84) {
+        wheel(out);
+    } else if (roll <= 85) {
+        // A key or the wheel and at once a finger, in the middle of the gesture.
+        if (random_.chance(50)) {
+            desktop_key(out);
+        } else {
+            wheel(out);
+        }
+        if (random_.chance(50)) {
+            tap_control(run, out);
+        } else {
+            vertical_drag(run, out);
+        }
     } else if (roll <= 94) {
         short_wait(out);
     } else if (roll <= 99) {

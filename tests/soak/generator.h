@@ -1,6 +1,7 @@
 // Seeded random input for the soak: taps on the controls the current screen
-// offers and anywhere, swipes, vertical drags, the back key and waits, often
-// with no pause between them so that they land mid-animation.
+// offers and anywhere, swipes, vertical drags, the back key, the desktop's
+// keys, wheel notches and touchpad scrolls, and waits, often with no pause
+// between them so that they land mid-animation and mid-gesture.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +39,8 @@ private:
     void swipe(SoakRun& run, EventList& out);
     void vertical_drag(SoakRun& run, EventList& out);
     void slide_off_control(SoakRun& run, EventList& out);
+    void desktop_key(EventList& out);
+    void wheel(EventList& out);
     void short_wait(EventList& out);
     void gap(EventList& out);
 

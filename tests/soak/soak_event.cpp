@@ -1,6 +1,11 @@
 #include "soak/soak_event.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <sstream>
+
+#include "app/script.h"
+#include "platform/keys.h"
 
 namespace soak {
 
@@ -11,6 +16,12 @@ std::string to_line(const SoakEvent& e) {
     case T::move: return "move " + std::to_string(e.x) + " " + std::to_string(e.y);
     case T::release: return "release " + std::to_string(e.x) + " " + std::to_string(e.y);
     case T::back: return "back";
+    case T::key: return "key " + std::string(platform::desktop_keys[static_cast<std::size_t>(e.key)].name);
+    case T::wheel: {
+        std::ostringstream s;
+        s << "wheel " << e.notches;
+        return s.str();
+    }
     case T::wait: return "wait " + std::to_string(e.frames);
     }
     return "";
@@ -61,6 +72,16 @@ bool parse_script(const std::string& text, EventList& out, std::string& error) {
         } else if (w[0] == "back") {
             e.type = SoakEvent::Type::back;
             ok = w.size() == 1;
+        } else if (w[0] == "key") {
+            e.type = SoakEvent::Type::key;
+            const platform::KeyName* k = w.size() == 2 ? platform::find_key(w[1]) : nullptr;
+            ok = k != nullptr;
+            if (ok) e.key = static_cast<int>(k - platform::desktop_keys.data());
+        } else if (w[0] == "wheel") {
+            e.type = SoakEvent::Type::wheel;
+            char* end = nullptr;
+            if (w.size() == 2) e.notches = std::strtod(w[1].c_str(), &end);
+            ok = w.size() == 2 && end == w[1].c_str() + w[1].size() && std::abs(e.notches) <= app::max_wheel_notches;
         } else if (w[0] == "wait") {
             e.type = SoakEvent::Type::wait;
             ok = w.size() == 2 && read_int(w[1], 0, 1000000, e.frames);

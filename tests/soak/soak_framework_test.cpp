@@ -19,18 +19,20 @@ namespace {
 using E = SoakEvent;
 
 TEST(SoakScript, WritesAndReadsTheScriptCommands) {
-    const EventList events = {E::press(10, 20), E::move(-5, 1300), E::wait(7), E::back(), E::release(0, 0)};
+    const EventList events = {E::press(10, 20), E::move(-5, 1300), E::wait(7), E::back(), E::release(0, 0),
+                              E::desktop_key(1), E::wheel(-2.35)};
     const std::string text = to_script(events);
-    EXPECT_EQ(text, "press 10 20\nmove -5 1300\nwait 7\nback\nrelease 0 0\n");
+    EXPECT_EQ(text, "press 10 20\nmove -5 1300\nwait 7\nback\nrelease 0 0\nkey pageup\nwheel -2.35\n");
     EventList back_in;
     std::string error;
     ASSERT_TRUE(parse_script("# a comment\n" + text + "\n", back_in, error)) << error;
     EXPECT_EQ(back_in, events);
-    EXPECT_EQ(total_frames(events), 11);
+    EXPECT_EQ(total_frames(events), 13);
 }
 
 TEST(SoakScript, RejectsLinesItCannotRead) {
-    for (const char* bad : {"press 1", "wait -3", "wait x", "jump 1 2", "back 1", "release 1 2 3"}) {
+    for (const char* bad : {"press 1", "wait -3", "wait x", "jump 1 2", "back 1", "release 1 2 3", "key", "key tab",
+                            "wheel", "wheel 2x", "wheel 1000"}) {
         EventList out;
         std::string error;
         EXPECT_FALSE(parse_script(std::string("wait 1\n") + bad + "\n", out, error)) << bad;

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "demo_pack.h"
+#include "platform/keys.h"
 
 namespace soak {
 
@@ -43,7 +44,8 @@ bool SoakRun::run_frame(const FrameHook& hook) {
 bool SoakRun::apply(const SoakEvent& event, const FrameHook& hook, bool* applied) {
     using T = SoakEvent::Type;
     using In = platform::InputEvent::Type;
-    const bool possible = event.type == T::wait || event.type == T::back ||
+    const bool possible = event.type == T::wait || event.type == T::back || event.type == T::key ||
+                          event.type == T::wheel ||
                           (event.type == T::press ? !touch_down_ : touch_down_);
     if (applied) *applied = possible;
     if (!possible) return true;
@@ -61,6 +63,13 @@ bool SoakRun::apply(const SoakEvent& event, const FrameHook& hook, bool* applied
         return run_frame(hook);
     case T::back:
         instance_->app.queue_input({In::back, 0, 0});
+        return run_frame(hook);
+    case T::key:
+        instance_->app.queue_input(
+            platform::InputEvent::of_key(platform::desktop_keys[static_cast<std::size_t>(event.key)].key));
+        return run_frame(hook);
+    case T::wheel:
+        instance_->app.queue_input(platform::InputEvent::wheel(event.notches));
         return run_frame(hook);
     case T::wait:
         for (int i = 0; i < event.frames; ++i) {

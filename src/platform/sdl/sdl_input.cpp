@@ -1,6 +1,26 @@
 #include "platform/sdl/sdl_input.h"
 
+#include <string>
+
+#include "platform/keys.h"
+
 namespace platform::sdl {
+
+std::optional<Key> desktop_key(const SDL_KeyboardEvent& k) {
+    const SDL_Keycode sym = k.keysym.sym;
+    const Uint16 mod = k.keysym.mod;
+    if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT) && !(mod & (KMOD_CTRL | KMOD_GUI))) {
+        if (k.repeat) return std::nullopt;
+        return Key::full_screen;
+    }
+    if (mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) return std::nullopt;
+    for (const KeyName& named : desktop_keys) {
+        if (SDL_GetKeyFromName(std::string(named.name).c_str()) != sym) continue;
+        if (k.repeat && !named.repeats) return std::nullopt;
+        return named.key;
+    }
+    return std::nullopt;
+}
 
 InputEvent SdlInput::finger_event(InputEvent::Type type, const SDL_TouchFingerEvent& f) const {
     // The renderer's event watch has already made finger positions fractions
@@ -33,12 +53,23 @@ bool SdlInput::translate(const SDL_Event& e, std::vector<InputEvent>& out) {
     case SDL_APP_WILLENTERBACKGROUND:
         end_touch(out);
         break;
-    case SDL_KEYDOWN:
-        if (e.key.repeat) break;
-        if (e.key.keysym.sym == SDLK_AC_BACK || e.key.keysym.sym == SDLK_ESCAPE ||
-            e.key.keysym.sym == SDLK_BACKSPACE) {
-            out.push_back({Type::back, 0, 0});
+    case SDL_KEYDOWN: {
+        // Android's back button, whatever else is held.
+        if (e.key.keysym.sym == SDLK_AC_BACK) {
+            if (!e.key.repeat) out.push_back({Type::back});
+            break;
         }
+        // Full screen is the window's own matter (see WindowWatch).
+        const std::optional<Key> key = desktop_key(e.key);
+        if (key && *key != Key::full_screen) out.push_back(InputEvent::of_key(*key));
+        break;
+    }
+    // A wheel notch or a touchpad's scroll, in notches with their fractions.
+    // A flipped direction ("natural" scrolling) is the user's choice and is
+    // kept as SDL reports it. The wheel SDL makes up from touches is skipped.
+    case SDL_MOUSEWHEEL:
+        if (e.wheel.which == SDL_TOUCH_MOUSEID || e.wheel.preciseY == 0) break;
+        out.push_back(InputEvent::wheel(e.wheel.preciseY));
         break;
     case SDL_FINGERDOWN:
         if (finger_down_ || mouse_down_) break;

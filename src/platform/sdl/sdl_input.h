@@ -1,10 +1,12 @@
 // Turns SDL events into the neutral input events of the app.
 // Implements: one touch point from the first finger down or the left mouse
 // button, in logical screen coordinates; the back key (Android back, Escape,
-// Backspace); window close; a touch held when the window loses the focus
-// is released. Lacks: multi-touch, which the app does not use.
+// Backspace); the desktop's wheel and touchpad scroll and its keys
+// (platform/keys.h); window close; a touch held when the window loses the
+// focus is released. Lacks: multi-touch, which the app does not use.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include <SDL.h>
@@ -12,6 +14,12 @@
 #include "platform/input.h"
 
 namespace platform::sdl {
+
+// What a key press means, if anything: a key of platform/keys.h pressed
+// without Ctrl, Alt or the logo key (those make shortcuts of the desktop),
+// or Alt+Enter, which like F11 toggles full screen. A held key's repeats
+// count only for the keys that repeat.
+std::optional<Key> desktop_key(const SDL_KeyboardEvent& key);
 
 class SdlInput {
 public:

@@ -1,10 +1,9 @@
 #include "platform/sdl/sdl_window.h"
 
-#include <algorithm>
-
 #include <SDL_image.h>
 
 #include "platform/sdl/sdl_base_path.h"
+#include "platform/window_place.h"
 
 namespace platform::sdl {
 
@@ -28,6 +27,14 @@ void set_window_icon(SDL_Window* window) {
 
 }  // namespace
 
+void desktop_size(const WindowOptions& o, int& width, int& height) {
+    width = o.width;
+    height = o.height;
+    SDL_Rect usable;
+    if (o.fit_display && SDL_GetDisplayUsableBounds(0, &usable) == 0)
+        shrink_to_display(width, height, {usable.x, usable.y, usable.w, usable.h});
+}
+
 SdlWindow::~SdlWindow() {
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -42,16 +49,12 @@ bool SdlWindow::open(const WindowOptions& o, std::string& error) {
 #endif
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (o.maximized && !fullscreen) flags |= SDL_WINDOW_MAXIMIZED;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    int width = o.width, height = o.height;
-    SDL_Rect usable;
-    if (o.fit_display && !fullscreen && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
-        // A margin for the window's frame and title bar, which the bounds do not count.
-        const double scale = std::min({1.0, usable.w * 0.9 / width, usable.h * 0.9 / height});
-        width = std::max(1, static_cast<int>(width * scale));
-        height = std::max(1, static_cast<int>(height * scale));
-    }
-    window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    // Also when full screen: the size it takes when full screen is left.
+    int width = 0, height = 0;
+    desktop_size(o, width, height);
+    window_ = SDL_CreateWindow(o.title.c_str(), o.x, o.y, width, height, flags);
     if (!window_) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;

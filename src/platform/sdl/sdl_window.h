@@ -22,9 +22,17 @@ struct WindowOptions {
     // Shrinks the desktop window, keeping its shape, when the display is too
     // small to show it whole (the default size is taller than most desktops).
     bool fit_display = false;
+    // Where the window's frame goes on the desktop: centred unless given.
+    int x = SDL_WINDOWPOS_CENTERED;
+    int y = SDL_WINDOWPOS_CENTERED;
+    bool maximized = false;
     bool fullscreen = false;
     bool vsync = true;
 };
+
+// The window's size on the desktop: as the options give it, shrunk to the
+// first display with fit_display.
+void desktop_size(const WindowOptions& options, int& width, int& height);
 
 class SdlWindow {
 public:

@@ -196,6 +196,21 @@ protected:
         return e ? *e : none;
     }
 
+    // The first part's y when the end of the page rests on the bottom bar.
+    static constexpr double at_end = 1e9;
+
+    // Hadith 24 shown, its two Arabic parts moving as one: the first at `y`
+    // (or at_end), the second below it, both at x = 0.
+    static void expect_h24_page_at(const Shot& s, double y) {
+        EXPECT_EQ(s.value("hadith"), 24);
+        const ShotElement& pg1 = element(s, "hadith24_pg1_ar");
+        const ShotElement& pg2 = element(s, "hadith24_pg2_ar");
+        EXPECT_EQ(pg1.y, y == at_end ? element(s, "base").y - pg1.height - pg2.height : y);
+        EXPECT_EQ(pg1.x, 0);
+        EXPECT_EQ(pg2.y, pg1.y + pg1.height);
+        EXPECT_EQ(pg2.x, 0);
+    }
+
     std::string audio_path() const { return dir_ + "/audio.raw"; }
     std::string settings_text() const { return slurp(dir_ + "/data/data.ini"); }
 
@@ -366,20 +381,11 @@ TEST_F(Scenario, ListBannerFollowsTheFingerThenPagesSlideSwipeAndScroll) {
                   {"a27_h24_drag", -500},
                   {"a28_h24_rest", -500},
                   {"a29_h24_overdrag", -1900},
-                  {"a30_h24_end", -1},  // its end on the bottom bar
+                  {"a30_h24_end", at_end},
                   {"a31_h24_top", 0}};
     for (const auto& sc : scroll) {
         SCOPED_TRACE(sc.shot);
-        const Shot& s = shot(sc.shot);
-        EXPECT_EQ(s.value("hadith"), 24);
-        const ShotElement& pg1 = element(s, "hadith24_pg1_ar");
-        const ShotElement& pg2 = element(s, "hadith24_pg2_ar");
-        const ShotElement& base = element(s, "base");
-        const double y = sc.y == -1 ? base.y - pg1.height - pg2.height : sc.y;
-        EXPECT_EQ(pg1.y, y);
-        EXPECT_EQ(pg1.x, 0);
-        EXPECT_EQ(pg2.y, pg1.y + pg1.height);
-        EXPECT_EQ(pg2.x, 0);
+        expect_h24_page_at(shot(sc.shot), sc.y);
     }
     // At the end the lower part's bottom edge meets the bar, in the picture too.
     const Shot& end = shot("a30_h24_end");
@@ -826,6 +832,171 @@ TEST_F(Scenario, FavouritesGridIsClearOfTheMenusOwnElements) {
     }
     const Shot& opened = shot("h02_opened27");
     EXPECT_EQ(opened.value("hadith"), 27);
+}
+
+TEST_F(Scenario, TheWheelScrollsAndTheKeysTurnPagesAndPlayAsFingersWould) {
+    play("desktop_keys_wheel", tour_done_settings);
+
+    const Shot& list = shot("d01_list");
+    EXPECT_EQ(list.value("hadith"), 0);
+    EXPECT_EQ(list.with_prefix("btn_hadith").size(), 42u) << "an arrow on the list left it";
+    EXPECT_EQ(list.count("swipe_controller"), 0);
+
+    // The wheel moves the two parts as one, 100 px a notch, and stops at the
+    // limits a finger's release would put the page at.
+    const struct {
+        const char* shot;
+        double y;
+    } scroll[] = {{"d02_h24", 0},  {"d03_down3", -300}, {"d04_end", at_end}, {"d05_still_end", at_end},
+                  {"d07_top", 0}};
+    for (const auto& sc : scroll) {
+        SCOPED_TRACE(sc.shot);
+        expect_h24_page_at(shot(sc.shot), sc.y);
+    }
+    const Shot& end = shot("d04_end");
+    EXPECT_EQ(element(shot("d06_up4"), "hadith24_pg1_ar").y, element(end, "hadith24_pg1_ar").y + 400);
+    // Back at the top the screen is as it was before the first notch; at the end it is not.
+    const Box all{0, 0, screen_w, screen_h};
+    EXPECT_TRUE(changed_area(picture("d02_h24"), picture("d07_top"), all).empty());
+    EXPECT_FALSE(changed_area(picture("d02_h24"), picture("d04_end"), all).empty());
+
+    // Right and Page Down bring the next hadith, Left and Page Up the previous.
+    EXPECT_EQ(shot("d08_h25").value("hadith"), 25);
+    EXPECT_EQ(element(shot("d08_h25"), "hadith25_ar").x, 0);
+    const Shot& again = shot("d09_h24_again");
+    EXPECT_EQ(again.value("hadith"), 24);
+    EXPECT_EQ(page_parts(again), 2);
+    EXPECT_EQ(element(again, "hadith24_pg1_ar").y, 0) << "a page swiped onto does not jump";
+
+    // Space: play, pause, resume, with the bar and the sound following.
+    const Shot& playing = shot("d10_playing");
+    expect_bar(playing, sounding, "d10_playing");
+    EXPECT_TRUE(playing.sound_playing);
+    EXPECT_EQ(playing.sound_id, 24);
+    EXPECT_FALSE(playing.sound_paused);
+    const Shot& paused = shot("d11_paused");
+    EXPECT_EQ(paused.value("paused"), 1);
+    EXPECT_EQ(paused.count("btn_play_all"), 1);
+    EXPECT_EQ(paused.count("pause"), 0);
+    EXPECT_TRUE(paused.sound_paused);
+    const Shot& resumed = shot("d12_resumed");
+    expect_bar(resumed, sounding, "d12_resumed");
+    EXPECT_EQ(resumed.sound_id, 24);
+    EXPECT_FALSE(resumed.sound_paused);
+    EXPECT_EQ(resumed.value("audio_playing"), 1);
+
+    // Nothing before the first hadith or after the last.
+    for (const auto& [name, hadith] : {std::pair{"d13_at1", 1}, std::pair{"d14_at42", 42}}) {
+        const Shot& s = shot(name);
+        EXPECT_EQ(s.value("hadith"), hadith) << name;
+        EXPECT_EQ(page_parts(s), 1) << name;
+        EXPECT_EQ(first_page(s)->x, 0) << name;
+        expect_bar(s, idle, name);
+    }
+}
+
+// The window as a run leaves it and the next run opens it: read back from
+// the file each run writes at its end from what SDL says of the window.
+class WindowState : public Scenario {
+protected:
+    std::string file() const { return dir_ + "/data/window.ini"; }
+
+    // Plays the window scenario (it toggles full screen, so every run ends
+    // with a change to write); the lines it printed, SDL's own left out.
+    std::vector<std::string> run_once(const std::vector<std::string>& extra = {}) {
+        std::vector<std::string> args = {"--content", demo_content(), "--data-dir", dir_ + "/data", "--script",
+                                         std::string(HADITH_SCENARIOS) + "/window_state.script", "--shots", shots_};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const e2e::RunResult r =
+            e2e::run_program(HADITH_READER_BIN, args, {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}},
+                             dir_, 60);
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        std::vector<std::string> lines;
+        for (const std::string& line : e2e::lines_of(r.err)) {
+            if (line.rfind("hadith-reader: ", 0) == 0) lines.push_back(line);
+        }
+        return lines;
+    }
+
+    // x, y, width, height, full_screen of the file, or nothing for a file not as the app writes it.
+    std::vector<int> saved() const {
+        std::vector<int> out;
+        const std::string text = slurp(file());
+        for (const char* key : {"x", "y", "width", "height", "full_screen"}) {
+            std::smatch m;
+            if (!std::regex_search(text, m, std::regex(std::string("\\n") + key + " = (-?\\d+)\\n"))) return {};
+            out.push_back(std::stoi(m[1]));
+        }
+        return out;
+    }
+
+    void write(const std::string& text) const { std::ofstream(file(), std::ios::binary) << text; }
+    static std::string place(int x, int y, int w, int h, int full) {
+        return "[window]\nx = " + std::to_string(x) + "\ny = " + std::to_string(y) + "\nwidth = " +
+               std::to_string(w) + "\nheight = " + std::to_string(h) + "\nfull_screen = " + std::to_string(full) +
+               "\nmaximized = 0\n";
+    }
+};
+
+TEST_F(WindowState, SurvivesARestartAndTheCommandLineSizeWins) {
+    // The offscreen display is 1024x768; a scripted run keeps the size it
+    // opens with, its place comes inside the display.
+    EXPECT_TRUE(run_once().empty());
+    const std::vector<int> first = saved();
+    ASSERT_EQ(first.size(), 5u) << slurp(file());
+    EXPECT_EQ(first[2], screen_w);
+    EXPECT_EQ(first[3], screen_h);
+    EXPECT_EQ(first[4], 1) << "F11 made it full screen";
+    // Restarted full screen, F11 now leaves full screen: back to its window.
+    EXPECT_TRUE(run_once().empty());
+    EXPECT_EQ(saved(), (std::vector<int>{first[0], 0, screen_w, screen_h, 0}));
+
+    // A window the user left smaller and elsewhere opens there again.
+    write(place(100, 40, 500, 700, 0));
+    EXPECT_TRUE(run_once().empty());
+    EXPECT_EQ(saved(), (std::vector<int>{100, 40, 500, 700, 1}));
+    // --size wins over the saved size; the place stays.
+    write(place(100, 40, 500, 700, 0));
+    EXPECT_TRUE(run_once({"--size", "400x600"}).empty());
+    EXPECT_EQ(saved(), (std::vector<int>{100, 40, 400, 600, 1}));
+    // A place on a display no longer there comes back centred on this one.
+    write(place(5000, -4000, 500, 700, 0));
+    EXPECT_TRUE(run_once().empty());
+    EXPECT_EQ(saved(), (std::vector<int>{(1024 - 500) / 2, (768 - 700) / 2, 500, 700, 1}));
+}
+
+TEST_F(WindowState, ACorruptOrHostileFileGivesTheDefaultWindowAndOneLine) {
+    // The default window as a fresh run leaves it, for comparison.
+    ASSERT_TRUE(run_once().empty());
+    const std::vector<int> fresh = saved();
+    ASSERT_EQ(fresh.size(), 5u);
+    const struct {
+        std::string text;
+        const char* why;
+    } cases[] = {
+        {place(99999999, 40, 500, 700, 0), "line 2: x '99999999' is not a whole number"},
+        {place(100, 40, -500, 700, 0), "line 4: width '-500' is not a whole number from 64 to 16384"},
+        {place(100, 40, 500, 99999, 0), "line 5: height '99999' is not a whole number"},
+        {std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "holds binary data"},
+        {std::string(70000, 'x'), "is larger than 4096 bytes"},
+        {"width = 500\n", "has no x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        write(c.text);
+        const std::vector<std::string> lines = run_once();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("window state " + file() + ": "), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(c.why), std::string::npos) << lines[0];
+        EXPECT_EQ(saved(), fresh) << "the default window, written over the bad file";
+    }
+    // A folder in its place: told, and left as it is.
+    std::filesystem::remove(file());
+    std::filesystem::create_directory(file());
+    const std::vector<std::string> lines = run_once();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(file() + ": is not a file"), std::string::npos) << lines[0];
+    EXPECT_TRUE(std::filesystem::is_directory(file()));
 }
 
 }  // namespace
