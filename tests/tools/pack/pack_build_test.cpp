@@ -240,6 +240,21 @@ TEST(IncrementalBuild, UnchangedSourceDoesNoWorkAndAChangedHadithRebuildsAlone) 
     EXPECT_TRUE(s.up_to_date);
     EXPECT_EQ(snapshot(out), first);
 
+    // For the built-in catalogue the same pack drops its catalogue.json and
+    // nothing is drawn again; built as its own edition again, it has it back.
+    ASSERT_TRUE(fs::exists(out / "catalogue.json"));
+    s = build(source, out, &report, true);
+    ASSERT_EQ(s.exit_code, 0) << report;
+    EXPECT_FALSE(s.up_to_date);
+    EXPECT_EQ(s.hadith_built, 0);
+    EXPECT_FALSE(s.interface_built);
+    EXPECT_FALSE(fs::exists(out / "catalogue.json"));
+    EXPECT_TRUE(build(source, out, &report, true).up_to_date);
+    s = build(source, out, &report);
+    ASSERT_EQ(s.exit_code, 0) << report;
+    EXPECT_EQ(s.hadith_built, 0);
+    EXPECT_EQ(snapshot(out), first);
+
     write_text(source / "hadith/07/translation.txt", "A translation made shorter.\n");
     s = build(source, out, &report);
     ASSERT_EQ(s.exit_code, 0) << report;
@@ -263,6 +278,17 @@ TEST(IncrementalBuild, UnchangedSourceDoesNoWorkAndAChangedHadithRebuildsAlone) 
     EXPECT_TRUE(s.interface_built);
     EXPECT_NE(line_of(snapshot(out), "images/btn_start.png"), line_of(second, "images/btn_start.png"));
     EXPECT_EQ(line_of(snapshot(out), "images/hadith07_en.png"), line_of(second, "images/hadith07_en.png"));
+
+    // A title put on two lines changes its form in the catalogue, and no page.
+    ASSERT_EQ(catalogue_of(out)[6].title_form, content::TitleForm::one_line);
+    std::string titles = slurp(source / "titles.txt");
+    std::size_t seventh = 0;
+    for (int line = 1; line < 7; ++line) seventh = titles.find('\n', seventh) + 1;
+    write_text(source / "titles.txt", titles.replace(seventh, titles.find('\n', seventh) - seventh, "Hadith 7#on two lines"));
+    s = build(source, out, &report);
+    ASSERT_EQ(s.exit_code, 0) << report;
+    EXPECT_EQ(s.hadith_built, 0);
+    EXPECT_EQ(catalogue_of(out)[6].title_form, content::TitleForm::two_lines);
 }
 
 // Two hadith with an Urdu translation in a Nastaliq font and the interface in

@@ -91,12 +91,13 @@ Sound read_sound(const fs::path& file) {
     return s;
 }
 
-pack::BuildSummary build(const fs::path& source, const fs::path& out, std::string* report) {
+pack::BuildSummary build(const fs::path& source, const fs::path& out, std::string* report, bool built_in_catalogue) {
     pack::BuildOptions options;
     options.source = source;
     options.out = out;
     options.jobs = 4;
     options.progress = false;
+    options.built_in_catalogue = built_in_catalogue;
     std::ostringstream said;
     const pack::BuildSummary s = pack::build_pack(options, said);
     if (report) *report = said.str();

@@ -40,7 +40,8 @@ struct Sound {
 Sound read_sound(const fs::path& file);
 
 // A build in this process, quiet; the report's lines in `report`.
-pack::BuildSummary build(const fs::path& source, const fs::path& out, std::string* report = nullptr);
+pack::BuildSummary build(const fs::path& source, const fs::path& out, std::string* report = nullptr,
+                         bool built_in_catalogue = false);
 
 // Every file under `dir` with its size and a hash of its bytes, one a line.
 std::string snapshot(const fs::path& dir);
