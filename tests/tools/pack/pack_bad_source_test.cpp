@@ -87,6 +87,12 @@ const Fault faults[] = {
          write_text(s / "edition.ini", ini.replace(ini.find("paper = #faf5e8"), 15, "paper = beige"));
      },
      "edition.ini:"},
+    {"NumberWithACommaInEditionIni",
+     [](const fs::path& s) {
+         std::string ini = slurp(s / "edition.ini");
+         write_text(s / "edition.ini", ini.replace(ini.find("line_spacing = 1.2"), 18, "line_spacing = 1,2"));
+     },
+     "edition.ini:"},
     {"UnknownKey", [](const fs::path& s) { write_text(s / "edition.ini", slurp(s / "edition.ini") + "btn_strat = Go\n"); },
      "edition.ini:"},
 
