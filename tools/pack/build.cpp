@@ -17,8 +17,9 @@
 #include <sstream>
 #include <thread>
 
-#include "content/rules.h"
 #include "audio.h"
+#include "base/number.h"
+#include "content/rules.h"
 #include "catalogue.h"
 #include "demo_pack.h"
 #include "content/pack_catalogue.h"
@@ -407,7 +408,7 @@ void check_interface(const Edition& e, const EditionFonts& fonts, const Typesett
             const Setting& s = e.settings.at(t.key);
             if (!s.file.empty()) file = s.file, line = s.line;
         } else {
-            const auto n = static_cast<std::size_t>(std::stoi(what));
+            const auto n = static_cast<std::size_t>(base::parse_number(what, 1, content::hadith_count).value_or(0));
             const SourceLine& l = e.list_labels[n].text.empty() ? e.titles[n] : e.list_labels[n];
             file = l.file, line = l.line;
             what = "the list label of hadith " + what;
@@ -542,7 +543,7 @@ Manifest read_manifest(const fs::path& out) {
         m.interface = j.at("interface").get<std::string>();
         m.interface_files = j.at("interface_files").get<std::vector<std::string>>();
         for (const auto& [key, v] : j.at("hadith").items()) {
-            const int n = std::stoi(key);
+            const int n = base::parse_number(key, content::first_hadith, content::last_hadith).value_or(0);
             if (!content::Catalogue::valid(n)) continue;
             Built b;
             b.files = v.at("files").get<std::vector<std::string>>();
