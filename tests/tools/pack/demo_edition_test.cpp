@@ -14,6 +14,7 @@
 #include "content/content_pack.h"
 #include "content/pack_catalogue.h"
 #include "demo_pack.h"
+#include "edition.h"
 #include "images.h"
 #include "layout.h"
 #include "pack_test_support.h"
@@ -61,13 +62,16 @@ int part_of_first_line(const pack::PageLayout& page, int paragraph) {
 
 // No catalogue.json, so the app takes the built-in table with its exceptions;
 // what the pack holds is that table's: the page parts it names and no more,
-// S and K in the sounds, and the title forms.
+// S and K in the sounds, and the title forms of its titles and edition.
 TEST(DemoEdition, KeepsTheBuiltInCatalogueExactly) {
     EXPECT_FALSE(fs::exists(demo_pack / content::pack_catalogue_file));
     const content::ContentPack pack(demo_pack.string());
     EXPECT_FALSE(pack.catalogue().from_pack());
     const content::Catalogue table;
     const auto titles = content::parse_titles(slurp(demo_pack / "titles.txt"));
+    pack::Problems problems;
+    const pack::Edition edition = pack::load_edition(demo_source, problems);
+    ASSERT_TRUE(problems.empty()) << problems.front().text();
     for (const content::HadithRecord& r : table.all()) {
         SCOPED_TRACE("hadith " + std::to_string(r.number));
         for (const char* language : {"ar", "en"}) {
@@ -97,8 +101,10 @@ TEST(DemoEdition, KeepsTheBuiltInCatalogueExactly) {
             const fs::path sound = demo_pack / "sounds" / (std::to_string(r.number * 100 + k) + ".wav");
             EXPECT_EQ(fs::exists(sound), k <= r.segments) << sound;
         }
+        // The form the titles give, and the small font the edition names for some of them.
         const std::string& title = titles[static_cast<std::size_t>(r.number)];
         EXPECT_EQ(title.find('#') != std::string::npos, r.title_form != content::TitleForm::one_line) << title;
+        EXPECT_EQ(edition.title_form(r.number), r.title_form);
     }
 }
 
