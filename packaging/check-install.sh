@@ -47,6 +47,10 @@ for file in bin/hadith-reader bin/hadith-content-check share/hadith-reader/conte
     share/man/man1/hadith-reader.1.gz share/doc/hadith-reader/copyright share/doc/hadith-reader/changelog.Debian.gz; do
     [ -f "$usr/$file" ] || fail "the install has no $file"
 done
+# Every installed program has its manual page.
+for program in "$usr"/bin/*; do
+    [ -f "$usr/share/man/man1/$(basename "$program").1.gz" ] || fail "the install has no manual page of $(basename "$program")"
+done
 shopt -s nullglob
 desktop=("$usr"/share/applications/*.desktop)
 metainfo=("$usr"/share/metainfo/*.metainfo.xml)

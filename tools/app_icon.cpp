@@ -4,15 +4,17 @@
 #include <cmath>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "canvas.h"
+#include "base/number.h"
+#include "draw.h"
 
 namespace {
 
-using tools::Rgba;
+using pack::Rgba;
 
 const Rgba tile{58, 42, 35};
 const Rgba rim{196, 154, 60};
@@ -63,7 +65,7 @@ Points star(double cx, double cy, double outer, double inner) {
     return out;
 }
 
-void paint(tools::Canvas& c) {
+void paint(const pack::Picture& c) {
     const double s = c.width();
     c.rounded_rect(0.04 * s, 0.04 * s, 0.92 * s, 0.92 * s, 0.18 * s, rim);
     c.rounded_rect(0.07 * s, 0.07 * s, 0.86 * s, 0.86 * s, 0.15 * s, tile);
@@ -96,21 +98,20 @@ int main(int argc, char** argv) {
     const std::filesystem::path dir = argv[1];
     const std::string file_name = std::string(argv[2]) + ".png";
     for (int i = 3; i < argc; ++i) {
-        const std::string word = argv[i];
-        const bool digits = !word.empty() && word.size() <= 4 && word.find_first_not_of("0123456789") == std::string::npos;
-        const int size = digits ? std::stoi(word) : 0;
-        if (size < 16 || size > 1024) {
+        const std::optional<int> read = base::parse_number(argv[i], 16, 1024);
+        if (!read) {
             std::cerr << "make_app_icon: size '" << argv[i] << "' is not from 16 to 1024\n";
             return 2;
         }
+        const int size = *read;
         const std::string name = std::to_string(size) + "x" + std::to_string(size);
         const std::filesystem::path folder = dir / name / "apps";
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
-        tools::Canvas canvas(size, size);
+        pack::Picture canvas(size, size);
         paint(canvas);
         const std::string path = (folder / file_name).string();
-        if (!canvas.save_png(path)) {
+        if (!canvas.ok() || !canvas.save_png(path)) {
             std::cerr << "make_app_icon: cannot write " << path << "\n";
             return 1;
         }

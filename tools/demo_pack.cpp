@@ -125,12 +125,9 @@ void describe_pages(DemoPack& p, const content::Catalogue& catalogue) {
         const int parts = static_cast<int>(r.arabic_parts.size());
         const int part_h = parts == 1 ? one_part_page_h : multi_part_page_h;
         for (const std::string& part : r.arabic_parts) size(p, part, {screen_w, part_h});
-        // The translation holds one paragraph per segment, shared out evenly over its parts.
         const int english_count = static_cast<int>(r.english_parts.size());
-        for (int e = 0; e < english_count; ++e) {
-            const std::string& part = r.english_parts[static_cast<std::size_t>(e)];
+        for (const std::string& part : r.english_parts) {
             size(p, part, {screen_w, english_count == 1 ? one_part_page_h : english_part_h});
-            p.english_paragraphs[part] = r.segments * (e + 1) / english_count - r.segments * e / english_count;
         }
         const int per_part = parts == 1 ? r.segments : segments_on_first_part;
         for (int k = 1; k <= r.segments; ++k) {

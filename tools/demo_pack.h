@@ -1,6 +1,7 @@
 // The demo content pack described as data: every image it holds with its size,
 // the four screen layouts, the titles, and where each segment's words lie.
-// The generator draws the pack from this; tests build an in-memory pack from it.
+// hadith-pack takes the layouts and the interface pictures' sizes from it;
+// tests build an in-memory pack from all of it, at these page sizes.
 #pragma once
 
 #include <map>
@@ -27,8 +28,6 @@ struct DemoPack {
     std::map<std::string, scene::Layout> layouts;
     std::vector<std::string> titles;  // index 1 to 42
     std::vector<SegmentBlock> segments;
-    // Paragraphs by part for the English pages, one per segment, for the generator's text.
-    std::map<std::string, int> english_paragraphs;
 };
 
 DemoPack describe_demo_pack(const content::Catalogue& catalogue);

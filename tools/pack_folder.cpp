@@ -4,10 +4,13 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "base/number.h"
 
 namespace tools {
 
@@ -43,9 +46,10 @@ void remove_stale_temporaries(const fs::path& target) {
         const std::string name = e.path().filename().string();
         if (name.compare(0, prefix.size(), prefix) != 0) continue;
         const std::string digits = name.substr(prefix.size());
-        if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
-        const pid_t pid = static_cast<pid_t>(std::stol(digits));
-        if (::kill(pid, 0) != 0 && errno == ESRCH) fs::remove_all(e.path(), ec);
+        if (digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::optional<int> pid = base::parse_number(digits, 1, 999999999);
+        if (!pid) continue;
+        if (::kill(static_cast<pid_t>(*pid), 0) != 0 && errno == ESRCH) fs::remove_all(e.path(), ec);
     }
 }
 

@@ -17,8 +17,9 @@
 #include <sstream>
 #include <thread>
 
-#include "content/rules.h"
 #include "audio.h"
+#include "base/number.h"
+#include "content/rules.h"
 #include "catalogue.h"
 #include "demo_pack.h"
 #include "content/pack_catalogue.h"
@@ -261,6 +262,8 @@ struct HadithSource {
     std::vector<Label> labels;
     Recording recording;
     Problems problems;
+    // What the build will make of it, once it has no problems.
+    HadithResult planned;
 };
 
 void check_glyphs(const Edition& e, const EditionFonts& fonts, FontRole role, const fs::path& file,
@@ -326,12 +329,17 @@ HadithSource check_hadith(const Edition& e, const EditionFonts& fonts, const Typ
         }
     }
     // Pages that need more parts than the app shows.
+    int parts[2] = {0, 0};
     for (const bool arabic : {true, false}) {
         const std::vector<Paragraph>& ps = arabic ? h.arabic : h.translation;
         if (ps.empty()) continue;
         const PageStyle style = page_style(e, arabic);
         const PageLayout page(type, style, n, texts_of(ps));
         const fs::path& file = arabic ? f.arabic : f.translation;
+        parts[arabic ? 0 : 1] = page.parts();
+        for (std::size_t k = 0; arabic && k < ps.size(); ++k) {
+            h.planned.overlay_parts.push_back(page.overlay_part(static_cast<int>(k)));
+        }
         if (!page.lines_fit()) {
             p.push_back({e.shown(file), 0, "a line is taller than a page part"});
         } else if (page.parts() > style.max_parts) {
@@ -341,7 +349,55 @@ HadithSource check_hadith(const Edition& e, const EditionFonts& fonts, const Typ
                                                "make its font smaller"});
         }
     }
+    if (p.empty()) {
+        h.planned.record = make_record(n, parts[0], parts[1], h.recording.frames, h.recording.rate,
+                                       static_cast<int>(h.labels.size()), e.title_form(n));
+    }
     return h;
+}
+
+// A pack for the built-in catalogue holds what the table says of each hadith,
+// and each overlay the table fixes to a part lies on that part.
+void check_against_table(const Edition& e, const HadithResult& planned, const std::vector<Paragraph>* arabic,
+                         Problems& p) {
+    const content::HadithRecord& got = planned.record;
+    static const content::Catalogue built_in;
+    const content::HadithRecord& want = *built_in.find(got.number);
+    const HadithFiles& f = e.hadith[static_cast<std::size_t>(got.number)];
+    const std::string table = ", the built-in catalogue has ";
+    auto parts = [](std::size_t n) { return std::to_string(n) + (n == 1 ? " part" : " parts"); };
+    if (got.arabic_parts.size() != want.arabic_parts.size()) {
+        p.push_back({e.shown(f.arabic), 0, "the page takes " + parts(got.arabic_parts.size()) + table +
+                                               parts(want.arabic_parts.size())});
+    }
+    if (got.english_parts.size() != want.english_parts.size()) {
+        p.push_back({e.shown(f.translation), 0, "the page takes " + parts(got.english_parts.size()) + table +
+                                                    parts(want.english_parts.size())});
+    }
+    if (got.seconds != want.seconds) {
+        p.push_back({e.shown(f.recording), 0, "lasts " + std::to_string(got.seconds) + " s (rounded up)" + table +
+                                                  std::to_string(want.seconds) + " s"});
+    }
+    if (got.segments != want.segments) {
+        p.push_back({e.shown(f.labels), 0, std::to_string(got.segments) + " labels" + table +
+                                               std::to_string(want.segments) + " segments"});
+        return;
+    }
+    if (got.title_form != want.title_form) {
+        const SourceLine& t = e.titles[static_cast<std::size_t>(got.number)];
+        p.push_back({t.file, t.line, std::string("the title's form is ") + content::title_form_name(got.title_form) +
+                                         table + content::title_form_name(want.title_form)});
+    }
+    for (const content::OverlayRule& rule : want.overlay_rules) {
+        const auto k = static_cast<std::size_t>(content::index_of_segment_id(rule.segment_id) - 1);
+        if (rule.follows_part < 0 || k >= planned.overlay_parts.size() || planned.overlay_parts[k] == rule.follows_part) {
+            continue;
+        }
+        p.push_back({e.shown(f.arabic), arabic && k < arabic->size() ? (*arabic)[k].line : 0,
+                     "paragraph " + std::to_string(k + 1) + " starts on part " +
+                         std::to_string(planned.overlay_parts[k] + 1) + table + "its overlay on part " +
+                         std::to_string(rule.follows_part + 1)});
+    }
 }
 
 void check_interface(const Edition& e, const EditionFonts& fonts, const Typesetter& type, Problems& p) {
@@ -352,7 +408,7 @@ void check_interface(const Edition& e, const EditionFonts& fonts, const Typesett
             const Setting& s = e.settings.at(t.key);
             if (!s.file.empty()) file = s.file, line = s.line;
         } else {
-            const auto n = static_cast<std::size_t>(std::stoi(what));
+            const auto n = static_cast<std::size_t>(base::parse_number(what, 1, content::hadith_count).value_or(0));
             const SourceLine& l = e.list_labels[n].text.empty() ? e.titles[n] : e.list_labels[n];
             file = l.file, line = l.line;
             what = "the list label of hadith " + what;
@@ -418,12 +474,11 @@ bool save(Picture& picture, const fs::path& dir, const std::string& name, std::v
 
 Built build_hadith(const Edition& e, const HadithSource& h, const Typesetter& type, int n, const fs::path& dir) {
     Built b;
-    int parts[2] = {1, 1};
+    b.result = h.planned;
     for (const bool arabic : {true, false}) {
         const PageStyle style = page_style(e, arabic);
         const PageLayout page(type, style, n, texts_of(arabic ? h.arabic : h.translation));
         const std::vector<std::string> names = content::page_part_names(n, page.parts(), arabic ? "ar" : "en");
-        parts[arabic ? 0 : 1] = page.parts();
         for (int k = 0; k < page.parts(); ++k) {
             Picture picture(static_cast<int>(style.width), static_cast<int>(page.part_height(k)));
             page.draw_part(picture, k);
@@ -435,7 +490,6 @@ Built build_hadith(const Edition& e, const HadithSource& h, const Typesetter& ty
             Picture overlay(static_cast<int>(style.width), page.overlay_height(p));
             page.draw_overlay(overlay, p, e.colour("colours.overlay"), e.colour("colours.overlay_edge"));
             if (!save(overlay, dir, content::segment_overlay(n * 100 + p + 1), b.files, b.error)) return b;
-            b.result.overlay_parts.push_back(page.overlay_part(p));
         }
     }
     const SoundFormat format = e.text("sound.format") == "wav" ? SoundFormat::wav : SoundFormat::ogg;
@@ -453,17 +507,19 @@ Built build_hadith(const Edition& e, const HadithSource& h, const Typesetter& ty
     if (!write_sounds(e.hadith[static_cast<std::size_t>(n)].recording, h.recording, dir / full, cuts, format,
                       e.number("sound.quality"), why)) {
         b.error = why;
-        return b;
     }
-    b.result.record = make_record(n, parts[0], parts[1], h.recording.frames, h.recording.rate,
-                                  static_cast<int>(h.labels.size()), e.title_form(n));
     return b;
 }
 
 // --- The manifest of a built pack ---------------------------------------------
 
+// How a pack's catalogue is given: its own catalogue.json, or the app's built-in table.
+constexpr const char* own_catalogue = "own";
+constexpr const char* built_in_catalogue = "built-in";
+
 struct Manifest {
     bool present = false;
+    std::string catalogue = own_catalogue;
     std::string interface;
     std::vector<std::string> interface_files;
     std::map<int, std::string> hadith_hash;
@@ -483,10 +539,11 @@ Manifest read_manifest(const fs::path& out) {
     if (!in) return m;
     try {
         const json j = json::parse(in);
+        m.catalogue = j.value("catalogue", std::string(own_catalogue));
         m.interface = j.at("interface").get<std::string>();
         m.interface_files = j.at("interface_files").get<std::vector<std::string>>();
         for (const auto& [key, v] : j.at("hadith").items()) {
-            const int n = std::stoi(key);
+            const int n = base::parse_number(key, content::first_hadith, content::last_hadith).value_or(0);
             if (!content::Catalogue::valid(n)) continue;
             Built b;
             b.files = v.at("files").get<std::vector<std::string>>();
@@ -514,10 +571,12 @@ Manifest read_manifest(const fs::path& out) {
     return m;
 }
 
-std::string manifest_text(const std::string& interface, const std::vector<std::string>& interface_files,
-                          const std::map<int, std::string>& hashes, const std::map<int, Built>& built) {
+std::string manifest_text(const std::string& catalogue, const std::string& interface,
+                          const std::vector<std::string>& interface_files, const std::map<int, std::string>& hashes,
+                          const std::map<int, Built>& built) {
     json j;
     j["made_by"] = "hadith-pack";
+    j["catalogue"] = catalogue;
     j["interface"] = interface;
     j["interface_files"] = interface_files;
     j["hadith"] = json::object();
@@ -641,7 +700,10 @@ BuildSummary build_pack(const BuildOptions& options, std::ostream& report) {
     }
 
     // What changed since the pack in OUT was built.
-    const Manifest old = out_exists ? read_manifest(out) : Manifest{};
+    Manifest old = out_exists ? read_manifest(out) : Manifest{};
+    // A title's form follows the titles, which the hadith's own files do not
+    // hold: the hadith kept from the old pack take it afresh.
+    for (auto& [n, kept] : old.hadith) kept.result.record.title_form = edition.title_form(n);
     Hasher page_settings;
     hash_settings(edition, page_settings, true);
     std::map<int, std::string> hashes;
@@ -655,7 +717,8 @@ BuildSummary build_pack(const BuildOptions& options, std::ostream& report) {
     }
     const std::string interface = interface_hash(edition);
     const bool interface_changed = old.interface != interface || !all_present(out, old.interface_files);
-    if (!options.check_only && changed.empty() && !interface_changed) {
+    const std::string catalogue_mode = options.built_in_catalogue ? built_in_catalogue : own_catalogue;
+    if (!options.check_only && changed.empty() && !interface_changed && old.catalogue == catalogue_mode) {
         summary.exit_code = 0;
         summary.up_to_date = true;
         if (options.progress) report << "hadith-pack: " << out.string() << " is up to date\n";
@@ -675,6 +738,15 @@ BuildSummary build_pack(const BuildOptions& options, std::ostream& report) {
     for (int n : changed) {
         const Problems& p = sources[static_cast<std::size_t>(n)].problems;
         problems.insert(problems.end(), p.begin(), p.end());
+    }
+    if (options.built_in_catalogue) {
+        for (int n = 1; n <= content::hadith_count; ++n) {
+            const HadithSource& h = sources[static_cast<std::size_t>(n)];
+            const bool is_changed = std::find(changed.begin(), changed.end(), n) != changed.end();
+            if (is_changed && !h.problems.empty()) continue;
+            check_against_table(edition, is_changed ? h.planned : old.hadith.at(n).result, is_changed ? &h.arabic : nullptr,
+                                problems);
+        }
     }
     if (!problems.empty()) {
         say_problems(problems, report);
@@ -783,15 +855,17 @@ BuildSummary build_pack(const BuildOptions& options, std::ostream& report) {
     }
     std::string titles;
     for (int n = 1; n <= content::hadith_count; ++n) titles += edition.titles[static_cast<std::size_t>(n)].text + "\n";
-    bool ok = write_file(fresh / "titles.txt", titles) && write_file(fresh / "overlays.txt", overlays_text(records)) &&
-              write_file(fresh / content::pack_catalogue_file, content::write_pack_catalogue(catalogue));
+    bool ok = write_file(fresh / "titles.txt", titles) && write_file(fresh / "overlays.txt", overlays_text(records));
+    if (!options.built_in_catalogue) {
+        ok = ok && write_file(fresh / content::pack_catalogue_file, content::write_pack_catalogue(catalogue));
+    }
     for (const auto& [screen, layout] : app.layouts) {
         ok = ok && write_file(fresh / "layouts" / (screen + ".layout"), layout_text(screen, layout));
     }
     for (const auto& [role, name] : {std::pair{FontRole::heading, "heading.ttf"}, std::pair{FontRole::small, "small.ttf"}}) {
         ok = ok && fs::copy_file(fonts.files(role).front(), fresh / "fonts" / name, fs::copy_options::overwrite_existing, ec);
     }
-    ok = ok && write_file(fresh / manifest_file, manifest_text(interface, interface_files, hashes, built));
+    ok = ok && write_file(fresh / manifest_file, manifest_text(catalogue_mode, interface, interface_files, hashes, built));
     if (!ok) return fail("cannot write the pack's files in " + fresh.string());
     if (!tools::replace_folder(fresh, out)) return fail("cannot put the new pack in place");
 

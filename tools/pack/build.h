@@ -18,6 +18,10 @@ struct BuildOptions {
     unsigned jobs = 0;   // 0: every core
     bool progress = true;
     bool check_only = false;  // check every hadith, write nothing
+    // A pack for the app's built-in catalogue: every record the build measures
+    // must be the table's, and no catalogue.json is written, so the table and
+    // its exceptions hold for the pack.
+    bool built_in_catalogue = false;
 };
 
 // What a build did, for its caller and the benchmarks.

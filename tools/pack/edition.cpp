@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <fstream>
+#include <limits>
 #include <sstream>
+
+#include "base/number.h"
 
 namespace pack {
 
@@ -141,12 +144,10 @@ std::vector<std::string> split_list(const std::string& s) {
     return out;
 }
 
+// A number of edition.ini: as C writes it, in at most 16 characters.
 bool parse_number(const std::string& s, double& out) {
-    if (s.empty() || s.size() > 16) return false;
-    std::istringstream in(s);
-    in.imbue(std::locale::classic());
-    in >> out;
-    return in && in.peek() == std::char_traits<char>::eof();
+    constexpr double huge = std::numeric_limits<double>::max();
+    return s.size() <= 16 && base::parse_number(s, -huge, huge, out);
 }
 
 // Checks a value against its key's kind; the reason when it does not fit.

@@ -1,20 +1,25 @@
 // hadith-pack: builds a content pack from an edition source, checks a
 // source, and draws a contact sheet of a pack.
-#include <cstdlib>
-#include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/number.h"
 #include "build.h"
 #include "preview.h"
 
 namespace {
 
 const char* const usage =
-    "usage: hadith-pack build [--jobs N] [--quiet] SOURCE OUT   build the pack of an edition source into OUT\n"
-    "       hadith-pack check SOURCE                          check an edition source, write nothing\n"
-    "       hadith-pack preview PACK SHEET.png                draw every page of a pack, overlays outlined\n"
+    "usage: hadith-pack build [--jobs N] [--quiet] [--built-in-catalogue] SOURCE OUT\n"
+    "                                         build the pack of an edition source into OUT\n"
+    "       hadith-pack check [--built-in-catalogue] SOURCE\n"
+    "                                         check an edition source, write nothing\n"
+    "       hadith-pack preview PACK SHEET.png\n"
+    "                                         draw every page of a pack, overlays outlined\n"
+    "--built-in-catalogue: the pack is for the app's built-in catalogue; every hadith must match it,\n"
+    "and the pack carries no catalogue.json of its own.\n"
     "The source format is described in docs/editions.md.\n";
 
 int bad_usage(const std::string& why) {
@@ -40,11 +45,12 @@ int main(int argc, char** argv) {
         for (std::size_t i = 0; i < args.size(); ++i) {
             if (args[i] == "--quiet") {
                 options.progress = false;
+            } else if (args[i] == "--built-in-catalogue") {
+                options.built_in_catalogue = true;
             } else if (args[i] == "--jobs" && i + 1 < args.size()) {
-                char* end = nullptr;
-                const long n = std::strtol(args[++i].c_str(), &end, 10);
-                if (*end != '\0' || n < 1 || n > 1024) return bad_usage("--jobs takes a number from 1 to 1024");
-                options.jobs = static_cast<unsigned>(n);
+                const std::optional<int> n = base::parse_number(args[++i], 1, 1024);
+                if (!n) return bad_usage("--jobs takes a number from 1 to 1024");
+                options.jobs = static_cast<unsigned>(*n);
             } else if (args[i].rfind("--", 0) == 0) {
                 return bad_usage("unknown option " + args[i]);
             } else {

@@ -2,6 +2,9 @@
 #include "source_text.h"
 
 #include <cstdio>
+#include <optional>
+
+#include "base/number.h"
 
 namespace pack {
 
@@ -59,23 +62,19 @@ bool usable_text(const std::string& line, std::string& why) {
 // Seconds as the editor writes them: digits, then '.' or ',' and more digits.
 // Exponents, signs and anything else are refused; so are absurd values.
 bool parse_seconds(const std::string& s, double& out) {
-    if (s.empty() || s.size() > 24) return false;
-    std::size_t i = 0;
-    double whole = 0;
-    std::size_t digits = 0;
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, ++digits) whole = whole * 10 + (s[i] - '0');
-    if (digits == 0) return false;
-    double fraction = 0, scale = 1;
-    if (i < s.size() && (s[i] == '.' || s[i] == ',')) {
-        ++i;
-        for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-            scale /= 10;
-            fraction += (s[i] - '0') * scale;
-        }
+    if (s.empty() || s.size() > 24 || s[0] < '0' || s[0] > '9') return false;
+    std::string word = s;
+    const std::size_t mark = word.find_first_not_of("0123456789");
+    if (mark != std::string::npos) {
+        if (word[mark] != '.' && word[mark] != ',') return false;
+        if (word.find_first_not_of("0123456789", mark + 1) != std::string::npos) return false;
+        word[mark] = '.';
     }
-    if (i != s.size()) return false;
-    out = whole + fraction;
-    return out < 1e7;  // over 115 days: no recording
+    // Over 115 days: no recording.
+    const std::optional<double> v = base::parse_number(word, 0.0, 1e7);
+    if (!v || *v >= 1e7) return false;
+    out = *v;
+    return true;
 }
 
 std::string seconds_text(double s) {

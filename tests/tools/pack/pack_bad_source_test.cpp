@@ -1,6 +1,7 @@
 // A table of broken edition sources: each fault gives its one line naming the
 // file and line, a non-zero exit, and leaves the pack in OUT as it was.
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <functional>
 
@@ -14,7 +15,22 @@ struct Fault {
     const char* name;
     std::function<void(const fs::path& source)> apply;
     const char* line;  // the start of the one problem line
+    bool built_in_catalogue = false;  // built as a pack for the built-in catalogue
 };
+
+// The paragraphs of a text file.
+std::vector<std::string> paragraphs_of(const fs::path& file) {
+    pack::Problems p;
+    std::vector<std::string> out;
+    for (const pack::Paragraph& para : pack::read_paragraphs(slurp(file), "", p)) out.push_back(para.text);
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& paragraphs) {
+    std::string out;
+    for (const std::string& p : paragraphs) out += p + "\n\n";
+    return out;
+}
 
 std::string labels_with(int line, const std::string& text) {
     std::istringstream in(slurp(fs::path(HADITH_DEMO_EDITION_SOURCE) / "hadith/03/labels.txt"));
@@ -71,8 +87,52 @@ const Fault faults[] = {
          write_text(s / "edition.ini", ini.replace(ini.find("paper = #faf5e8"), 15, "paper = beige"));
      },
      "edition.ini:"},
+    {"NumberWithACommaInEditionIni",
+     [](const fs::path& s) {
+         std::string ini = slurp(s / "edition.ini");
+         write_text(s / "edition.ini", ini.replace(ini.find("line_spacing = 1.2"), 18, "line_spacing = 1,2"));
+     },
+     "edition.ini:"},
     {"UnknownKey", [](const fs::path& s) { write_text(s / "edition.ini", slurp(s / "edition.ini") + "btn_strat = Go\n"); },
      "edition.ini:"},
+
+    // A source that does not match the built-in catalogue cannot make a pack for it.
+    {"RecordingOtherThanTheBuiltInLength",
+     [](const fs::path& s) {
+         fs::remove(s / "hadith/03/recitation.wav");
+         write_tone(s / "hadith/03/recitation.wav", 49.5, 8000, SF_FORMAT_WAV | SF_FORMAT_PCM_U8);
+     },
+     "hadith/03/recitation.wav: lasts 50 s (rounded up), the built-in catalogue has 43 s", true},
+    {"SegmentsOtherThanTheBuiltInCount",
+     [](const fs::path& s) {
+         std::vector<std::string> arabic = paragraphs_of(s / "hadith/03/arabic.txt");
+         arabic[2] += " " + arabic[3];
+         arabic.pop_back();
+         write_text(s / "hadith/03/arabic.txt", joined(arabic));
+         write_text(s / "hadith/03/labels.txt", labels_with(4, ""));
+     },
+     "hadith/03/labels.txt: 3 labels, the built-in catalogue has 4 segments", true},
+    {"PagePartsOtherThanTheBuiltIn",
+     [](const fs::path& s) {
+         write_text(s / "hadith/03/translation.txt", joined(paragraphs_of(s / "hadith/03/translation.txt")) +
+                                                         joined(paragraphs_of(s / "hadith/03/translation.txt")));
+     },
+     "hadith/03/translation.txt: the page takes 2 parts, the built-in catalogue has 1 part", true},
+    {"TitleFormOtherThanTheBuiltIn",
+     [](const fs::path& s) {
+         std::string titles = slurp(s / "titles.txt");
+         const std::size_t third = titles.find('\n', titles.find('\n') + 1) + 1;
+         write_text(s / "titles.txt", titles.replace(third, titles.find('\n', third) - third, "Hadith 3#on two lines"));
+     },
+     "titles.txt:3: the title's form is two_lines, the built-in catalogue has one_line", true},
+    {"OverlayOffItsBuiltInPart",
+     [](const fs::path& s) {
+         // Four short paragraphs draw the tenth up onto the first part.
+         std::vector<std::string> arabic = paragraphs_of(s / "hadith/02/arabic.txt");
+         for (int k = 0; k < 4; ++k) arabic[static_cast<std::size_t>(k)] = "كلمة";
+         write_text(s / "hadith/02/arabic.txt", joined(arabic));
+     },
+     "hadith/02/arabic.txt:19: paragraph 10 starts on part 1, the built-in catalogue has its overlay on part 2", true},
 };
 
 // One good pack, built once, that every case tries to replace.
@@ -87,7 +147,7 @@ TEST(BadSource, EachFaultSaysItsOneLineExitsNonZeroAndLeavesOutAsItWas) {
         TempDir dir;
         const fs::path source = mirror_demo_source(dir.path());
         f.apply(source);
-        const pack::BuildSummary s = build(source, out, &report);
+        const pack::BuildSummary s = build(source, out, &report, f.built_in_catalogue);
         EXPECT_NE(s.exit_code, 0);
         std::istringstream in(report);
         std::vector<std::string> lines;

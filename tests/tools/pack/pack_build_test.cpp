@@ -1,7 +1,6 @@
-// Packs built by hadith-pack: the demo edition keeps the built-in catalogue,
-// sounds are their labels' spans to the sample, overlays lie over their
-// paragraph's lines, the example edition builds on its base, rebuilds do only
-// what changed, and an Urdu edition reads right to left.
+// Packs built by hadith-pack: the example edition builds on its base with a
+// catalogue of its own, rebuilds do only what changed, and an Urdu edition
+// reads right to left.
 #include <gtest/gtest.h>
 #include <pango/pangocairo.h>
 
@@ -24,7 +23,7 @@ namespace {
 using namespace pack_testing;
 
 const fs::path demo_source = HADITH_DEMO_EDITION_SOURCE;
-const fs::path demo_pack = HADITH_DEMO_EDITION;
+const fs::path demo_pack = HADITH_DEMO_CONTENT;
 
 std::vector<content::HadithRecord> catalogue_of(const fs::path& pack) {
     std::string error;
@@ -41,143 +40,6 @@ void expect_same_record(const content::HadithRecord& a, const content::HadithRec
     EXPECT_EQ(a.seconds, b.seconds);
     EXPECT_EQ(a.segments, b.segments);
     EXPECT_EQ(a.title_form, b.title_form);
-}
-
-// An edition loaded with its fonts and a context to lay its pages out again.
-struct Laid {
-    explicit Laid(const fs::path& source) {
-        pack::Problems problems;
-        edition = pack::load_edition(source, problems);
-        EXPECT_TRUE(pack::add_edition_fonts(edition, fonts, problems));
-        EXPECT_TRUE(problems.empty()) << problems.front().text();
-        map = fonts.new_font_map();
-        context = pack::new_context(map);
-        type = std::make_unique<pack::Typesetter>(fonts, context);
-    }
-    ~Laid() {
-        g_object_unref(context);
-        g_object_unref(map);
-    }
-    std::vector<std::string> paragraphs(int n, bool arabic) const {
-        const pack::HadithFiles& f = edition.hadith[static_cast<std::size_t>(n)];
-        pack::Problems p;
-        std::vector<std::string> out;
-        for (const pack::Paragraph& para : pack::read_paragraphs(slurp(arabic ? f.arabic : f.translation), "", p)) {
-            out.push_back(para.text);
-        }
-        return out;
-    }
-    std::unique_ptr<pack::PageLayout> page(int n, bool arabic) const {
-        return std::make_unique<pack::PageLayout>(*type, pack::page_style(edition, arabic), n, paragraphs(n, arabic));
-    }
-    pack::Edition edition;
-    pack::EditionFonts fonts;
-    PangoFontMap* map = nullptr;
-    PangoContext* context = nullptr;
-    std::unique_ptr<pack::Typesetter> type;
-};
-
-struct Image {
-    cairo_surface_t* s = nullptr;
-    explicit Image(const fs::path& file) : s(cairo_image_surface_create_from_png(file.c_str())) {}
-    ~Image() { cairo_surface_destroy(s); }
-    bool ok() const { return cairo_surface_status(s) == CAIRO_STATUS_SUCCESS; }
-    int w() const { return cairo_image_surface_get_width(s); }
-    int h() const { return cairo_image_surface_get_height(s); }
-    std::uint32_t at(int x, int y) const {
-        const auto* row = cairo_image_surface_get_data(s) + static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(s);
-        return reinterpret_cast<const std::uint32_t*>(row)[x];
-    }
-    int alpha(int x, int y) const { return static_cast<int>(at(x, y) >> 24); }
-    // How dark a pixel is: 0 for white paper, up to 255 for black ink.
-    int ink(int x, int y) const {
-        const std::uint32_t p = at(x, y);
-        return 255 - static_cast<int>(((p >> 16 & 0xff) * 3 + (p >> 8 & 0xff) * 6 + (p & 0xff)) / 10);
-    }
-};
-
-TEST(DemoEdition, KeepsTheBuiltInCatalogueExactly) {
-    const auto records = catalogue_of(demo_pack);
-    const content::Catalogue table;
-    ASSERT_EQ(records.size(), table.all().size());
-    for (std::size_t i = 0; i < records.size(); ++i) expect_same_record(records[i], table.all()[i]);
-    // Every page part the table names is a picture 720 px wide; one-part pages fill the page area.
-    for (const content::HadithRecord& r : table.all()) {
-        for (const auto* parts : {&r.arabic_parts, &r.english_parts}) {
-            for (const std::string& part : *parts) {
-                const auto size = content::png_size((demo_pack / "images" / (part + ".png")).string());
-                ASSERT_TRUE(size) << part;
-                EXPECT_EQ(size->w, 720) << part;
-                if (parts->size() == 1) {
-                    EXPECT_EQ(size->h, 1050) << part;
-                }
-                EXPECT_LE(size->h, 1050) << part;
-            }
-        }
-    }
-}
-
-TEST(DemoEdition, EachSegmentSoundIsItsLabelsSpanToTheSample) {
-    const content::Catalogue table;
-    for (const content::HadithRecord& r : table.all()) {
-        SCOPED_TRACE("hadith " + std::to_string(r.number));
-        const fs::path dir = demo_source / "hadith" / content::two_digits(r.number);
-        const Sound recording = read_sound(dir / "recitation.wav");
-        const Sound full = read_sound(demo_pack / "sounds" / (std::to_string(r.number) + ".wav"));
-        ASSERT_GT(recording.frames, 0);
-        EXPECT_EQ(full.samples, recording.samples);
-        pack::Problems p;
-        const auto labels = pack::read_labels(slurp(dir / "labels.txt"), "labels.txt", p);
-        ASSERT_EQ(static_cast<int>(labels.size()), r.segments);
-        for (int k = 1; k <= r.segments; ++k) {
-            const Sound seg = read_sound(demo_pack / "sounds" / (std::to_string(r.number * 100 + k) + ".wav"));
-            const long long a = pack::frame_at(labels[static_cast<std::size_t>(k - 1)].start, recording.rate);
-            const long long b = pack::frame_at(labels[static_cast<std::size_t>(k - 1)].end, recording.rate);
-            ASSERT_EQ(seg.frames, b - a) << "segment " << k;
-            EXPECT_TRUE(std::equal(seg.samples.begin(), seg.samples.end(), recording.samples.begin() + a))
-                << "segment " << k << " is not the recording's samples from its label";
-        }
-    }
-}
-
-// Each overlay is tinted over every line box of its paragraph, as the layout
-// engine gives them, and clear over every other paragraph's lines.
-TEST(DemoEdition, OverlaysLieOverTheirParagraphsLines) {
-    const Laid laid(demo_source);
-    const auto parts = content::parse_overlay_parts(slurp(demo_pack / "overlays.txt"));
-    const content::Catalogue table;
-    for (int n : {2, 5, 24}) {
-        SCOPED_TRACE("hadith " + std::to_string(n));
-        const auto page = laid.page(n, true);
-        const content::HadithRecord& r = *table.find(n);
-        for (int k = 1; k <= r.segments; ++k) {
-            const std::string name = content::segment_overlay(n * 100 + k);
-            const Image overlay(demo_pack / "images" / (name + ".png"));
-            ASSERT_TRUE(overlay.ok()) << name;
-            const int owner = page->overlay_part(k - 1);
-            if (r.arabic_parts.size() > 1) {
-                EXPECT_EQ(parts.at(name), r.arabic_parts[static_cast<std::size_t>(owner)]);
-            }
-            for (const pack::PageLine& line : page->lines()) {
-                // The line's place in the overlay's part: later parts hang below it.
-                double shift = 0;
-                for (int q = owner; q < line.part; ++q) shift += page->part_height(q);
-                if (line.part < owner) continue;
-                const int y0 = static_cast<int>(std::ceil(line.box.y0 + shift)), y1 = static_cast<int>(line.box.y1 + shift);
-                for (int y = y0; y < y1; y += 3) {
-                    for (int x = static_cast<int>(line.box.x0); x < line.box.x1; x += 37) {
-                        const bool inside = y < overlay.h() && overlay.alpha(x, y) > 0;
-                        if (line.paragraph == k - 1) {
-                            ASSERT_TRUE(inside) << name << ": a line of its paragraph not covered at " << x << "," << y;
-                        } else {
-                            ASSERT_FALSE(inside) << name << ": paragraph " << line.paragraph + 1 << " covered at " << x
-                                                 << "," << y;
-                        }
-                    }
-                }
-            }
-        }
-    }
 }
 
 TEST(ExampleEdition, BuildsItsOwnHadithOnTheDemoEdition) {
@@ -240,6 +102,21 @@ TEST(IncrementalBuild, UnchangedSourceDoesNoWorkAndAChangedHadithRebuildsAlone) 
     EXPECT_TRUE(s.up_to_date);
     EXPECT_EQ(snapshot(out), first);
 
+    // For the built-in catalogue the same pack drops its catalogue.json and
+    // nothing is drawn again; built as its own edition again, it has it back.
+    ASSERT_TRUE(fs::exists(out / "catalogue.json"));
+    s = build(source, out, &report, true);
+    ASSERT_EQ(s.exit_code, 0) << report;
+    EXPECT_FALSE(s.up_to_date);
+    EXPECT_EQ(s.hadith_built, 0);
+    EXPECT_FALSE(s.interface_built);
+    EXPECT_FALSE(fs::exists(out / "catalogue.json"));
+    EXPECT_TRUE(build(source, out, &report, true).up_to_date);
+    s = build(source, out, &report);
+    ASSERT_EQ(s.exit_code, 0) << report;
+    EXPECT_EQ(s.hadith_built, 0);
+    EXPECT_EQ(snapshot(out), first);
+
     write_text(source / "hadith/07/translation.txt", "A translation made shorter.\n");
     s = build(source, out, &report);
     ASSERT_EQ(s.exit_code, 0) << report;
@@ -263,6 +140,17 @@ TEST(IncrementalBuild, UnchangedSourceDoesNoWorkAndAChangedHadithRebuildsAlone) 
     EXPECT_TRUE(s.interface_built);
     EXPECT_NE(line_of(snapshot(out), "images/btn_start.png"), line_of(second, "images/btn_start.png"));
     EXPECT_EQ(line_of(snapshot(out), "images/hadith07_en.png"), line_of(second, "images/hadith07_en.png"));
+
+    // A title put on two lines changes its form in the catalogue, and no page.
+    ASSERT_EQ(catalogue_of(out)[6].title_form, content::TitleForm::one_line);
+    std::string titles = slurp(source / "titles.txt");
+    std::size_t seventh = 0;
+    for (int line = 1; line < 7; ++line) seventh = titles.find('\n', seventh) + 1;
+    write_text(source / "titles.txt", titles.replace(seventh, titles.find('\n', seventh) - seventh, "Hadith 7#on two lines"));
+    s = build(source, out, &report);
+    ASSERT_EQ(s.exit_code, 0) << report;
+    EXPECT_EQ(s.hadith_built, 0);
+    EXPECT_EQ(catalogue_of(out)[6].title_form, content::TitleForm::two_lines);
 }
 
 // Two hadith with an Urdu translation in a Nastaliq font and the interface in

@@ -2,6 +2,7 @@
 #include "pack_test_support.h"
 
 #include <gtest/gtest.h>
+#include <pango/pangocairo.h>
 #include <sndfile.h>
 #include <stdlib.h>
 
@@ -91,12 +92,13 @@ Sound read_sound(const fs::path& file) {
     return s;
 }
 
-pack::BuildSummary build(const fs::path& source, const fs::path& out, std::string* report) {
+pack::BuildSummary build(const fs::path& source, const fs::path& out, std::string* report, bool built_in_catalogue) {
     pack::BuildOptions options;
     options.source = source;
     options.out = out;
     options.jobs = 4;
     options.progress = false;
+    options.built_in_catalogue = built_in_catalogue;
     std::ostringstream said;
     const pack::BuildSummary s = pack::build_pack(options, said);
     if (report) *report = said.str();
@@ -117,6 +119,52 @@ std::string snapshot(const fs::path& dir) {
     std::string out;
     for (const std::string& l : lines) out += l + "\n";
     return out;
+}
+
+Laid::Laid(const fs::path& source) {
+    pack::Problems problems;
+    edition = pack::load_edition(source, problems);
+    EXPECT_TRUE(pack::add_edition_fonts(edition, fonts, problems));
+    EXPECT_TRUE(problems.empty()) << problems.front().text();
+    map = fonts.new_font_map();
+    context = pack::new_context(map);
+    type = std::make_unique<pack::Typesetter>(fonts, context);
+}
+
+Laid::~Laid() {
+    type.reset();
+    g_object_unref(context);
+    g_object_unref(map);
+}
+
+std::vector<std::string> Laid::paragraphs(int n, bool arabic) const {
+    const pack::HadithFiles& f = edition.hadith[static_cast<std::size_t>(n)];
+    pack::Problems p;
+    std::vector<std::string> out;
+    for (const pack::Paragraph& para : pack::read_paragraphs(slurp(arabic ? f.arabic : f.translation), "", p)) {
+        out.push_back(para.text);
+    }
+    return out;
+}
+
+std::unique_ptr<pack::PageLayout> Laid::page(int n, bool arabic) const {
+    return std::make_unique<pack::PageLayout>(*type, pack::page_style(edition, arabic), n, paragraphs(n, arabic));
+}
+
+Image::Image(const fs::path& file) : s_(cairo_image_surface_create_from_png(file.c_str())) {}
+Image::~Image() { cairo_surface_destroy(s_); }
+bool Image::ok() const { return cairo_surface_status(s_) == CAIRO_STATUS_SUCCESS; }
+int Image::w() const { return cairo_image_surface_get_width(s_); }
+int Image::h() const { return cairo_image_surface_get_height(s_); }
+
+std::uint32_t Image::at(int x, int y) const {
+    const auto* row = cairo_image_surface_get_data(s_) + static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(s_);
+    return reinterpret_cast<const std::uint32_t*>(row)[x];
+}
+
+int Image::ink(int x, int y) const {
+    const std::uint32_t p = at(x, y);
+    return 255 - static_cast<int>(((p >> 16 & 0xff) * 3 + (p >> 8 & 0xff) * 6 + (p & 0xff)) / 10);
 }
 
 }  // namespace pack_testing

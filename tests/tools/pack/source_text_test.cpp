@@ -49,6 +49,11 @@ TEST(LabelTrack, NamesEachBadLabelByItsLine) {
         {"1 2 a\n", "labels.txt:1: is not 'start<TAB>end<TAB>label' in seconds"},
         {"-1\t2\ta\n", "labels.txt:1: is not 'start<TAB>end<TAB>label' in seconds"},
         {"1e3\t2e3\ta\n", "labels.txt:1: is not 'start<TAB>end<TAB>label' in seconds"},
+        // Only digits, then one '.' or ',' and digits: no sign, no bare fraction, no second mark, no words.
+        {"+1\t2\ta\n", "labels.txt:1: is not 'start<TAB>end<TAB>label' in seconds"},
+        {".5\t2\ta\n", "labels.txt:1: is not 'start<TAB>end<TAB>label' in seconds"},
+        {"1.5,0\t2\ta\n", "labels.txt:1: is not 'start<TAB>end<TAB>label' in seconds"},
+        {"1\tinf\ta\n", "labels.txt:1: is not 'start<TAB>end<TAB>label' in seconds"},
         {"1\t2\t\xff\n", "labels.txt:1: the line is not UTF-8 text"},
     };
     for (const auto& c : cases) {
