@@ -12,7 +12,8 @@
 #include <SDL_ttf.h>
 
 #include "app/app.h"
-#include "app/frame_clock.h"
+#include "app/frame_log.h"
+#include "app/sdl_loop.h"
 #include "content/content_pack.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_renderer.h"
@@ -102,33 +103,15 @@ bool choose_data_dir(const RunOptions& o, std::string& dir, std::string& error) 
     return true;
 }
 
-// Reads the window's events, handing input to `app` when given; false when
-// the window asks to close.
-bool pump_events(platform::sdl::SdlInput& input, platform::sdl::SdlRenderer& renderer, App* app) {
-    std::vector<platform::InputEvent> events;
-    SDL_Event e;
-    bool keep_running = true;
-    while (SDL_PollEvent(&e)) {
-        // A lost graphics device (a phone app sent to the background) leaves
-        // every texture unusable; the next draws load them again.
-        if (e.type == SDL_RENDER_DEVICE_RESET) renderer.release_textures();
-        if (!input.translate(e, events)) keep_running = false;
-    }
-    if (app) {
-        for (const auto& event : events) app->queue_input(event);
-    }
-    return keep_running;
-}
-
 class SdlScriptHost : public ScriptHost {
 public:
-    SdlScriptHost(App& app, platform::sdl::SdlRenderer& renderer, platform::sdl::SdlSound& sound,
-                  platform::sdl::SdlSystem& system, platform::sdl::SdlInput& input, std::string shots_dir)
+    SdlScriptHost(App& app, SdlLoop& loop, platform::sdl::SdlRenderer& renderer, platform::sdl::SdlSound& sound,
+                  platform::sdl::SdlSystem& system, std::string shots_dir)
         : app_(app),
+          loop_(loop),
           renderer_(renderer),
           sound_(sound),
           system_(system),
-          input_(input),
           shots_dir_(std::move(shots_dir)) {}
 
     App& app() override { return app_; }
@@ -136,8 +119,8 @@ public:
     // The script is the only input: the window's own input is read and
     // dropped, but closing the window still ends the run.
     void frame() override {
-        if (!pump_events(input_, renderer_, nullptr)) system_.quit();
-        app_.frame();
+        if (!loop_.wait_for_step(false)) system_.quit();
+        loop_.run_step();
     }
 
     bool shot(const std::string& name, std::string& error) override {
@@ -158,28 +141,12 @@ public:
 
 private:
     App& app_;
+    SdlLoop& loop_;
     platform::sdl::SdlRenderer& renderer_;
     platform::sdl::SdlSound& sound_;
     platform::sdl::SdlSystem& system_;
-    platform::sdl::SdlInput& input_;
     std::string shots_dir_;
 };
-
-// The fixed step: one app frame every 1/60 s, whatever the display's refresh;
-// steps run to catch up are not drawn, only the last of them.
-void run_interactive(App& app, platform::sdl::SdlInput& input, platform::sdl::SdlRenderer& renderer) {
-    FrameClock clock(1000.0 / scene::Scene::frame_rate, static_cast<double>(SDL_GetTicks64()));
-    while (!app.quit_requested()) {
-        if (!pump_events(input, renderer, &app)) break;
-        const double now = static_cast<double>(SDL_GetTicks64());
-        const int due = clock.steps_due(now);
-        if (due == 0) {
-            SDL_Delay(static_cast<Uint32>(clock.wait_ms(now)) + 1);
-            continue;
-        }
-        for (int k = 0; k < due && !app.quit_requested(); ++k) app.frame(k + 1 == due);
-    }
-}
 
 }  // namespace
 
@@ -230,10 +197,11 @@ int run_sdl_app(const RunOptions& o) {
     platform::sdl::WindowOptions wo(content::screen_width, content::screen_height);
     wo.width = o.window_width;
     wo.height = o.window_height;
-    // A scripted run keeps the logical size, so its shots are drawn pixel for pixel.
-    wo.fit_display = !o.window_size_given && !o.scripted;
+    // A scripted run keeps the logical size, so its shots are drawn pixel for
+    // pixel; one played in real time opens the window a user would see.
+    wo.fit_display = !o.window_size_given && (!o.scripted || o.realtime);
     wo.fullscreen = o.fullscreen;
-    wo.vsync = !o.scripted;
+    wo.vsync = !o.scripted || o.realtime;
     platform::sdl::SdlWindow window;
     if (!window.open(wo, error)) {
         std::cerr << prefix << error << "\n";
@@ -264,13 +232,24 @@ int run_sdl_app(const RunOptions& o) {
                   << " problem(s), listed above; the app runs without those assets\n";
     }
 
-    if (!o.scripted) {
-        run_interactive(app, input, renderer);
-        return 0;
+    FrameLog log;
+    if (!o.frame_log.empty() && !log.open(o.frame_log, error)) {
+        std::cerr << prefix << error << "\n";
+        return 1;
     }
-    SdlScriptHost host(app, renderer, sound, system, input, o.shots_dir);
-    if (!run_script(o.script, host, error)) {
-        std::cerr << prefix << "script " << o.script_name << ": " << error << "\n";
+    // Interactive and --realtime runs keep real time: 60 steps a second.
+    SdlLoop loop(app, input, renderer, !o.scripted || o.realtime, log.is_open() ? &log : nullptr);
+    if (!o.scripted) {
+        while (!app.quit_requested() && loop.wait_for_step(true)) loop.run_step();
+    } else {
+        SdlScriptHost host(app, loop, renderer, sound, system, o.shots_dir);
+        if (!run_script(o.script, host, error)) {
+            std::cerr << prefix << "script " << o.script_name << ": " << error << "\n";
+            return 1;
+        }
+    }
+    if (log.is_open() && !log.good()) {
+        std::cerr << prefix << "cannot write the frame log '" << o.frame_log << "'\n";
         return 1;
     }
     return 0;

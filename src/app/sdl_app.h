@@ -1,5 +1,5 @@
 // Runs the app on the SDL platform: interactive at a fixed 60 frames a second,
-// or driven by a script as fast as frames can be computed.
+// or driven by a script, as fast as frames can be computed or in real time.
 #pragma once
 
 #include <string>
@@ -17,6 +17,10 @@ struct RunOptions {
     bool scripted = false;
     std::string script_name;  // for messages
     Script script;
+    // The script played through the interactive loop at 60 steps a second.
+    bool realtime = false;
+    // One line a frame is written here when not empty.
+    std::string frame_log;
     std::string shots_dir = ".";
     // Empty keeps the app's default address.
     std::string contact_url;

@@ -6,6 +6,8 @@
 
 #include <SDL_image.h>
 
+#include "platform/sdl/sdl_clock.h"
+
 namespace platform::sdl {
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, DrawingAssets assets, int width, int height)
@@ -24,6 +26,7 @@ void SdlRenderer::complain_once(const std::string& what) {
 }
 
 void SdlRenderer::begin_frame() {
+    frame_started_ms_ = now_ms();
     SDL_SetRenderDrawColor(renderer_, clear_color.r, clear_color.g, clear_color.b, 255);
     SDL_RenderClear(renderer_);
 }
@@ -43,6 +46,8 @@ const SdlRenderer::Texture* SdlRenderer::image_texture(const std::string& image)
         complain_once("cannot load image " + image + ": " + SDL_GetError());
         return nullptr;
     }
+    ++activity_.decoded_in_frame;
+    ++activity_.uploaded;
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     Texture tex{t, 0, 0};
     SDL_QueryTexture(t, nullptr, nullptr, &tex.w, &tex.h);
@@ -109,8 +114,22 @@ void SdlRenderer::draw_text(Font which, const std::string& text, double x, doubl
 }
 
 void SdlRenderer::end_frame() {
+    // A shot's writing is not part of the drawing.
+    double drawing = now_ms() - frame_started_ms_;
     if (capture_path_) capture_ok_ = save_frame(*capture_path_, capture_error_);
+    const double present_start = now_ms();
     SDL_RenderPresent(renderer_);
+    const double now = now_ms();
+    drawing += now - present_start;
+    activity_.presented = true;
+    activity_.draw_ms += drawing;
+    activity_.presented_at_ms = now;
+}
+
+SdlRenderer::Activity SdlRenderer::take_activity() {
+    Activity a = activity_;
+    activity_ = Activity{};
+    return a;
 }
 
 void SdlRenderer::release_textures() {

@@ -52,6 +52,18 @@ public:
     // Textures now resident, images and text together.
     std::size_t texture_count() const { return images_.size() + texts_.size(); }
 
+    // What the renderer did since the last call, for the frame log.
+    struct Activity {
+        bool presented = false;
+        // From the start of drawing to the end of the present, and when that was.
+        double draw_ms = 0;
+        double presented_at_ms = 0;
+        int decoded_ahead = 0;
+        int decoded_in_frame = 0;
+        int uploaded = 0;
+    };
+    Activity take_activity();
+
 private:
     struct Texture {
         SDL_Texture* texture = nullptr;
@@ -80,6 +92,8 @@ private:
     const std::string* capture_path_ = nullptr;
     bool capture_ok_ = false;
     std::string capture_error_;
+    Activity activity_;
+    double frame_started_ms_ = 0;
 };
 
 }  // namespace platform::sdl
