@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <set>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
@@ -106,6 +107,39 @@ void BareSdl::release_all() {
     texts_.clear();
 }
 
+void BareSdl::release_unshown(const DrawList& still_shown) {
+    std::set<std::string> images;
+    std::set<std::tuple<bool, std::string, int>> lines;
+    for (const DrawOp& op : still_shown) {
+        if (op.type == DrawOp::Type::image) images.insert(op.name);
+        if (op.type != DrawOp::Type::text) continue;
+        const int colour = (op.r << 16) | (op.g << 8) | op.b;
+        std::size_t start = 0;
+        while (start <= op.name.size()) {
+            std::size_t end = op.name.find('#', start);
+            if (end == std::string::npos) end = op.name.size();
+            lines.insert(std::make_tuple(op.small_font, op.name.substr(start, end - start), colour));
+            start = end + 1;
+        }
+    }
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second && !images.count(it->first)) {
+            SDL_DestroyTexture(it->second);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (!lines.count(it->first)) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = texts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void BareSdl::do_op(const DrawOp& op) {
     switch (op.type) {
     case DrawOp::Type::image: {
@@ -134,11 +168,17 @@ void BareSdl::do_op(const DrawOp& op) {
     case DrawOp::Type::release_all:
         release_all();
         break;
+    case DrawOp::Type::release_unshown:
+        release_unshown(op.still_shown);
+        break;
     }
 }
 
 namespace {
-bool is_drop(const DrawOp& op) { return op.type == DrawOp::Type::release || op.type == DrawOp::Type::release_all; }
+bool is_drop(const DrawOp& op) {
+    return op.type == DrawOp::Type::release || op.type == DrawOp::Type::release_all ||
+           op.type == DrawOp::Type::release_unshown;
+}
 }  // namespace
 
 void BareSdl::draw_frame(const DrawList& list) {

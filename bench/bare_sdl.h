@@ -18,16 +18,18 @@ typedef struct _TTF_Font TTF_Font;
 namespace bench {
 
 // One operation of a frame, in the order it is done: a drawing, or the drop
-// of one image's texture (`release`) or of every texture, text lines too
-// (`release_all`).
+// of one image's texture (`release`), of every texture, text lines too
+// (`release_all`), or of every texture that the picture `still_shown` does
+// not draw (`release_unshown`).
 struct DrawOp {
-    enum class Type { image, rect, text, release, release_all };
+    enum class Type { image, rect, text, release, release_all, release_unshown };
     Type type = Type::image;
     std::string name;  // image name, or the text ('#' = line break)
     double x = 0, y = 0, w = 0, h = 0;
     double opacity = 1;
     unsigned char r = 0, g = 0, b = 0;
     bool small_font = false;
+    std::vector<DrawOp> still_shown;
 };
 
 using DrawList = std::vector<DrawOp>;
@@ -70,6 +72,7 @@ private:
     void do_op(const DrawOp& op);
     void release(const std::string& image);
     void release_all();
+    void release_unshown(const DrawList& still_shown);
 
     BareSdlOptions options_;
     SDL_Window* window_ = nullptr;

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/sdl_app.h"
 #include "content/catalogue.h"
 #include "content/content_pack.h"
 #include "content/rules.h"
@@ -60,8 +61,12 @@ public:
         drawn_texts_.clear();
         inner_.begin_frame();
     }
+    // An image wholly off the screen is not loaded.
     void draw_image(const std::string& image, double x, double y, double opacity) override {
-        if (opacity > 0 && pack_.image_size(image)) images_.insert(image);
+        const auto size = pack_.found_image_size(image);
+        if (opacity > 0 && size && x < content::screen_width && y < content::screen_height && x + size->w > 0 &&
+            y + size->h > 0)
+            images_.insert(image);
         inner_.draw_image(image, x, y, opacity);
     }
     void fill_rect(double x, double y, double w, double h, platform::Color color) override {
@@ -97,10 +102,29 @@ public:
         inner_.release_texture(image);
     }
     void release_textures() override {
-        images_.clear();
-        texts_.clear();
         ++releases_;
         inner_.release_textures();
+    }
+    // What the SDL renderer keeps at a release: the images and text lines of
+    // the picture the screen shows once the frame is done.
+    void release_textures_except(const platform::DrawList& shown) override {
+        std::set<std::string> images;
+        std::set<TextKey> lines;
+        for (const platform::DrawCall& c : shown.calls()) {
+            if (c.type == platform::DrawCall::Type::image) images.insert(c.name);
+            if (c.type != platform::DrawCall::Type::text) continue;
+            std::size_t start = 0;
+            while (start <= c.name.size()) {
+                std::size_t end = c.name.find('#', start);
+                if (end == std::string::npos) end = c.name.size();
+                lines.insert(TextKey{c.font == platform::Font::small, c.name.substr(start, end - start),
+                                     (c.color.r << 16) | (c.color.g << 8) | c.color.b});
+                start = end + 1;
+            }
+        }
+        for (auto it = images_.begin(); it != images_.end();) it = images.count(*it) ? std::next(it) : images_.erase(it);
+        for (auto it = texts_.begin(); it != texts_.end();) it = lines.count(it->first) ? std::next(it) : texts_.erase(it);
+        inner_.release_textures_except(shown);
     }
 
     double image_bytes(const std::string& image) const {
@@ -428,11 +452,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "memory_walk: %s\n", error.c_str());
             return 1;
         }
-        platform::sdl::DrawingAssets assets{[&pack](const std::string& image) {
-                                                return pack.image_size(image) ? pack.image_path(image) : std::string();
-                                            },
-                                            pack.font_path(platform::Font::heading),
-                                            pack.font_path(platform::Font::small)};
+        const platform::sdl::DrawingAssets assets = app::drawing_assets(pack);
         platform::sdl::SdlRenderer sdl_renderer(window.renderer(), assets, wo.logical_width, wo.logical_height);
         platform::sdl::SdlSound sdl_sound([&pack](int id) { return pack.sound_path(id); }, audible);
         platform::sdl::SdlSystem system(false);

@@ -150,6 +150,14 @@ private:
 
 }  // namespace
 
+platform::sdl::DrawingAssets drawing_assets(const content::ContentPack& pack) {
+    return {[&pack](const std::string& image) {
+                return pack.found_image_size(image) ? pack.image_path(image) : std::string();
+            },
+            [&pack](const std::string& image) { return pack.found_image_size(image); },
+            pack.font_path(platform::Font::heading), pack.font_path(platform::Font::small)};
+}
+
 int run_sdl_app(const RunOptions& o) {
     SdlLibraries sdl;
     // Touch is read from finger events; mouse events are not made into touches.
@@ -208,14 +216,7 @@ int run_sdl_app(const RunOptions& o) {
         return 1;
     }
 
-    // An image the pack finds no size for is missing (the pack has said so) or
-    // has none by design: it draws nothing and is not looked for again.
-    platform::sdl::DrawingAssets assets{[&pack](const std::string& image) {
-                                            return pack.found_image_size(image) ? pack.image_path(image)
-                                                                                : std::string();
-                                        },
-                                        pack.font_path(platform::Font::heading),
-                                        pack.font_path(platform::Font::small)};
+    const platform::sdl::DrawingAssets assets = drawing_assets(pack);
     platform::sdl::SdlRenderer renderer(window.renderer(), assets, wo.logical_width, wo.logical_height);
     platform::sdl::SdlSound sound([&pack](int id) { return pack.sound_path(id); }, audible);
     platform::sdl::SdlSystem system(!o.scripted);
@@ -238,7 +239,7 @@ int run_sdl_app(const RunOptions& o) {
         return 1;
     }
     // Interactive and --realtime runs keep real time: 60 steps a second.
-    SdlLoop loop(app, input, renderer, !o.scripted || o.realtime, log.is_open() ? &log : nullptr);
+    SdlLoop loop(app, pack, input, renderer, !o.scripted || o.realtime, log.is_open() ? &log : nullptr);
     if (!o.scripted) {
         while (!app.quit_requested() && loop.wait_for_step(true)) loop.run_step();
     } else {

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "app/script.h"
+#include "content/content_pack.h"
 #include "content/rules.h"
+#include "platform/sdl/sdl_renderer.h"
 
 namespace app {
 
@@ -32,5 +34,10 @@ struct RunOptions {
 
 // Returns the process exit code; every failure has printed one line.
 int run_sdl_app(const RunOptions& options);
+
+// What the SDL renderer draws from the pack: an image the pack finds no size
+// for is missing (the pack has said so) or has none by design; it draws
+// nothing and is not looked for again.
+platform::sdl::DrawingAssets drawing_assets(const content::ContentPack& pack);
 
 }  // namespace app

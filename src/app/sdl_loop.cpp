@@ -1,6 +1,6 @@
 #include "app/sdl_loop.h"
 
-#include <vector>
+#include <cmath>
 
 #include "platform/sdl/sdl_clock.h"
 
@@ -8,25 +8,41 @@ namespace app {
 
 using platform::sdl::now_ms;
 
-bool read_window_events(platform::sdl::SdlInput& input, platform::sdl::SdlRenderer& renderer, App* app) {
-    std::vector<platform::InputEvent> events;
-    SDL_Event e;
-    bool keep_running = true;
-    while (SDL_PollEvent(&e)) {
-        // A lost graphics device (a phone app sent to the background) leaves
-        // every texture unusable; the next draws load them again.
-        if (e.type == SDL_RENDER_DEVICE_RESET) renderer.release_textures();
-        if (!input.translate(e, events)) keep_running = false;
+namespace {
+
+// What the window shows may be gone or shown anew: drawn again even if the
+// picture is unchanged.
+bool needs_redraw(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+    case SDL_DISPLAYEVENT:
+        return true;
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            return true;
+        default:
+            return false;
+        }
+    default:
+        return false;
     }
-    if (app) {
-        for (const auto& event : events) app->queue_input(event);
-    }
-    return keep_running;
 }
 
-SdlLoop::SdlLoop(App& app, platform::sdl::SdlInput& input, platform::sdl::SdlRenderer& renderer, bool paced,
-                 FrameLog* log)
+}  // namespace
+
+SdlLoop::SdlLoop(App& app, const content::ContentPack& pack, platform::sdl::SdlInput& input,
+                 platform::sdl::SdlRenderer& renderer, bool paced, FrameLog* log)
     : app_(app),
+      pack_(pack),
       input_(input),
       renderer_(renderer),
       paced_(paced),
@@ -34,24 +50,68 @@ SdlLoop::SdlLoop(App& app, platform::sdl::SdlInput& input, platform::sdl::SdlRen
       origin_ms_(now_ms()),
       clock_(1000.0 / scene::Scene::frame_rate, origin_ms_) {}
 
+bool SdlLoop::take_event(const SDL_Event& e, bool take_input) {
+    // A lost graphics device (a phone app sent to the background) leaves
+    // every texture unusable; the next draws load them again.
+    if (e.type == SDL_RENDER_DEVICE_RESET) renderer_.release_all_textures();
+    if (needs_redraw(e)) app_.scene().force_redraw();
+    events_.clear();
+    const bool keep_running = input_.translate(e, events_);
+    if (take_input) {
+        for (const auto& event : events_) app_.queue_input(event);
+    }
+    return keep_running;
+}
+
+bool SdlLoop::read_events(bool take_input) {
+    SDL_Event e;
+    bool keep_running = true;
+    while (SDL_PollEvent(&e)) keep_running = take_event(e, take_input) && keep_running;
+    return keep_running;
+}
+
 bool SdlLoop::wait_for_step(bool take_input) {
-    if (!paced_) return read_window_events(input_, renderer_, take_input ? &app_ : nullptr);
+    if (!paced_) return read_events(take_input);
+    // The steps of one catch-up run after a single read.
+    if (owed_ > 0) return true;
+    bool read = false;
     while (owed_ == 0) {
-        if (!read_window_events(input_, renderer_, take_input ? &app_ : nullptr)) return false;
         const double now = now_ms();
         owed_ = clock_.steps_due(now);
-        if (owed_ == 0) SDL_Delay(static_cast<Uint32>(clock_.wait_ms(now)) + 1);
+        if (owed_ > 0) break;
+        // Asleep until the step is due or the window has something to say,
+        // so that a touch is read the moment it comes. Each call reads what
+        // the window sent first.
+        SDL_Event e;
+        read = true;
+        if (SDL_WaitEventTimeout(&e, static_cast<int>(std::ceil(clock_.wait_ms(now)))) && !take_event(e, take_input))
+            return false;
     }
-    return true;
+    // A step due at once (the loop behind the clock) still reads the window first.
+    return read || read_events(take_input);
 }
 
 void SdlLoop::run_step() {
     if (owed_ > 0) --owed_;
     const bool drawn = !paced_ || owed_ == 0;
+    // A script played as fast as frames can be computed presents every frame,
+    // as it always has: its run takes the time its frames take to draw, which
+    // is what the sound recorded meanwhile (the disk audio driver) follows.
+    if (!paced_) app_.scene().force_redraw();
     const double start = now_ms();
     app_.frame(drawn);
+    hand_over_images_ahead();
     const double end = now_ms();
-    if (!log_) return;
+    if (log_) write_log(start, end, drawn);
+}
+
+// Handed over when the answer changes: another hadith shown, another screen.
+void SdlLoop::hand_over_images_ahead() {
+    if (images_ahead_.update(app_.scene(), app_.state(), app_.catalogue(), pack_))
+        renderer_.decode_ahead(images_ahead_.images());
+}
+
+void SdlLoop::write_log(double start, double end, bool drawn) {
     const platform::sdl::SdlRenderer::Activity a = renderer_.take_activity();
     FrameRecord r;
     r.frame = app_.scene().frame_count();

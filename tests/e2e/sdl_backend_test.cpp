@@ -87,7 +87,7 @@ protected:
         return {[](const std::string& image) {
                     return image == "nothing" ? std::string() : dir_->file(image + ".png");
                 },
-                HADITH_TEST_FONT, HADITH_TEST_FONT};
+                {}, HADITH_TEST_FONT, HADITH_TEST_FONT};
     }
 
     // Captures one frame drawn by `draw` and reads it back.
@@ -147,7 +147,9 @@ TEST_F(SdlBackend, DrawsImagesWithOpacityAndRectangles) {
     EXPECT_TRUE(near(p.at(321, 310), bg));
 }
 
-TEST_F(SdlBackend, ReleasedTexturesAreReloadedOnTheNextDraw) {
+// A release keeps the textures of what the screen still shows, images and
+// text lines alike, and drops the rest; a dropped one loads again when drawn.
+TEST_F(SdlBackend, ReleasesKeepWhatTheScreenShowsAndReloadTheRest) {
     platform::sdl::SdlWindow window;
     std::string error;
     ASSERT_TRUE(window.open(window_of(720, 1280), error)) << error;
@@ -155,10 +157,19 @@ TEST_F(SdlBackend, ReleasedTexturesAreReloadedOnTheNextDraw) {
     frame_of(r, [&] {
         r.draw_image("red", 0, 0, 1.0);
         r.draw_image("blue", 0, 100, 1.0);
-        r.draw_text(platform::Font::small, "cached", 0, 500, {255, 255, 255});
+        r.draw_text(platform::Font::small, "cached#kept", 0, 500, {255, 255, 255});
     });
-    EXPECT_EQ(r.texture_count(), 3u);
+    EXPECT_EQ(r.texture_count(), 4u);
+    platform::DrawList still_shown;
+    still_shown.draw_image("red", 0, 0, 1.0);
+    still_shown.draw_text(platform::Font::small, "kept", 0, 500, {255, 255, 255});
     r.release_textures();
+    EXPECT_EQ(r.texture_count(), 4u) << "the drop waits for what the screen shows";
+    r.release_textures_except(still_shown);
+    EXPECT_EQ(r.texture_count(), 2u);
+    EXPECT_TRUE(r.holds_texture("red"));
+    EXPECT_FALSE(r.holds_texture("blue"));
+    r.release_textures_except(platform::DrawList());
     EXPECT_EQ(r.texture_count(), 0u);
     const Picture p = frame_of(r, [&] { r.draw_image("red", 0, 0, 1.0); });
     EXPECT_EQ(r.texture_count(), 1u);

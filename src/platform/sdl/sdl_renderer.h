@@ -1,27 +1,45 @@
 // SDL drawing backend on the logical screen.
-// Implements: images with opacity (texture alpha), filled rectangles,
-// left-aligned text in two fonts with '#' as line break, a lazily filled
-// texture cache that release_textures() empties, and capture of a finished
-// frame as a PNG file. Lacks: nothing the app draws.
+// Implements: images with opacity (texture alpha; opaque images without
+// blending), filled rectangles, left-aligned text in two fonts with '#' as
+// line break, a texture cache filled on first draw from decoded images kept
+// in a bounded memory cache (decoded ahead on a worker thread when asked),
+// release points that keep what the screen shows, composition of the frame
+// at the logical size scaled once to the window (or drawing straight at the
+// window's pixel size), and capture of a finished frame as a PNG file.
+// Lacks: nothing the app draws.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include "platform/draw_list.h"
 #include "platform/renderer.h"
+#include "platform/sdl/image_cache.h"
 
 namespace platform::sdl {
 
 struct DrawingAssets {
     // The file of a named image; empty when there is none to load.
     std::function<std::string(const std::string&)> image_path;
+    // The size of the image in its file, without decoding it; none when unknown.
+    std::function<std::optional<Size>(const std::string&)> image_size;
     std::string heading_font;
     std::string small_font;
+};
+
+// How a frame reaches a window whose size differs from the logical screen's.
+enum class Composition {
+    // Drawn at the logical size into a texture, scaled to the window once per present.
+    canvas,
+    // Every image scaled as it is drawn, straight into the window's pixels.
+    window_pixels,
 };
 
 class SdlRenderer : public Renderer {
@@ -32,7 +50,9 @@ public:
     static constexpr int heading_size = 30;
     static constexpr int small_size = 24;
 
-    SdlRenderer(SDL_Renderer* renderer, DrawingAssets assets, int width, int height);
+    SdlRenderer(SDL_Renderer* renderer, DrawingAssets assets, int width, int height,
+                Composition composition = Composition::canvas,
+                std::size_t image_cache_bytes = ImageCache::default_bound_mib << 20);
     ~SdlRenderer() override;
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
@@ -42,15 +62,29 @@ public:
     void fill_rect(double x, double y, double w, double h, Color color) override;
     void draw_text(Font font, const std::string& text, double x, double y, Color color) override;
     void end_frame() override;
-    void release_textures() override;
+    // The drop waits for release_textures_except(), which says what stays.
+    void release_textures() override {}
+    void release_textures_except(const DrawList& shown) override;
     void release_texture(const std::string& image) override;
+    // Drops every texture: after a lost graphics device none is usable.
+    void release_all_textures();
+
+    // The images the next touch may need, most wanted first: decoded ahead on
+    // the worker, uploaded when first drawn.
+    void decode_ahead(const std::vector<std::string>& images);
 
     // Runs `draw` (which draws one whole frame) and writes that frame of the
     // logical screen to `png_path` before it is shown.
     bool capture(const std::function<void()>& draw, const std::string& png_path, std::string& error);
+    // The picture last presented in the window, as it shows there: RGBA
+    // rows of the window's output size.
+    bool read_window(std::vector<std::uint8_t>& rgba, int& w, int& h);
 
     // Textures now resident, images and text together.
     std::size_t texture_count() const { return images_.size() + texts_.size(); }
+    // Whether the image has a texture now.
+    bool holds_texture(const std::string& image) const { return images_.count(image) > 0; }
+    const ImageCache& image_cache() const { return cache_; }
 
     // What the renderer did since the last call, for the frame log.
     struct Activity {
@@ -69,10 +103,18 @@ private:
         SDL_Texture* texture = nullptr;
         int w = 0;
         int h = 0;
+        bool opaque = false;
+        SDL_ScaleMode filter = SDL_ScaleModeLinear;
     };
 
-    const Texture* image_texture(const std::string& image);
+    Texture* image_texture(const std::string& image);
+    // The text line's cache key.
+    static std::string text_key(Font font, const std::string& line, Color color);
+    // Draws one texture at a logical place, with the filter the scale needs.
+    void copy(Texture& t, double x, double y);
     TTF_Font* font(Font which);
+    // Where the frame is drawn: the canvas when the window's scale is not 1.
+    void choose_target();
     bool save_frame(const std::string& png_path, std::string& error);
     void complain_once(const std::string& what);
 
@@ -80,6 +122,8 @@ private:
     DrawingAssets assets_;
     int width_;
     int height_;
+    Composition composition_;
+    ImageCache cache_;
     std::unordered_map<std::string, Texture> images_;
     std::unordered_map<std::string, Texture> texts_;
     TTF_Font* heading_ = nullptr;
@@ -88,6 +132,12 @@ private:
     bool small_tried_ = false;
     std::set<std::string> failed_;
     std::set<std::string> complained_;
+    // The logical screen's scale in the window, and the filter it calls for.
+    double scale_ = 1;
+    SDL_ScaleMode filter_ = SDL_ScaleModeNearest;
+    // The frame composed at the logical size, when the window's scale is not 1.
+    SDL_Texture* canvas_ = nullptr;
+    bool on_canvas_ = false;
     // Set while capture() waits for the frame it draws.
     const std::string* capture_path_ = nullptr;
     bool capture_ok_ = false;

@@ -1,0 +1,89 @@
+#include "app/prefetch.h"
+
+#include <algorithm>
+
+
+namespace app {
+
+namespace {
+
+bool english_shown(const scene::Scene& scene, const content::HadithRecord& shown) {
+    return scene.exists(shown.english_parts.front());
+}
+
+class Wanted {
+public:
+    explicit Wanted(const content::ContentPack& pack) : pack_(pack) {}
+
+    void add(const std::string& image) {
+        if (std::find(out_.begin(), out_.end(), image) == out_.end()) out_.push_back(image);
+    }
+    // The parts of a page that lie on a screen `height` high when the page
+    // rests at its top.
+    void page_at_rest(const std::vector<std::string>& parts, int height) {
+        int y = 0;
+        for (const std::string& part : parts) {
+            if (y >= height) break;
+            add(part);
+            const auto size = pack_.image_size(part);
+            y += size ? size->h : height;
+        }
+    }
+    void list_buttons() {
+        for (int n = content::first_hadith; n <= content::last_hadith; ++n) add(content::list_button(n));
+    }
+    void layout(std::string_view screen) {
+        if (const scene::Layout* l = pack_.layout(std::string(screen))) {
+            for (const scene::LayoutEntry& e : l->entries) add(e.kind);
+        }
+    }
+    std::vector<std::string> take() { return std::move(out_); }
+
+private:
+    const content::ContentPack& pack_;
+    std::vector<std::string> out_;
+};
+
+}  // namespace
+
+std::vector<std::string> images_ahead(const scene::Scene& scene, const core::AppState& state,
+                                      const content::Catalogue& catalogue, const content::ContentPack& pack) {
+    Wanted wanted(pack);
+    const int height = scene.height();
+    if (scene.screen() == content::screen::reader) {
+        if (const content::HadithRecord* shown = catalogue.find(state.hadith)) {
+            const bool english = english_shown(scene, *shown);
+            const std::vector<std::string>& parts = english ? shown->english_parts : shown->arabic_parts;
+            for (std::size_t i = 1; i < parts.size(); ++i) wanted.add(parts[i]);
+            for (int n : {state.hadith + 1, state.hadith - 1}) {
+                if (const content::HadithRecord* neighbour = catalogue.find(n))
+                    wanted.page_at_rest(neighbour->arabic_parts, height);
+            }
+            wanted.page_at_rest(english ? shown->arabic_parts : shown->english_parts, height);
+            wanted.list_buttons();
+        } else if (const content::HadithRecord* chosen = catalogue.find(state.btn_pressed)) {
+            wanted.page_at_rest(chosen->arabic_parts, height);
+        }
+    } else if (scene.screen() == content::screen::menu) {
+        // A favourite under the finger opens on the reader.
+        if (const content::HadithRecord* chosen = catalogue.find(state.btn_pressed))
+            wanted.page_at_rest(chosen->arabic_parts, height);
+        wanted.layout(content::screen::reader);
+        wanted.list_buttons();
+    }
+    return wanted.take();
+}
+
+bool ImagesAhead::update(const scene::Scene& scene, const core::AppState& state, const content::Catalogue& catalogue,
+                         const content::ContentPack& pack) {
+    const content::HadithRecord* shown = catalogue.find(state.hadith);
+    Key key{scene.screen(), state.hadith, state.btn_pressed, shown && english_shown(scene, *shown)};
+    if (key == key_) return false;
+    key_ = std::move(key);
+    std::vector<std::string> images = images_ahead(scene, state, catalogue, pack);
+    if (images == images_) return false;
+    images_ = std::move(images);
+    return true;
+}
+
+}  // namespace app

@@ -1,0 +1,46 @@
+// What to decode ahead: the images the next touch may need, given what the
+// screen shows now.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "content/catalogue.h"
+#include "content/content_pack.h"
+#include "core/app_state.h"
+#include "scene/scene.h"
+
+namespace app {
+
+// Most wanted first. On a shown hadith: the lower parts of its page (a drag),
+// the parts of each neighbour that show when it comes to rest (a swipe), the
+// page in the other language (the translation control), the list buttons (a
+// return to the list). On the list, the page under the finger, which its
+// release opens; on the menu, the reader's controls and its list.
+std::vector<std::string> images_ahead(const scene::Scene& scene, const core::AppState& state,
+                                      const content::Catalogue& catalogue, const content::ContentPack& pack);
+
+// The answer above, worked out again only when what it rests on changes (the
+// screen, the hadith shown and its language, the list button under the finger).
+class ImagesAhead {
+public:
+    // True when the answer changed since the last call.
+    bool update(const scene::Scene& scene, const core::AppState& state, const content::Catalogue& catalogue,
+                const content::ContentPack& pack);
+    const std::vector<std::string>& images() const { return images_; }
+
+private:
+    struct Key {
+        std::string screen;
+        int hadith = -1;
+        int pressed = -1;
+        bool english = false;
+        bool operator==(const Key& o) const {
+            return hadith == o.hadith && pressed == o.pressed && english == o.english && screen == o.screen;
+        }
+    };
+    Key key_;
+    std::vector<std::string> images_;
+};
+
+}  // namespace app

@@ -1,0 +1,61 @@
+#include "platform/draw_list.h"
+
+#include <algorithm>
+
+namespace platform {
+
+void DrawList::draw_image(const std::string& image, double x, double y, double opacity) {
+    DrawCall c;
+    c.type = DrawCall::Type::image;
+    c.name = image;
+    c.x = x;
+    c.y = y;
+    c.opacity = opacity;
+    calls_.push_back(std::move(c));
+}
+
+void DrawList::fill_rect(double x, double y, double w, double h, Color color) {
+    DrawCall c;
+    c.type = DrawCall::Type::rect;
+    c.x = x;
+    c.y = y;
+    c.w = w;
+    c.h = h;
+    c.color = color;
+    calls_.push_back(std::move(c));
+}
+
+void DrawList::draw_text(Font font, const std::string& text, double x, double y, Color color) {
+    DrawCall c;
+    c.type = DrawCall::Type::text;
+    c.name = text;
+    c.x = x;
+    c.y = y;
+    c.color = color;
+    c.font = font;
+    calls_.push_back(std::move(c));
+}
+
+void DrawList::replay(Renderer& renderer) const {
+    renderer.begin_frame();
+    for (const DrawCall& c : calls_) {
+        switch (c.type) {
+        case DrawCall::Type::image: renderer.draw_image(c.name, c.x, c.y, c.opacity); break;
+        case DrawCall::Type::rect: renderer.fill_rect(c.x, c.y, c.w, c.h, c.color); break;
+        case DrawCall::Type::text: renderer.draw_text(c.font, c.name, c.x, c.y, c.color); break;
+        }
+    }
+    renderer.end_frame();
+}
+
+std::vector<std::string> DrawList::images() const {
+    std::vector<std::string> out;
+    for (const DrawCall& c : calls_) {
+        if (c.type == DrawCall::Type::image && c.opacity > 0) out.push_back(c.name);
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+}  // namespace platform
