@@ -3,18 +3,46 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
 namespace bench {
 
+DrawList layout_images(const std::string& content_dir, const std::string& screen) {
+    DrawList list;
+    std::ifstream in(content_dir + "/layouts/" + screen + ".layout");
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        DrawOp op;
+        if (!(fields >> op.name >> op.x >> op.y)) continue;
+        list.push_back(op);
+    }
+    return list;
+}
+
 BareSdl::BareSdl(BareSdlOptions options) : options_(std::move(options)) {
-    window_ = SDL_CreateWindow("baseline", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, options_.width,
-                               options_.height, 0);
+    int w = options_.width, h = options_.height;
+    SDL_Rect usable;
+    if (options_.like_the_app && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        // The app's default window: shrunk, keeping its shape, to 90% of the display.
+        const double scale = std::min({1.0, usable.w * 0.9 / w, usable.h * 0.9 / h});
+        w = std::max(1, static_cast<int>(w * scale));
+        h = std::max(1, static_cast<int>(h * scale));
+    }
+    // As the app does on Linux: a software renderer's window surface goes
+    // straight to the window system.
+    if (options_.like_the_app) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    window_ = SDL_CreateWindow("baseline", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h,
+                               options_.like_the_app ? SDL_WINDOW_RESIZABLE : 0);
     if (!window_) return;
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    renderer_ = options_.like_the_app ? SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC)
+                                      : SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) return;
+    if (options_.like_the_app) SDL_RenderSetLogicalSize(renderer_, options_.width, options_.height);
     if (TTF_WasInit() || TTF_Init() == 0) {
         heading_ = TTF_OpenFont((options_.content_dir + "/fonts/heading.ttf").c_str(), options_.heading_pt);
         small_ = TTF_OpenFont((options_.content_dir + "/fonts/small.ttf").c_str(), options_.small_pt);

@@ -34,6 +34,10 @@ struct DrawOp {
 
 using DrawList = std::vector<DrawOp>;
 
+// The images a screen's layout file places ("kind x y" per line, in order);
+// lines that do not read are skipped.
+DrawList layout_images(const std::string& content_dir, const std::string& screen);
+
 struct BareSdlOptions {
     std::string content_dir;  // images/<name>.png, fonts/heading.ttf, fonts/small.ttf
     int width = 720;
@@ -42,6 +46,10 @@ struct BareSdlOptions {
     int small_pt = 28;
     // The colour the screen is cleared to, as the app clears it.
     unsigned char clear_r = 24, clear_g = 24, clear_b = 32;
+    // A window of the size the app opens by default on this display, with the
+    // renderer SDL picks (SDL_RENDER_DRIVER), showing the screen scaled;
+    // otherwise a window of the screen's own size on the software renderer.
+    bool like_the_app = false;
 };
 
 class BareSdl {
@@ -53,6 +61,7 @@ public:
     BareSdl& operator=(const BareSdl&) = delete;
 
     bool ok() const { return renderer_ != nullptr; }
+    SDL_Window* window() const { return window_; }
     // Does the list's operations in order: its leading drops, the clear, the
     // drawing (loading what is drawn and not yet loaded), the present, its
     // trailing drops.

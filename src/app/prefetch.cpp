@@ -32,6 +32,14 @@ public:
     void list_buttons() {
         for (int n = content::first_hadith; n <= content::last_hadith; ++n) add(content::list_button(n));
     }
+    // Elements on the screen that do not show now (inactive or hidden
+    // controls, the list under an open hadith): the next touch may bring them
+    // back, and a release point has dropped their textures.
+    void unshown(const scene::Scene& scene) {
+        for (const scene::Element* e : scene.elements()) {
+            if (!e->active() || !e->visible) add(e->image());
+        }
+    }
     void layout(std::string_view screen) {
         if (const scene::Layout* l = pack_.layout(std::string(screen))) {
             for (const scene::LayoutEntry& e : l->entries) add(e.kind);
@@ -60,16 +68,19 @@ std::vector<std::string> images_ahead(const scene::Scene& scene, const core::App
                     wanted.page_at_rest(neighbour->arabic_parts, height);
             }
             wanted.page_at_rest(english ? shown->arabic_parts : shown->english_parts, height);
-            wanted.list_buttons();
         } else if (const content::HadithRecord* chosen = catalogue.find(state.btn_pressed)) {
             wanted.page_at_rest(chosen->arabic_parts, height);
         }
+        wanted.unshown(scene);
     } else if (scene.screen() == content::screen::menu) {
         // A favourite under the finger opens on the reader.
         if (const content::HadithRecord* chosen = catalogue.find(state.btn_pressed))
             wanted.page_at_rest(chosen->arabic_parts, height);
         wanted.layout(content::screen::reader);
         wanted.list_buttons();
+    } else {
+        // The intro and contact screens go back to the menu.
+        wanted.layout(content::screen::menu);
     }
     return wanted.take();
 }
@@ -77,7 +88,10 @@ std::vector<std::string> images_ahead(const scene::Scene& scene, const core::App
 bool ImagesAhead::update(const scene::Scene& scene, const core::AppState& state, const content::Catalogue& catalogue,
                          const content::ContentPack& pack) {
     const content::HadithRecord* shown = catalogue.find(state.hadith);
-    Key key{scene.screen(), state.hadith, state.btn_pressed, shown && english_shown(scene, *shown)};
+    Key key{scene.screen(), state.hadith, state.btn_pressed, shown && english_shown(scene, *shown), 0};
+    // Which elements show: a control turned on or off changes the answer.
+    for (const scene::Element* e : scene.elements())
+        key.showing = key.showing * 31 + e->id() * 2 + (e->active() && e->visible ? 1 : 0);
     if (key == key_) return false;
     key_ = std::move(key);
     std::vector<std::string> images = images_ahead(scene, state, catalogue, pack);

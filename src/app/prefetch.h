@@ -2,6 +2,7 @@
 // screen shows now.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,14 +15,17 @@ namespace app {
 
 // Most wanted first. On a shown hadith: the lower parts of its page (a drag),
 // the parts of each neighbour that show when it comes to rest (a swipe), the
-// page in the other language (the translation control), the list buttons (a
-// return to the list). On the list, the page under the finger, which its
-// release opens; on the menu, the reader's controls and its list.
+// page in the other language (the translation control). On the list, the
+// page under the finger, which its release opens. On the reader then the
+// screen's elements that do not show now: the list under an open hadith (a
+// return), the controls of the bar's other configurations. On the menu, the
+// reader's controls and its list; on the intro and contact screens, the menu.
 std::vector<std::string> images_ahead(const scene::Scene& scene, const core::AppState& state,
                                       const content::Catalogue& catalogue, const content::ContentPack& pack);
 
 // The answer above, worked out again only when what it rests on changes (the
-// screen, the hadith shown and its language, the list button under the finger).
+// screen, the hadith shown and its language, the list button under the
+// finger, which elements show).
 class ImagesAhead {
 public:
     // True when the answer changed since the last call.
@@ -35,8 +39,10 @@ private:
         int hadith = -1;
         int pressed = -1;
         bool english = false;
+        std::uint64_t showing = 0;
         bool operator==(const Key& o) const {
-            return hadith == o.hadith && pressed == o.pressed && english == o.english && screen == o.screen;
+            return hadith == o.hadith && pressed == o.pressed && english == o.english && showing == o.showing &&
+                   screen == o.screen;
         }
     };
     Key key_;

@@ -1,5 +1,7 @@
 #include "app/sdl_app.h"
 
+#include <malloc.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -159,6 +161,13 @@ platform::sdl::DrawingAssets drawing_assets(const content::ContentPack& pack) {
 }
 
 int run_sdl_app(const RunOptions& o) {
+#ifdef __GLIBC__
+    // Decoded pages (megabytes each) come and go all the time: each gets a
+    // mapping of its own, returned to the system when freed, so that the
+    // heap does not keep the memory of pages long gone. Smaller blocks (the
+    // scratch surfaces of scaled drawing among them) stay on the heap.
+    mallopt(M_MMAP_THRESHOLD, 2 << 20);
+#endif
     SdlLibraries sdl;
     // Touch is read from finger events; mouse events are not made into touches.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");

@@ -4,7 +4,8 @@
 
 namespace platform::sdl {
 
-ImageCache::ImageCache(std::size_t bound_bytes) : bound_(bound_bytes), worker_([this] { work(); }) {}
+ImageCache::ImageCache(std::size_t bound_bytes, Uint32 opaque_format)
+    : bound_(bound_bytes), opaque_format_(opaque_format), worker_([this] { work(); }) {}
 
 ImageCache::~ImageCache() {
     {
@@ -15,34 +16,50 @@ ImageCache::~ImageCache() {
     worker_.join();
 }
 
-std::shared_ptr<const DecodedImage> ImageCache::decode(const std::string& path, std::string& error) {
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (!loaded) {
-        error = SDL_GetError();
-        return nullptr;
-    }
-    // The format every texture is made in, so that making one is a plain
-    // copy; a colour key becomes transparent pixels, as when SDL makes a
-    // texture from the surface itself.
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(loaded);
-    if (!argb) {
-        error = SDL_GetError();
-        return nullptr;
-    }
-    SDL_SetColorKey(argb, SDL_FALSE, 0);
-    SDL_SetSurfaceBlendMode(argb, SDL_BLENDMODE_BLEND);
-    bool opaque = true;
-    for (int y = 0; y < argb->h && opaque; ++y) {
+namespace {
+
+bool all_opaque(const SDL_Surface* argb) {
+    for (int y = 0; y < argb->h; ++y) {
         const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
         for (int x = 0; x < argb->w; ++x) {
-            if ((row[x] >> 24) != 0xff) {
-                opaque = false;
-                break;
-            }
+            if ((row[x] >> 24) != 0xff) return false;
         }
     }
-    return std::make_shared<const DecodedImage>(argb, opaque);
+    return true;
+}
+
+SDL_Surface* converted(SDL_Surface* from, Uint32 format, std::string& error) {
+    SDL_Surface* to = SDL_ConvertSurfaceFormat(from, format, 0);
+    SDL_FreeSurface(from);
+    if (!to) error = SDL_GetError();
+    return to;
+}
+
+}  // namespace
+
+std::shared_ptr<const DecodedImage> ImageCache::decode(const std::string& path, std::string& error) const {
+    SDL_Surface* s = IMG_Load(path.c_str());
+    if (!s) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    // Without an alpha channel, a colour key or a palette with transparency
+    // (a PNG of colour type 2, or 3 without tRNS) it is opaque by its format.
+    bool opaque = !s->format->Amask && !SDL_HasColorKey(s);
+    if (opaque && s->format->palette) {
+        for (int i = 0; i < s->format->palette->ncolors && opaque; ++i) opaque = s->format->palette->colors[i].a == 0xff;
+    }
+    // A colour key becomes transparent pixels, as when SDL makes a texture
+    // from the surface itself; then every pixel says whether it is opaque.
+    if (!opaque) {
+        if (!(s = converted(s, SDL_PIXELFORMAT_ARGB8888, error))) return nullptr;
+        opaque = all_opaque(s);
+    }
+    const Uint32 format = opaque ? opaque_format_ : SDL_PIXELFORMAT_ARGB8888;
+    if (s->format->format != format && !(s = converted(s, format, error))) return nullptr;
+    SDL_SetColorKey(s, SDL_FALSE, 0);
+    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
+    return std::make_shared<const DecodedImage>(s, opaque);
 }
 
 void ImageCache::want(std::vector<Wanted> images) {
@@ -85,8 +102,8 @@ void ImageCache::work() {
     }
 }
 
-std::shared_ptr<const DecodedImage> ImageCache::get(const std::string& image, const std::string& path,
-                                                    std::string& error, bool& decoded_now) {
+std::shared_ptr<const DecodedImage> ImageCache::take(const std::string& image, const std::string& path,
+                                                     std::string& error, bool& decoded_now) {
     std::unique_lock<std::mutex> lock(mutex_);
     decoded_now = false;
     if (in_hand_ == image) {
@@ -97,21 +114,19 @@ std::shared_ptr<const DecodedImage> ImageCache::get(const std::string& image, co
     if (it == entries_.end()) {
         decoded_now = true;
         lock.unlock();
-        std::string why;
-        std::shared_ptr<const DecodedImage> decoded = decode(path, why);
+        std::shared_ptr<const DecodedImage> decoded = decode(path, error);
         lock.lock();
-        // The worker may have brought it in meanwhile; the first one stays.
-        if (entries_.find(image) == entries_.end()) insert(image, std::move(decoded), std::move(why));
-        it = entries_.find(image);
-        if (it == entries_.end()) {
-            // Larger than the bound on its own: handed over, not kept.
-            error = why;
-            return decoded;
-        }
+        // Kept only when it cannot be read, so that it is not tried again.
+        if (!decoded && entries_.find(image) == entries_.end()) insert(image, nullptr, error);
+        return decoded;
     }
-    it->second.used = ++uses_;
     error = it->second.error;
-    return it->second.image;
+    std::shared_ptr<const DecodedImage> decoded = it->second.image;
+    if (decoded && !wanted_names_.count(image)) {
+        bytes_ -= decoded->bytes();
+        entries_.erase(it);
+    }
+    return decoded;
 }
 
 void ImageCache::insert(const std::string& image, std::shared_ptr<const DecodedImage> decoded, std::string error) {

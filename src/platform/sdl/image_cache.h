@@ -18,7 +18,8 @@
 
 namespace platform::sdl {
 
-// A decoded image in the texture format the renderer draws from (ARGB8888).
+// A decoded image in the texture format the renderer draws it from: ARGB8888,
+// or for an image without transparency the window's own format.
 struct DecodedImage {
     DecodedImage(SDL_Surface* s, bool o) : surface(s), opaque(o) {}
     ~DecodedImage() { SDL_FreeSurface(surface); }
@@ -42,7 +43,10 @@ public:
         std::string path;
     };
 
-    explicit ImageCache(std::size_t bound_bytes = default_bound_mib << 20);
+    // `opaque_format` is the format images without transparency are kept in:
+    // the window's own, so that drawing one scaled needs no conversion.
+    explicit ImageCache(std::size_t bound_bytes = default_bound_mib << 20,
+                        Uint32 opaque_format = SDL_PIXELFORMAT_ARGB8888);
     ~ImageCache();
     ImageCache(const ImageCache&) = delete;
     ImageCache& operator=(const ImageCache&) = delete;
@@ -52,12 +56,13 @@ public:
     // bound allows). Replaces the images wanted before.
     void want(std::vector<Wanted> images);
 
-    // The decoded image; when it is not ready it is decoded now (or waited
-    // for, if the worker has it in hand). Null when the file cannot be read
-    // as an image, with SDL's reason in `error`. `decoded_now` tells whether
-    // this call decoded or waited.
-    std::shared_ptr<const DecodedImage> get(const std::string& image, const std::string& path, std::string& error,
-                                            bool& decoded_now);
+    // The decoded image, to make its texture from; when it is not ready it
+    // is decoded now (or waited for, if the worker has it in hand). Null when
+    // the file cannot be read as an image, with SDL's reason in `error`.
+    // `decoded_now` tells whether this call decoded or waited. An image not
+    // wanted ahead leaves the cache: its texture holds it from now on.
+    std::shared_ptr<const DecodedImage> take(const std::string& image, const std::string& path, std::string& error,
+                                             bool& decoded_now);
 
     // Images the worker decoded since the last call.
     int take_decoded_ahead();
@@ -76,7 +81,7 @@ private:
 
     void work();
     // Decodes a file into the renderer's format; null with the reason on failure.
-    static std::shared_ptr<const DecodedImage> decode(const std::string& path, std::string& error);
+    std::shared_ptr<const DecodedImage> decode(const std::string& path, std::string& error) const;
     // Under the lock: adds a decoded image and keeps within the bound.
     void insert(const std::string& image, std::shared_ptr<const DecodedImage> decoded, std::string error);
     void trim();
@@ -85,6 +90,7 @@ private:
     const Wanted* next_to_decode() const;
 
     const std::size_t bound_;
+    const Uint32 opaque_format_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::unordered_map<std::string, Entry> entries_;

@@ -35,6 +35,23 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 }  // namespace
 
+namespace {
+
+// The window's own format when the renderer makes textures in it, else ARGB8888.
+Uint32 opaque_texture_format(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    SDL_Window* window = SDL_RenderGetWindow(renderer);
+    const Uint32 own = window ? SDL_GetWindowPixelFormat(window) : SDL_PIXELFORMAT_UNKNOWN;
+    if (SDL_GetRendererInfo(renderer, &info) == 0 && SDL_BYTESPERPIXEL(own) == 4 && !SDL_ISPIXELFORMAT_ALPHA(own)) {
+        for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
+            if (info.texture_formats[i] == own) return own;
+        }
+    }
+    return SDL_PIXELFORMAT_ARGB8888;
+}
+
+}  // namespace
+
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, DrawingAssets assets, int width, int height,
                          Composition composition, std::size_t image_cache_bytes)
     : renderer_(renderer),
@@ -42,7 +59,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, DrawingAssets assets, int width
       width_(width),
       height_(height),
       composition_(composition),
-      cache_(image_cache_bytes) {
+      cache_(image_cache_bytes, opaque_texture_format(renderer)) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
@@ -94,7 +111,7 @@ SdlRenderer::Texture* SdlRenderer::image_texture(const std::string& image) {
     }
     std::string error;
     bool decoded_now = false;
-    const std::shared_ptr<const DecodedImage> decoded = cache_.get(image, path, error, decoded_now);
+    const std::shared_ptr<const DecodedImage> decoded = cache_.take(image, path, error, decoded_now);
     if (decoded_now) ++activity_.decoded_in_frame;
     SDL_Texture* t = decoded ? SDL_CreateTextureFromSurface(renderer_, decoded->surface) : nullptr;
     if (!t) {

@@ -3,9 +3,10 @@
 // blending), filled rectangles, left-aligned text in two fonts with '#' as
 // line break, a texture cache filled on first draw from decoded images kept
 // in a bounded memory cache (decoded ahead on a worker thread when asked),
-// release points that keep what the screen shows, composition of the frame
-// at the logical size scaled once to the window (or drawing straight at the
-// window's pixel size), and capture of a finished frame as a PNG file.
+// release points that keep what the screen shows, drawing straight at the
+// window's pixel size with the filter its scale calls for (or composing the
+// frame at the logical size, scaled once), and capture of a finished frame as
+// a PNG file.
 // Lacks: nothing the app draws.
 #pragma once
 
@@ -35,11 +36,14 @@ struct DrawingAssets {
 };
 
 // How a frame reaches a window whose size differs from the logical screen's.
+// Drawing straight at the window's pixel size measured faster on the opengl
+// renderer (Mesa's CPU renderer included) and as fast on the software one
+// (bench/compose_bench), and leaves room for drawing crisper on a dense display.
 enum class Composition {
-    // Drawn at the logical size into a texture, scaled to the window once per present.
-    canvas,
     // Every image scaled as it is drawn, straight into the window's pixels.
     window_pixels,
+    // Drawn at the logical size into a texture, scaled to the window once per present.
+    canvas,
 };
 
 class SdlRenderer : public Renderer {
@@ -51,7 +55,7 @@ public:
     static constexpr int small_size = 24;
 
     SdlRenderer(SDL_Renderer* renderer, DrawingAssets assets, int width, int height,
-                Composition composition = Composition::canvas,
+                Composition composition = Composition::window_pixels,
                 std::size_t image_cache_bytes = ImageCache::default_bound_mib << 20);
     ~SdlRenderer() override;
     SdlRenderer(const SdlRenderer&) = delete;

@@ -19,6 +19,12 @@ bool SdlWindow::open(const WindowOptions& o, std::string& error) {
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+#if defined(__LINUX__)
+    // The software renderer's window surface goes straight to the window
+    // system (X11 shared memory); SDL would otherwise show it through an
+    // OpenGL texture, which a machine without a GPU draws a second time.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+#endif
     int width = o.width, height = o.height;
     SDL_Rect usable;
     if (o.fit_display && !fullscreen && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
