@@ -138,9 +138,9 @@ Plan drags_plan(int count) {
     return p;
 }
 
-// Each still screen settles for a second, then is left alone for three.
+// Each still screen settles for a second, then is left alone for four.
 Plan idle_plan() {
-    constexpr int settle = 60, still = 180;
+    constexpr int settle = 60, still = 240;
     Plan p;
     auto measure = [&](const std::string& what) {
         p.wait(settle);
@@ -309,8 +309,17 @@ void measure_marks(const std::map<long, Row>& rows, const Plan& plan, Measured& 
         if (mark.what == "menu" || mark.what == "list" || mark.what == "page at rest" || mark.what == "intro" ||
             mark.what == "English page" || mark.what == "favourites screen" || mark.what == "recitation playing" ||
             mark.what == "segment looping") {
-            const double wall = last->second.start - first->second.start;
-            m.cpu[mark.what].push_back(wall > 0 ? 100.0 * (last->second.cpu - first->second.cpu) / wall : 0);
+            // The processor time is read once a second: between the first and
+            // the last reading within the still time.
+            const Row* a = nullptr;
+            const Row* b = nullptr;
+            for (auto it = first; it != rows.end() && it->first <= mark.to; ++it) {
+                if (it->second.cpu < 0) continue;
+                if (!a) a = &it->second;
+                b = &it->second;
+            }
+            const double wall = a && b ? b->start - a->start : 0;
+            m.cpu[mark.what].push_back(wall > 0 ? 100.0 * (b->cpu - a->cpu) / wall : -1);
             continue;
         }
         auto before = rows.find(mark.from - 1);

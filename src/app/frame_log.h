@@ -25,8 +25,10 @@ struct FrameRecord {
     int uploaded = 0;
     // Run undrawn to catch up with the clock.
     bool caught_up = false;
-    // The process's processor time so far, all threads, in milliseconds.
-    double cpu_ms = 0;
+    // The process's processor time so far, all threads, in milliseconds;
+    // read once a second (every 60th frame), negative in the other lines, as
+    // reading it costs more than a still frame.
+    double cpu_ms = -1;
 };
 
 class FrameLog {

@@ -60,18 +60,20 @@ std::vector<std::string> images_ahead(const scene::Scene& scene, const core::App
     const int height = scene.height();
     if (scene.screen() == content::screen::reader) {
         if (const content::HadithRecord* shown = catalogue.find(state.hadith)) {
-            const bool english = english_shown(scene, *shown);
-            const std::vector<std::string>& parts = english ? shown->english_parts : shown->arabic_parts;
-            for (std::size_t i = 1; i < parts.size(); ++i) wanted.add(parts[i]);
             for (int n : {state.hadith + 1, state.hadith - 1}) {
                 if (const content::HadithRecord* neighbour = catalogue.find(n))
                     wanted.page_at_rest(neighbour->arabic_parts, height);
             }
+            wanted.unshown(scene);
+            const bool english = english_shown(scene, *shown);
+            const std::vector<std::string>& parts = english ? shown->english_parts : shown->arabic_parts;
+            for (std::size_t i = 1; i < parts.size(); ++i) wanted.add(parts[i]);
             wanted.page_at_rest(english ? shown->arabic_parts : shown->english_parts, height);
-        } else if (const content::HadithRecord* chosen = catalogue.find(state.btn_pressed)) {
-            wanted.page_at_rest(chosen->arabic_parts, height);
+        } else {
+            if (const content::HadithRecord* chosen = catalogue.find(state.btn_pressed))
+                wanted.page_at_rest(chosen->arabic_parts, height);
+            wanted.unshown(scene);
         }
-        wanted.unshown(scene);
     } else if (scene.screen() == content::screen::menu) {
         // A favourite under the finger opens on the reader.
         if (const content::HadithRecord* chosen = catalogue.find(state.btn_pressed))

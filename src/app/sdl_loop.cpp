@@ -123,7 +123,7 @@ void SdlLoop::write_log(double start, double end, bool drawn) {
     r.decoded_in_frame = a.decoded_in_frame;
     r.uploaded = a.uploaded;
     r.caught_up = !drawn;
-    r.cpu_ms = process_cpu_ms();
+    if (r.frame % scene::Scene::frame_rate == 0) r.cpu_ms = process_cpu_ms();
     log_->write(r);
 }
 

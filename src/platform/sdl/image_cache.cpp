@@ -122,7 +122,7 @@ std::shared_ptr<const DecodedImage> ImageCache::take(const std::string& image, c
     }
     error = it->second.error;
     std::shared_ptr<const DecodedImage> decoded = it->second.image;
-    if (decoded && !wanted_names_.count(image)) {
+    if (decoded) {
         bytes_ -= decoded->bytes();
         entries_.erase(it);
     }

@@ -35,8 +35,9 @@ struct DecodedImage {
 
 class ImageCache {
 public:
-    // The bound on the decoded images held, in MiB.
-    static constexpr std::size_t default_bound_mib = 24;
+    // The bound on the decoded images held, in MiB: the next hadith's page
+    // and the previous one's (3 MiB each) and the reader's list and controls.
+    static constexpr std::size_t default_bound_mib = 8;
 
     struct Wanted {
         std::string image;
@@ -59,8 +60,8 @@ public:
     // The decoded image, to make its texture from; when it is not ready it
     // is decoded now (or waited for, if the worker has it in hand). Null when
     // the file cannot be read as an image, with SDL's reason in `error`.
-    // `decoded_now` tells whether this call decoded or waited. An image not
-    // wanted ahead leaves the cache: its texture holds it from now on.
+    // `decoded_now` tells whether this call decoded or waited. The image
+    // leaves the cache: its texture holds it from now on.
     std::shared_ptr<const DecodedImage> take(const std::string& image, const std::string& path, std::string& error,
                                              bool& decoded_now);
 

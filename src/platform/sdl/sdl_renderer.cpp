@@ -269,8 +269,9 @@ void SdlRenderer::release_texture(const std::string& image) {
 
 void SdlRenderer::decode_ahead(const std::vector<std::string>& images) {
     std::vector<ImageCache::Wanted> wanted;
+    // What has a texture already needs no decoding.
     for (const std::string& image : images) {
-        if (failed_.count(image)) continue;
+        if (failed_.count(image) || images_.count(image)) continue;
         std::string path = assets_.image_path(image);
         if (!path.empty()) wanted.push_back({image, std::move(path)});
     }

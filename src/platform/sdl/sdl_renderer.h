@@ -73,8 +73,8 @@ public:
     // Drops every texture: after a lost graphics device none is usable.
     void release_all_textures();
 
-    // The images the next touch may need, most wanted first: decoded ahead on
-    // the worker, uploaded when first drawn.
+    // The images the next touch may need, most wanted first: those without a
+    // texture are decoded ahead on the worker, and uploaded when first drawn.
     void decode_ahead(const std::vector<std::string>& images);
 
     // Runs `draw` (which draws one whole frame) and writes that frame of the
