@@ -6,6 +6,7 @@
 # make fuzz  — builds the libFuzzer targets with clang in $(FUZZ_BUILD) and runs each
 #              for FUZZ_SECONDS over its corpus in fuzz/corpus/<target>/
 # make bench — installs what is missing, builds the benchmarks (Release, build-bench/), prints every figure
+#              (BENCH_BEFORE=BIN also measures an older build in the real-window section)
 BUILD ?= build
 BENCH_BUILD ?= build-bench
 JOBS ?= $(shell nproc)
@@ -88,10 +89,11 @@ fuzz: deps
 	    $(FUZZ_BUILD)/corpus/$$name $$seeds; \
 	done
 
+bench: PACKAGES += xvfb
 bench: deps
 	@cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DHADITH_BENCH=ON > /dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
-	@BENCH_BUILD=$(BENCH_BUILD) sh bench/run.sh
+	@BENCH_BUILD=$(BENCH_BUILD) BENCH_BEFORE=$(BENCH_BEFORE) sh bench/run.sh
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)

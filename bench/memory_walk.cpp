@@ -259,7 +259,7 @@ class Walk {
 public:
     Walk(app::App& app, CountingRenderer& renderer, platform::sdl::SdlRenderer& sdl, CountingSound& sound)
         : app_(app), renderer_(renderer), sdl_(sdl), sound_(sound) {
-        renderer_.on_drawn = [this] { sample(); };
+        renderer_.on_drawn = [this] { sample(false); };
     }
     ~Walk() { renderer_.on_drawn = nullptr; }
 
@@ -268,7 +268,7 @@ public:
     void frame() {
         ++peaks_.frames;
         app_.frame(true);
-        sample();
+        sample(true);
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) frame();
@@ -299,7 +299,10 @@ public:
     void set_stage(std::string stage) { stage_ = std::move(stage); }
 
 private:
-    void sample() {
+    // `frame_done`: the frame's release points have run. A text line that a
+    // frame stopped drawing is dropped by the release at its end, so it counts
+    // as held beyond the screen only once the frame is done.
+    void sample(bool frame_done) {
         // What the screen may hold: the images of every element on it, active
         // or not, shown or hidden (current and incoming page parts, overlay,
         // the screen's controls), and the text it drew. An element that has
@@ -341,7 +344,9 @@ private:
             }
         }
         double text_excess = 0;
-        for (auto& t : renderer_.undrawn_texts(text_excess)) extra.push_back(std::move(t));
+        if (frame_done) {
+            for (auto& t : renderer_.undrawn_texts(text_excess)) extra.push_back(std::move(t));
+        }
         excess += text_excess;
         if (excess > peaks_.excess) {
             peaks_.excess = excess;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "bar/bar.h"
 
 namespace app {
 
@@ -40,6 +41,18 @@ public:
             if (!e->active() || !e->visible) add(e->image());
         }
     }
+    // Every control of the reader's bar, whatever its configuration or face:
+    // the loop pair is made only when a hadith opens, the other faces of the
+    // favourite and translation controls come by changing form.
+    void bar_controls() {
+        for (const bar::PlayerControl& p : bar::player_controls) {
+            add(std::string(p.control));
+            add(std::string(p.placeholder));
+        }
+        for (std::string_view k : {bar::kind::btn_loop, bar::kind::btn_loop_faded}) add(std::string(k));
+        for (std::string_view k : bar::kind::favourite_forms) add(std::string(k));
+        for (std::string_view k : bar::kind::translation_forms) add(std::string(k));
+    }
     void layout(std::string_view screen) {
         if (const scene::Layout* l = pack_.layout(std::string(screen))) {
             for (const scene::LayoutEntry& e : l->entries) add(e.kind);
@@ -60,11 +73,12 @@ std::vector<std::string> images_ahead(const scene::Scene& scene, const core::App
     const int height = scene.height();
     if (scene.screen() == content::screen::reader) {
         if (const content::HadithRecord* shown = catalogue.find(state.hadith)) {
-            for (int n : {state.hadith + 1, state.hadith - 1}) {
-                if (const content::HadithRecord* neighbour = catalogue.find(n))
-                    wanted.page_at_rest(neighbour->arabic_parts, height);
-            }
+            if (const content::HadithRecord* next = catalogue.find(state.hadith + 1))
+                wanted.page_at_rest(next->arabic_parts, height);
             wanted.unshown(scene);
+            wanted.bar_controls();
+            if (const content::HadithRecord* previous = catalogue.find(state.hadith - 1))
+                wanted.page_at_rest(previous->arabic_parts, height);
             const bool english = english_shown(scene, *shown);
             const std::vector<std::string>& parts = english ? shown->english_parts : shown->arabic_parts;
             for (std::size_t i = 1; i < parts.size(); ++i) wanted.add(parts[i]);
@@ -73,13 +87,15 @@ std::vector<std::string> images_ahead(const scene::Scene& scene, const core::App
             if (const content::HadithRecord* chosen = catalogue.find(state.btn_pressed))
                 wanted.page_at_rest(chosen->arabic_parts, height);
             wanted.unshown(scene);
+            wanted.bar_controls();
         }
     } else if (scene.screen() == content::screen::menu) {
         // A favourite under the finger opens on the reader.
         if (const content::HadithRecord* chosen = catalogue.find(state.btn_pressed))
             wanted.page_at_rest(chosen->arabic_parts, height);
-        wanted.layout(content::screen::reader);
         wanted.list_buttons();
+        wanted.layout(content::screen::reader);
+        wanted.bar_controls();
     } else {
         // The intro and contact screens go back to the menu.
         wanted.layout(content::screen::menu);

@@ -23,16 +23,19 @@ long place(const std::vector<std::string>& images, const std::string& image) {
     return it == images.end() ? -1 : it - images.begin();
 }
 
-TEST(ImagesAhead, OnAShownHadithTheNeighboursComeFirstThenTheListThenTheOtherLanguage) {
+TEST(ImagesAhead, OnAShownHadithTheNextComesFirstThenTheListThenThePreviousThenTheOtherLanguage) {
     AppHarness h("[settings]\ntool_tip=0\n");
     h.open_from_list(3);
     const std::vector<std::string> a = ahead(h);
-    // The next hadith, the previous one (a page in parts with what shows of it at rest).
     EXPECT_EQ(place(a, "hadith04_ar"), 0);
-    EXPECT_GT(place(a, "hadith02_pg1_ar"), 0);
-    EXPECT_GT(place(a, content::list_button(1)), place(a, "hadith02_pg1_ar"));
+    EXPECT_GT(place(a, content::list_button(1)), 0);
     EXPECT_GT(place(a, content::list_button(42)), 0);
-    EXPECT_GT(place(a, "hadith03_en"), place(a, content::list_button(42)));
+    // The loop pair, made only when a hadith opens; the other face of a control.
+    EXPECT_GT(place(a, "btn_loop_faded"), 0);
+    EXPECT_GT(place(a, "btn_favourite_1"), 0);
+    // The previous hadith: a page in parts, with what shows of it at rest.
+    EXPECT_GT(place(a, "hadith02_pg1_ar"), place(a, content::list_button(42)));
+    EXPECT_GT(place(a, "hadith03_en"), place(a, "hadith02_pg1_ar"));
     // What shows already needs no decoding.
     EXPECT_EQ(place(a, "hadith03_ar"), -1);
     EXPECT_EQ(place(a, "base"), -1);

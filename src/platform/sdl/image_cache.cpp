@@ -55,7 +55,7 @@ std::shared_ptr<const DecodedImage> ImageCache::decode(const std::string& path, 
         if (!(s = converted(s, SDL_PIXELFORMAT_ARGB8888, error))) return nullptr;
         opaque = all_opaque(s);
     }
-    const Uint32 format = opaque ? opaque_format_ : SDL_PIXELFORMAT_ARGB8888;
+    const Uint32 format = opaque ? opaque_format_ : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
     if (s->format->format != format && !(s = converted(s, format, error))) return nullptr;
     SDL_SetColorKey(s, SDL_FALSE, 0);
     SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);

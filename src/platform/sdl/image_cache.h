@@ -35,8 +35,9 @@ struct DecodedImage {
 
 class ImageCache {
 public:
-    // The bound on the decoded images held, in MiB: the next hadith's page
-    // and the previous one's (3 MiB each) and the reader's list and controls.
+    // The bound on the decoded images held, in MiB: about the next hadith's
+    // page, the reader's list and controls and the previous hadith's page
+    // (a page is 3 MiB, the list 2 MiB).
     static constexpr std::size_t default_bound_mib = 8;
 
     struct Wanted {

@@ -41,7 +41,7 @@ namespace {
 Uint32 opaque_texture_format(SDL_Renderer* renderer) {
     SDL_RendererInfo info{};
     SDL_Window* window = SDL_RenderGetWindow(renderer);
-    const Uint32 own = window ? SDL_GetWindowPixelFormat(window) : SDL_PIXELFORMAT_UNKNOWN;
+    const Uint32 own = window ? SDL_GetWindowPixelFormat(window) : static_cast<Uint32>(SDL_PIXELFORMAT_UNKNOWN);
     if (SDL_GetRendererInfo(renderer, &info) == 0 && SDL_BYTESPERPIXEL(own) == 4 && !SDL_ISPIXELFORMAT_ALPHA(own)) {
         for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
             if (info.texture_formats[i] == own) return own;
