@@ -34,8 +34,8 @@ BareSdl::BareSdl(BareSdlOptions options) : options_(std::move(options)) {
         h = std::max(1, static_cast<int>(h * scale));
     }
     // As the app does on Linux: a software renderer's window surface goes
-    // straight to the window system.
-    if (options_.like_the_app) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // straight to the window system, not through an OpenGL texture.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     window_ = SDL_CreateWindow("baseline", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h,
                                options_.like_the_app ? SDL_WINDOW_RESIZABLE : 0);
     if (!window_) return;

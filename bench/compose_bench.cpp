@@ -28,6 +28,7 @@
 #include "platform/sdl/sdl_renderer.h"
 #include "platform/sdl/sdl_window.h"
 #include "scenarios.h"
+#include "sdl_libraries.h"
 #include "support/app_harness.h"
 
 namespace {
@@ -78,12 +79,11 @@ int main(int argc, char** argv) {
         std::printf("Composition: no generated content pack (give --content DIR); not measured\n");
         return 0;
     }
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::printf("Composition: no display (%s); not measured\n", SDL_GetError());
+    const bench::SdlLibraries sdl(false);
+    if (!sdl.started()) {
+        std::printf("Composition: no display (%s); not measured\n", sdl.error().c_str());
         return 0;
     }
-    IMG_Init(IMG_INIT_PNG);
-    TTF_Init();
     int status = 0;
     {
         content::ContentPack pack(content_dir);
@@ -126,8 +126,5 @@ int main(int argc, char** argv) {
             }
         }
     }
-    TTF_Quit();
-    IMG_Quit();
-    SDL_Quit();
     return status;
 }

@@ -32,6 +32,7 @@
 #include "platform/sdl/sdl_renderer.h"
 #include "platform/sdl/sdl_window.h"
 #include "scenarios.h"
+#include "sdl_libraries.h"
 #include "support/app_harness.h"
 
 namespace {
@@ -274,12 +275,11 @@ int main(int argc, char** argv) {
     // The software renderer on the offscreen driver, as in scripted runs.
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "draw_bench: SDL_Init: %s\n", SDL_GetError());
+    const bench::SdlLibraries sdl(false);
+    if (!sdl.started()) {
+        std::fprintf(stderr, "draw_bench: SDL_Init: %s\n", sdl.error().c_str());
         return 1;
     }
-    IMG_Init(IMG_INIT_PNG);
-    TTF_Init();
     content::ContentPack pack(content_dir);
 
     std::printf("Drawing a frame, SDL software renderer, offscreen (median of %d alternating rounds of one cycle):\n",
@@ -305,8 +305,5 @@ int main(int argc, char** argv) {
         }
         bench::print_figure("draw " + sc.name + " ratio", bench::format("%.2f", r.ratio), "<= 1.2", r.ratio <= 1.2);
     }
-    TTF_Quit();
-    IMG_Quit();
-    SDL_Quit();
     return 0;
 }

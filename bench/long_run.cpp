@@ -6,10 +6,6 @@
 // with what the screen holds, so the growth is the highest RSS of the second
 // half of the run over the highest of the first half, and likewise the files.
 // Usage: long_run --content DIR [--drawn N] [--seed S]
-#include <SDL.h>
-#include <SDL_image.h>
-#include <SDL_mixer.h>
-#include <SDL_ttf.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,6 +29,7 @@
 #include "platform/sdl/sdl_sound.h"
 #include "platform/sdl/sdl_system.h"
 #include "platform/sdl/sdl_window.h"
+#include "sdl_libraries.h"
 #include "support/app_harness.h"
 
 namespace {
@@ -69,15 +66,12 @@ int main(int argc, char** argv) {
         std::printf("Long run: no generated content pack (give --content DIR); not measured\n");
         return 0;
     }
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0) {
-        std::printf("Long run: no display (%s); not measured\n", SDL_GetError());
+    const bench::SdlLibraries sdl(true);
+    if (!sdl.started()) {
+        std::printf("Long run: no display (%s); not measured\n", sdl.error().c_str());
         return 0;
     }
-    IMG_Init(IMG_INIT_PNG);
-    TTF_Init();
-    Mix_Init(MIX_INIT_OGG);
-    const bool audible = Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 2048) == 0;
-    int status = 0;
+    const bool audible = sdl.audible();
     {
         content::ContentPack pack(content);
         platform::sdl::WindowOptions wo(content::screen_width, content::screen_height);
@@ -161,10 +155,5 @@ int main(int argc, char** argv) {
                                 " (%.0f at the end)", static_cast<double>(samples.back().files)),
                             "constant", files_second <= files_first);
     }
-    if (audible) Mix_CloseAudio();
-    Mix_Quit();
-    TTF_Quit();
-    IMG_Quit();
-    SDL_Quit();
-    return status;
+    return 0;
 }

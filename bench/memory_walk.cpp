@@ -34,6 +34,7 @@
 #include "platform/sdl/sdl_system.h"
 #include "platform/sdl/sdl_window.h"
 #include "scenarios.h"
+#include "sdl_libraries.h"
 #include "support/app_harness.h"
 
 namespace {
@@ -438,14 +439,12 @@ int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "memory_walk: SDL_Init: %s\n", SDL_GetError());
+    const bench::SdlLibraries sdl(true);
+    if (!sdl.started()) {
+        std::fprintf(stderr, "memory_walk: SDL_Init: %s\n", sdl.error().c_str());
         return 1;
     }
-    IMG_Init(IMG_INIT_PNG);
-    TTF_Init();
-    Mix_Init(MIX_INIT_OGG);
-    const bool audible = Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 2048) == 0;
+    const bool audible = sdl.audible();
     int status = 0;
     {
         content::ContentPack pack(content_dir);
@@ -512,10 +511,5 @@ int main(int argc, char** argv) {
             std::printf("%s\n", p.excess_images.size() > 12 ? " ..." : "");
         }
     }
-    if (audible) Mix_CloseAudio();
-    Mix_Quit();
-    TTF_Quit();
-    IMG_Quit();
-    SDL_Quit();
     return status;
 }

@@ -467,7 +467,7 @@ void report(const std::string& renderer, const std::map<std::string, Measured>& 
             else
                 bench::print_info("gap between presents, " + what + "s", value);
             const double p99 = percentile(m->work.at(what), 99);
-            std::string wv = bench::format("p99 %.1f ms", p99);
+            std::string wv = bench::format("p99 %.1f ms (p50 %.1f)", p99, median(m->work.at(what)));
             if (old && old->work.count(what)) wv += bench::format(" (before %.1f ms)", percentile(old->work.at(what), 99));
             if (what == "swipe" && bare.ok && bare.slides.work.count("swipe"))
                 wv += bench::format(", bare %.1f ms", percentile(bare.slides.work.at("swipe"), 99));
@@ -480,7 +480,7 @@ void report(const std::string& renderer, const std::map<std::string, Measured>& 
             if (old && old->in_frame.count(what))
                 loads += bench::format(" (before %.1f decoded, ", mean(old->in_frame.at(what))) +
                          bench::format("%.1f uploaded)", mean(old->uploaded.at(what)));
-            bench::print_info("images loaded a " + what, loads);
+            bench::print_info("images loaded per " + what, loads);
         }
     }
     if (const Measured* m = find(after, "drags"); m && m->ok && m->drawn_work.count("drag")) {
@@ -507,8 +507,15 @@ void report(const std::string& renderer, const std::map<std::string, Measured>& 
         std::string value = bench::format("%.2fx (%.0f MiB / ", ratio, m->peak_rss_kb / 1024.0) +
                             bench::format("bare %.0f MiB)", bare.idle_rss_kb / 1024.0);
         if (old && old->ok)
-            value += bench::format(" (before %.2fx)", static_cast<double>(old->peak_rss_kb) / bare.idle_rss_kb);
-        bench::print_figure("peak RSS, walk of all 42 / bare SDL window", value, "<= 1.35x", ratio <= 1.35);
+            value += bench::format(" (before %.2fx, ", static_cast<double>(old->peak_rss_kb) / bare.idle_rss_kb) +
+                     bench::format("%.0f MiB)", old->peak_rss_kb / 1024.0);
+        // The target is the opengl renderer's, whose bare window holds Mesa's
+        // CPU renderer; a bare software window holds next to nothing, so
+        // there the ratio measures the app's own memory against almost none.
+        if (renderer == "opengl")
+            bench::print_figure("peak RSS, walk of all 42 / bare SDL window", value, "<= 1.35x", ratio <= 1.35);
+        else
+            bench::print_info("peak RSS, walk of all 42 / bare SDL window", value);
     }
 }
 

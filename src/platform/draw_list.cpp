@@ -5,35 +5,15 @@
 namespace platform {
 
 void DrawList::draw_image(const std::string& image, double x, double y, double opacity) {
-    DrawCall c;
-    c.type = DrawCall::Type::image;
-    c.name = image;
-    c.x = x;
-    c.y = y;
-    c.opacity = opacity;
-    calls_.push_back(std::move(c));
+    calls_.push_back({DrawCall::Type::image, image, x, y, 0, 0, opacity, {}, Font::heading});
 }
 
 void DrawList::fill_rect(double x, double y, double w, double h, Color color) {
-    DrawCall c;
-    c.type = DrawCall::Type::rect;
-    c.x = x;
-    c.y = y;
-    c.w = w;
-    c.h = h;
-    c.color = color;
-    calls_.push_back(std::move(c));
+    calls_.push_back({DrawCall::Type::rect, {}, x, y, w, h, 1, color, Font::heading});
 }
 
 void DrawList::draw_text(Font font, const std::string& text, double x, double y, Color color) {
-    DrawCall c;
-    c.type = DrawCall::Type::text;
-    c.name = text;
-    c.x = x;
-    c.y = y;
-    c.color = color;
-    c.font = font;
-    calls_.push_back(std::move(c));
+    calls_.push_back({DrawCall::Type::text, text, x, y, 0, 0, 1, color, font});
 }
 
 void DrawList::replay(Renderer& renderer) const {
