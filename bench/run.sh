@@ -94,10 +94,13 @@ if [ -n "${DISPLAY:-}" ]; then
     # The two renderers' long runs side by side, each in its own process.
     drawn=${LONG_RUN_DRAWN:-100000}
     logs=$(mktemp -d)
+    pids=""
     for renderer in opengl software; do
         run_on $renderer long_run --content "$content" --drawn "$drawn" >"$logs/$renderer" 2>&1 &
+        pids="$pids $!"
     done
-    wait
+    # shellcheck disable=SC2086
+    wait $pids
     cat "$logs/opengl" "$logs/software"
     rm -rf "$logs"
 fi

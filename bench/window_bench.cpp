@@ -467,7 +467,9 @@ void report(const std::string& renderer, const std::map<std::string, Measured>& 
             else
                 bench::print_info("gap between presents, " + what + "s", value);
             const double p99 = percentile(m->work.at(what), 99);
-            std::string wv = bench::format("p99 %.1f ms (p50 %.1f)", p99, median(m->work.at(what)));
+            // The median of the frames drawn; most frames of a try are still.
+            const double p50 = m->drawn_work.count(what) ? median(m->drawn_work.at(what)) : 0;
+            std::string wv = bench::format("p99 %.1f ms (drawn p50 %.1f)", p99, p50);
             if (old && old->work.count(what)) wv += bench::format(" (before %.1f ms)", percentile(old->work.at(what), 99));
             if (what == "swipe" && bare.ok && bare.slides.work.count("swipe"))
                 wv += bench::format(", bare %.1f ms", percentile(bare.slides.work.at("swipe"), 99));

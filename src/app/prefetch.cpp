@@ -73,10 +73,13 @@ std::vector<std::string> images_ahead(const scene::Scene& scene, const core::App
     const int height = scene.height();
     if (scene.screen() == content::screen::reader) {
         if (const content::HadithRecord* shown = catalogue.find(state.hadith)) {
-            if (const content::HadithRecord* next = catalogue.find(state.hadith + 1))
-                wanted.page_at_rest(next->arabic_parts, height);
+            // What a swipe on shows first is the next page's first part; its
+            // other parts come to rest beneath the bar.
+            const content::HadithRecord* next = catalogue.find(state.hadith + 1);
+            if (next) wanted.add(next->arabic_parts.front());
             wanted.unshown(scene);
             wanted.bar_controls();
+            if (next) wanted.page_at_rest(next->arabic_parts, height);
             if (const content::HadithRecord* previous = catalogue.find(state.hadith - 1))
                 wanted.page_at_rest(previous->arabic_parts, height);
             const bool english = english_shown(scene, *shown);

@@ -14,15 +14,15 @@
 namespace app {
 
 // Most wanted first, as the next touch is likely to need them. On a shown
-// hadith: the parts of the next hadith that show when it comes to rest (a
-// swipe on), the screen's elements that do not show now (the list under the
-// hadith, for a return), the bar's controls in every configuration and face,
-// the previous hadith's parts (a swipe back), the lower parts of the page (a
-// drag), the page in the other language (the translation control). On the
-// list: the page under the finger, which its release opens, then the controls
-// a shown hadith brings. On the menu: the page of a favourite under the
-// finger, the reader's list and controls; on the intro and contact screens,
-// the menu.
+// hadith: the next hadith's first part (a swipe on), the screen's elements
+// that do not show now (the list under the hadith, for a return), the bar's
+// controls in every configuration and face, the rest of the next hadith that
+// shows at rest, the previous hadith's (a swipe back), the lower parts of the
+// page (a drag), the page in the other language (the translation control).
+// On the list: the page under the finger, which its release opens, then the
+// controls a shown hadith brings. On the menu: the page of a favourite under
+// the finger, the reader's list and controls; on the intro and contact
+// screens, the menu.
 std::vector<std::string> images_ahead(const scene::Scene& scene, const core::AppState& state,
                                       const content::Catalogue& catalogue, const content::ContentPack& pack);
 

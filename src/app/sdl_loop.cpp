@@ -102,7 +102,9 @@ void SdlLoop::run_step() {
     app_.frame(drawn);
     hand_over_images_ahead();
     const double end = now_ms();
-    if (log_) write_log(start, end, drawn);
+    const platform::sdl::SdlRenderer::Activity a = renderer_.take_activity();
+    presented_ = a.presented;
+    if (log_) write_log(a, start, end, drawn);
 }
 
 // Handed over when the answer changes: another hadith shown, another screen.
@@ -111,8 +113,7 @@ void SdlLoop::hand_over_images_ahead() {
         renderer_.decode_ahead(images_ahead_.images());
 }
 
-void SdlLoop::write_log(double start, double end, bool drawn) {
-    const platform::sdl::SdlRenderer::Activity a = renderer_.take_activity();
+void SdlLoop::write_log(const platform::sdl::SdlRenderer::Activity& a, double start, double end, bool drawn) {
     FrameRecord r;
     r.frame = app_.scene().frame_count();
     r.start_ms = start - origin_ms_;

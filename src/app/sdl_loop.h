@@ -32,13 +32,15 @@ public:
     // Runs the step: steps that fell behind the clock run undrawn, the last
     // of them drawn.
     void run_step();
+    // Whether the last step presented a frame.
+    bool presented() const { return presented_; }
 
 private:
     // Handles one event of the window; false when it asks to close.
     bool take_event(const SDL_Event& e, bool take_input);
     bool read_events(bool take_input);
     void hand_over_images_ahead();
-    void write_log(double start, double end, bool drawn);
+    void write_log(const platform::sdl::SdlRenderer::Activity& a, double start, double end, bool drawn);
 
     App& app_;
     const content::ContentPack& pack_;
@@ -50,6 +52,7 @@ private:
     FrameClock clock_;
     // Steps due now and not yet run.
     int owed_ = 0;
+    bool presented_ = false;
     std::vector<platform::InputEvent> events_;
     ImagesAhead images_ahead_;
 };

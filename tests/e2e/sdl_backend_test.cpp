@@ -216,10 +216,14 @@ TEST_F(SdlBackend, TheImageCacheDecodesAheadWithinItsBound) {
     using platform::sdl::ImageCache;
     const std::size_t one = 100 * 50 * 4;
     ImageCache cache(2 * one);
-    cache.want({{"red", dir_->file("red.png")}, {"green", dir_->file("green.png")}, {"glass", dir_->file("glass.png")}});
+    cache.want({{"red", dir_->file("red.png"), one},
+                {"blue", dir_->file("blue.png"), 720 * 1280 * 4},
+                {"green", dir_->file("green.png"), one},
+                {"glass", dir_->file("glass.png"), one}});
     // Waits for the worker, as long as a loaded machine may make it take.
     for (int i = 0; i < 500 && !(cache.holds("red") && cache.holds("green")); ++i) SDL_Delay(10);
     ASSERT_TRUE(cache.holds("red") && cache.holds("green"));
+    EXPECT_FALSE(cache.holds("blue")) << "does not fit: passed over for the smaller ones after it";
     EXPECT_FALSE(cache.holds("glass")) << "beyond the bound";
     EXPECT_EQ(cache.take_decoded_ahead(), 2);
     EXPECT_EQ(cache.bytes(), 2 * one);

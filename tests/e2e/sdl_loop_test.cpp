@@ -49,7 +49,7 @@ TEST(SdlLoop, AStillScreenIsPresentedAgainOnlyWhenTheWindowAsksForIt) {
         auto step = [&] {
             EXPECT_TRUE(loop.wait_for_step(true));
             loop.run_step();
-            return renderer.take_activity().presented;
+            return loop.presented();
         };
         ASSERT_TRUE(step()) << "the first frame";
         for (int i = 0; i < 3; ++i) EXPECT_FALSE(step()) << "the menu at rest";

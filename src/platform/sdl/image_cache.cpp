@@ -74,11 +74,13 @@ void ImageCache::want(std::vector<Wanted> images) {
 }
 
 const ImageCache::Wanted* ImageCache::next_to_decode() const {
-    std::size_t held = 0;
+    std::size_t room = bound_;
     for (const Wanted& w : wanted_) {
         auto it = entries_.find(w.image);
-        if (it == entries_.end()) return held < bound_ ? &w : nullptr;
-        if (it->second.image) held += it->second.image->bytes();
+        const std::size_t bytes = it == entries_.end() ? w.bytes : it->second.image ? it->second.image->bytes() : 0;
+        if (bytes > room) continue;
+        room -= bytes;
+        if (it == entries_.end()) return &w;
     }
     return nullptr;
 }

@@ -35,14 +35,16 @@ struct DecodedImage {
 
 class ImageCache {
 public:
-    // The bound on the decoded images held, in MiB: about the next hadith's
-    // page, the reader's list and controls and the previous hadith's page
-    // (a page is 3 MiB, the list 2 MiB).
-    static constexpr std::size_t default_bound_mib = 8;
+    // The bound on the decoded images held, in MiB: the next hadith's first
+    // part (3 MiB), the reader's list (2 MiB) and the bar's controls (1 MiB).
+    // Each MiB more is a MiB more of peak RSS (bench/README.md).
+    static constexpr std::size_t default_bound_mib = 6;
 
     struct Wanted {
         std::string image;
         std::string path;
+        // What it will hold decoded (4 bytes a pixel of the file's size).
+        std::size_t bytes = 0;
     };
 
     // `opaque_format` is the format images without transparency are kept in:
@@ -54,8 +56,9 @@ public:
     ImageCache& operator=(const ImageCache&) = delete;
 
     // The images the next touch may need, most wanted first: the worker
-    // decodes them in that order and they stay while wanted (as far as the
-    // bound allows). Replaces the images wanted before.
+    // decodes them in that order, each that still fits within the bound
+    // beside those before it, and they stay while wanted. Replaces the images
+    // wanted before.
     void want(std::vector<Wanted> images);
 
     // The decoded image, to make its texture from; when it is not ready it
@@ -87,8 +90,8 @@ private:
     // Under the lock: adds a decoded image and keeps within the bound.
     void insert(const std::string& image, std::shared_ptr<const DecodedImage> decoded, std::string error);
     void trim();
-    // Under the lock: the first wanted image not held yet, while the wanted
-    // ones held leave room; null when there is none.
+    // Under the lock: the first wanted image not held yet that fits within the
+    // bound beside the wanted ones before it; null when there is none.
     const Wanted* next_to_decode() const;
 
     const std::size_t bound_;

@@ -273,7 +273,10 @@ void SdlRenderer::decode_ahead(const std::vector<std::string>& images) {
     for (const std::string& image : images) {
         if (failed_.count(image) || images_.count(image)) continue;
         std::string path = assets_.image_path(image);
-        if (!path.empty()) wanted.push_back({image, std::move(path)});
+        if (path.empty()) continue;
+        const std::optional<Size> size = assets_.image_size ? assets_.image_size(image) : std::nullopt;
+        const std::size_t bytes = size ? 4 * static_cast<std::size_t>(size->w) * static_cast<std::size_t>(size->h) : 0;
+        wanted.push_back({image, std::move(path), bytes});
     }
     cache_.want(std::move(wanted));
 }
