@@ -6,6 +6,7 @@
 # make fuzz  — builds the libFuzzer targets with clang in $(FUZZ_BUILD) and runs each
 #              for FUZZ_SECONDS over its corpus in fuzz/corpus/<target>/
 # make bench — installs what is missing, builds the benchmarks (Release, build-bench/), prints every figure
+#              (BENCH_BEFORE=BIN also measures an older build in the real-window section)
 # make install PREFIX=/usr/local [DESTDIR=...] — builds and installs the app, its tools, demo pack and desktop files
 # make package — builds the Debian package into $(BUILD)/package/
 # make check-install — as root: installs into a temporary DESTDIR, validates the desktop files, builds the
@@ -88,10 +89,11 @@ fuzz: deps
 	    $(FUZZ_BUILD)/corpus/$$name $$seeds; \
 	done
 
+bench: PACKAGES += xvfb
 bench: deps
 	@cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DHADITH_BENCH=ON > /dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
-	@BENCH_BUILD=$(BENCH_BUILD) sh bench/run.sh
+	@BENCH_BUILD=$(BENCH_BUILD) BENCH_BEFORE=$(BENCH_BEFORE) sh bench/run.sh
 
 PREFIX ?= /usr/local
 install: build

@@ -7,29 +7,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "bare_sdl.h"
-
-namespace {
-
-// "kind x y" per line; lines that do not parse are skipped.
-bench::DrawList menu_images(const std::string& content_dir) {
-    bench::DrawList list;
-    std::ifstream in(content_dir + "/layouts/menu.layout");
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        bench::DrawOp op;
-        if (!(fields >> op.name >> op.x >> op.y)) continue;
-        list.push_back(op);
-    }
-    return list;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     std::string content;
@@ -52,7 +32,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "no renderer: %s\n", SDL_GetError());
             status = 1;
         } else {
-            bare.draw_frame(menu_images(content));
+            bare.draw_frame(bench::layout_images(content, "menu"));
             std::printf("first frame presented\n");
         }
     }

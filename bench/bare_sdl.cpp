@@ -3,17 +3,46 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
 namespace bench {
 
+DrawList layout_images(const std::string& content_dir, const std::string& screen) {
+    DrawList list;
+    std::ifstream in(content_dir + "/layouts/" + screen + ".layout");
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        DrawOp op;
+        if (!(fields >> op.name >> op.x >> op.y)) continue;
+        list.push_back(op);
+    }
+    return list;
+}
+
 BareSdl::BareSdl(BareSdlOptions options) : options_(std::move(options)) {
-    window_ = SDL_CreateWindow("baseline", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, options_.width,
-                               options_.height, 0);
+    int w = options_.width, h = options_.height;
+    SDL_Rect usable;
+    if (options_.like_the_app && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        // The app's default window: shrunk, keeping its shape, to 90% of the display.
+        const double scale = std::min({1.0, usable.w * 0.9 / w, usable.h * 0.9 / h});
+        w = std::max(1, static_cast<int>(w * scale));
+        h = std::max(1, static_cast<int>(h * scale));
+    }
+    // As the app does on Linux: a software renderer's window surface goes
+    // straight to the window system, not through an OpenGL texture.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    window_ = SDL_CreateWindow("baseline", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h,
+                               options_.like_the_app ? SDL_WINDOW_RESIZABLE : 0);
     if (!window_) return;
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    renderer_ = options_.like_the_app ? SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC)
+                                      : SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) return;
+    if (options_.like_the_app) SDL_RenderSetLogicalSize(renderer_, options_.width, options_.height);
     if (TTF_WasInit() || TTF_Init() == 0) {
         heading_ = TTF_OpenFont((options_.content_dir + "/fonts/heading.ttf").c_str(), options_.heading_pt);
         small_ = TTF_OpenFont((options_.content_dir + "/fonts/small.ttf").c_str(), options_.small_pt);
@@ -106,6 +135,39 @@ void BareSdl::release_all() {
     texts_.clear();
 }
 
+void BareSdl::release_unshown(const DrawList& still_shown) {
+    std::set<std::string> images;
+    std::set<std::tuple<bool, std::string, int>> lines;
+    for (const DrawOp& op : still_shown) {
+        if (op.type == DrawOp::Type::image) images.insert(op.name);
+        if (op.type != DrawOp::Type::text) continue;
+        const int colour = (op.r << 16) | (op.g << 8) | op.b;
+        std::size_t start = 0;
+        while (start <= op.name.size()) {
+            std::size_t end = op.name.find('#', start);
+            if (end == std::string::npos) end = op.name.size();
+            lines.insert(std::make_tuple(op.small_font, op.name.substr(start, end - start), colour));
+            start = end + 1;
+        }
+    }
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second && !images.count(it->first)) {
+            SDL_DestroyTexture(it->second);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (!lines.count(it->first)) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = texts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void BareSdl::do_op(const DrawOp& op) {
     switch (op.type) {
     case DrawOp::Type::image: {
@@ -134,11 +196,17 @@ void BareSdl::do_op(const DrawOp& op) {
     case DrawOp::Type::release_all:
         release_all();
         break;
+    case DrawOp::Type::release_unshown:
+        release_unshown(op.still_shown);
+        break;
     }
 }
 
 namespace {
-bool is_drop(const DrawOp& op) { return op.type == DrawOp::Type::release || op.type == DrawOp::Type::release_all; }
+bool is_drop(const DrawOp& op) {
+    return op.type == DrawOp::Type::release || op.type == DrawOp::Type::release_all ||
+           op.type == DrawOp::Type::release_unshown;
+}
 }  // namespace
 
 void BareSdl::draw_frame(const DrawList& list) {

@@ -18,19 +18,25 @@ typedef struct _TTF_Font TTF_Font;
 namespace bench {
 
 // One operation of a frame, in the order it is done: a drawing, or the drop
-// of one image's texture (`release`) or of every texture, text lines too
-// (`release_all`).
+// of one image's texture (`release`), of every texture, text lines too
+// (`release_all`), or of every texture that the picture `still_shown` does
+// not draw (`release_unshown`).
 struct DrawOp {
-    enum class Type { image, rect, text, release, release_all };
+    enum class Type { image, rect, text, release, release_all, release_unshown };
     Type type = Type::image;
     std::string name;  // image name, or the text ('#' = line break)
     double x = 0, y = 0, w = 0, h = 0;
     double opacity = 1;
     unsigned char r = 0, g = 0, b = 0;
     bool small_font = false;
+    std::vector<DrawOp> still_shown;
 };
 
 using DrawList = std::vector<DrawOp>;
+
+// The images a screen's layout file places ("kind x y" per line, in order);
+// lines that do not read are skipped.
+DrawList layout_images(const std::string& content_dir, const std::string& screen);
 
 struct BareSdlOptions {
     std::string content_dir;  // images/<name>.png, fonts/heading.ttf, fonts/small.ttf
@@ -40,6 +46,10 @@ struct BareSdlOptions {
     int small_pt = 28;
     // The colour the screen is cleared to, as the app clears it.
     unsigned char clear_r = 24, clear_g = 24, clear_b = 32;
+    // A window of the size the app opens by default on this display, with the
+    // renderer SDL picks (SDL_RENDER_DRIVER), showing the screen scaled;
+    // otherwise a window of the screen's own size on the software renderer.
+    bool like_the_app = false;
 };
 
 class BareSdl {
@@ -51,6 +61,7 @@ public:
     BareSdl& operator=(const BareSdl&) = delete;
 
     bool ok() const { return renderer_ != nullptr; }
+    SDL_Window* window() const { return window_; }
     // Does the list's operations in order: its leading drops, the clear, the
     // drawing (loading what is drawn and not yet loaded), the present, its
     // trailing drops.
@@ -70,6 +81,7 @@ private:
     void do_op(const DrawOp& op);
     void release(const std::string& image);
     void release_all();
+    void release_unshown(const DrawList& still_shown);
 
     BareSdlOptions options_;
     SDL_Window* window_ = nullptr;

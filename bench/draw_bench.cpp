@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/sdl_app.h"
 #include "bare_sdl.h"
 #include "content/content_pack.h"
 #include "content/rules.h"
@@ -31,6 +32,7 @@
 #include "platform/sdl/sdl_renderer.h"
 #include "platform/sdl/sdl_window.h"
 #include "scenarios.h"
+#include "sdl_libraries.h"
 #include "support/app_harness.h"
 
 namespace {
@@ -60,7 +62,8 @@ bench::DrawOp to_draw_op(const platform::headless::DrawCall& c) {
 // The headless renderer, also keeping the texture drops in their place among
 // the draw calls. A frame's list holds the drops its input handlers asked for,
 // its draw calls, then the drops made after drawing (elements removed, a
-// screen left); the scene drops nothing while it draws.
+// screen left, the release points keeping what the screen shows); the scene
+// drops nothing while it draws.
 class RecordingRenderer : public platform::headless::HeadlessRenderer {
 public:
     void end_frame() override {
@@ -77,10 +80,11 @@ public:
         frames_.back().insert(frames_.back().end(), drops_.begin(), drops_.end());
         drops_.clear();
     }
-    void release_textures() override {
-        HeadlessRenderer::release_textures();
+    void release_textures_except(const platform::DrawList& shown) override {
+        HeadlessRenderer::release_textures_except(shown);
         bench::DrawOp op;
-        op.type = bench::DrawOp::Type::release_all;
+        op.type = bench::DrawOp::Type::release_unshown;
+        for (const auto& c : shown.calls()) op.still_shown.push_back(to_draw_op(c));
         drops_.push_back(op);
     }
     void release_texture(const std::string& image) override {
@@ -113,7 +117,7 @@ bool record_cycle(content::ContentPack& pack, const bench::Scenario& sc, std::ve
     platform::headless::HeadlessSystem system;
     app::App app(pack, settings.path(), renderer, sound, system);
     app.start();
-    bench::Driver driver(app, true);
+    bench::Driver driver(app, true, true);
     if (!sc.enter(driver)) return false;
     for (int round = 0; round < 2; ++round) {
         renderer.frames().clear();
@@ -162,11 +166,7 @@ Result measure(content::ContentPack& pack, const std::string& content_dir, const
         std::fprintf(stderr, "draw_bench: %s\n", error.c_str());
         return result;
     }
-    platform::sdl::DrawingAssets assets{[&pack](const std::string& image) {
-                                            return pack.image_size(image) ? pack.image_path(image) : std::string();
-                                        },
-                                        pack.font_path(platform::Font::heading),
-                                        pack.font_path(platform::Font::small)};
+    const platform::sdl::DrawingAssets assets = app::drawing_assets(pack);
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(window.renderer(), &info) != 0 || std::strcmp(info.name, "software") != 0) {
         std::fprintf(stderr, "draw_bench: the app's renderer is '%s', not software\n", info.name ? info.name : "?");
@@ -178,7 +178,7 @@ Result measure(content::ContentPack& pack, const std::string& content_dir, const
     Settings settings;
     app::App app(pack, settings.path(), renderer, sound, system);
     app.start();
-    bench::Driver driver(app, true);
+    bench::Driver driver(app, true, true);
     if (!sc.enter(driver)) return result;
 
     bench::BareSdlOptions bo;
@@ -275,12 +275,11 @@ int main(int argc, char** argv) {
     // The software renderer on the offscreen driver, as in scripted runs.
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "draw_bench: SDL_Init: %s\n", SDL_GetError());
+    const bench::SdlLibraries sdl(false);
+    if (!sdl.started()) {
+        std::fprintf(stderr, "draw_bench: SDL_Init: %s\n", sdl.error().c_str());
         return 1;
     }
-    IMG_Init(IMG_INIT_PNG);
-    TTF_Init();
     content::ContentPack pack(content_dir);
 
     std::printf("Drawing a frame, SDL software renderer, offscreen (median of %d alternating rounds of one cycle):\n",
@@ -306,8 +305,5 @@ int main(int argc, char** argv) {
         }
         bench::print_figure("draw " + sc.name + " ratio", bench::format("%.2f", r.ratio), "<= 1.2", r.ratio <= 1.2);
     }
-    TTF_Quit();
-    IMG_Quit();
-    SDL_Quit();
     return 0;
 }

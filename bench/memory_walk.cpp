@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/sdl_app.h"
 #include "content/catalogue.h"
 #include "content/content_pack.h"
 #include "content/rules.h"
@@ -33,6 +34,7 @@
 #include "platform/sdl/sdl_system.h"
 #include "platform/sdl/sdl_window.h"
 #include "scenarios.h"
+#include "sdl_libraries.h"
 #include "support/app_harness.h"
 
 namespace {
@@ -60,8 +62,12 @@ public:
         drawn_texts_.clear();
         inner_.begin_frame();
     }
+    // An image wholly off the screen is not loaded.
     void draw_image(const std::string& image, double x, double y, double opacity) override {
-        if (opacity > 0 && pack_.image_size(image)) images_.insert(image);
+        const auto size = pack_.found_image_size(image);
+        if (opacity > 0 && size && x < content::screen_width && y < content::screen_height && x + size->w > 0 &&
+            y + size->h > 0)
+            images_.insert(image);
         inner_.draw_image(image, x, y, opacity);
     }
     void fill_rect(double x, double y, double w, double h, platform::Color color) override {
@@ -97,10 +103,29 @@ public:
         inner_.release_texture(image);
     }
     void release_textures() override {
-        images_.clear();
-        texts_.clear();
         ++releases_;
         inner_.release_textures();
+    }
+    // What the SDL renderer keeps at a release: the images and text lines of
+    // the picture the screen shows once the frame is done.
+    void release_textures_except(const platform::DrawList& shown) override {
+        std::set<std::string> images;
+        std::set<TextKey> lines;
+        for (const platform::DrawCall& c : shown.calls()) {
+            if (c.type == platform::DrawCall::Type::image) images.insert(c.name);
+            if (c.type != platform::DrawCall::Type::text) continue;
+            std::size_t start = 0;
+            while (start <= c.name.size()) {
+                std::size_t end = c.name.find('#', start);
+                if (end == std::string::npos) end = c.name.size();
+                lines.insert(TextKey{c.font == platform::Font::small, c.name.substr(start, end - start),
+                                     (c.color.r << 16) | (c.color.g << 8) | c.color.b});
+                start = end + 1;
+            }
+        }
+        for (auto it = images_.begin(); it != images_.end();) it = images.count(*it) ? std::next(it) : images_.erase(it);
+        for (auto it = texts_.begin(); it != texts_.end();) it = lines.count(it->first) ? std::next(it) : texts_.erase(it);
+        inner_.release_textures_except(shown);
     }
 
     double image_bytes(const std::string& image) const {
@@ -235,7 +260,7 @@ class Walk {
 public:
     Walk(app::App& app, CountingRenderer& renderer, platform::sdl::SdlRenderer& sdl, CountingSound& sound)
         : app_(app), renderer_(renderer), sdl_(sdl), sound_(sound) {
-        renderer_.on_drawn = [this] { sample(); };
+        renderer_.on_drawn = [this] { sample(false); };
     }
     ~Walk() { renderer_.on_drawn = nullptr; }
 
@@ -244,7 +269,7 @@ public:
     void frame() {
         ++peaks_.frames;
         app_.frame(true);
-        sample();
+        sample(true);
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) frame();
@@ -275,7 +300,10 @@ public:
     void set_stage(std::string stage) { stage_ = std::move(stage); }
 
 private:
-    void sample() {
+    // `frame_done`: the frame's release points have run. A text line that a
+    // frame stopped drawing is dropped by the release at its end, so it counts
+    // as held beyond the screen only once the frame is done.
+    void sample(bool frame_done) {
         // What the screen may hold: the images of every element on it, active
         // or not, shown or hidden (current and incoming page parts, overlay,
         // the screen's controls), and the text it drew. An element that has
@@ -317,7 +345,9 @@ private:
             }
         }
         double text_excess = 0;
-        for (auto& t : renderer_.undrawn_texts(text_excess)) extra.push_back(std::move(t));
+        if (frame_done) {
+            for (auto& t : renderer_.undrawn_texts(text_excess)) extra.push_back(std::move(t));
+        }
         excess += text_excess;
         if (excess > peaks_.excess) {
             peaks_.excess = excess;
@@ -409,14 +439,12 @@ int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "memory_walk: SDL_Init: %s\n", SDL_GetError());
+    const bench::SdlLibraries sdl(true);
+    if (!sdl.started()) {
+        std::fprintf(stderr, "memory_walk: SDL_Init: %s\n", sdl.error().c_str());
         return 1;
     }
-    IMG_Init(IMG_INIT_PNG);
-    TTF_Init();
-    Mix_Init(MIX_INIT_OGG);
-    const bool audible = Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 2048) == 0;
+    const bool audible = sdl.audible();
     int status = 0;
     {
         content::ContentPack pack(content_dir);
@@ -428,11 +456,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "memory_walk: %s\n", error.c_str());
             return 1;
         }
-        platform::sdl::DrawingAssets assets{[&pack](const std::string& image) {
-                                                return pack.image_size(image) ? pack.image_path(image) : std::string();
-                                            },
-                                            pack.font_path(platform::Font::heading),
-                                            pack.font_path(platform::Font::small)};
+        const platform::sdl::DrawingAssets assets = app::drawing_assets(pack);
         platform::sdl::SdlRenderer sdl_renderer(window.renderer(), assets, wo.logical_width, wo.logical_height);
         platform::sdl::SdlSound sdl_sound([&pack](int id) { return pack.sound_path(id); }, audible);
         platform::sdl::SdlSystem system(false);
@@ -487,10 +511,5 @@ int main(int argc, char** argv) {
             std::printf("%s\n", p.excess_images.size() > 12 ? " ..." : "");
         }
     }
-    if (audible) Mix_CloseAudio();
-    Mix_Quit();
-    TTF_Quit();
-    IMG_Quit();
-    SDL_Quit();
     return status;
 }

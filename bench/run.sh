@@ -1,6 +1,10 @@
 #!/bin/sh
 # Runs every benchmark that was built and prints its figures with their targets.
 # The drawing, start-up and memory figures use the generated demo content pack.
+# The real-window section needs a display: without DISPLAY it starts its own
+# Xvfb. BENCH_BEFORE=BIN also plays its scripts on an older build of the app
+# (one with --realtime and --frame-log), in turn with this one;
+# LONG_RUN_DRAWN sets the long run's drawn frames (default 100000).
 set -u
 build=${BENCH_BUILD:-build-bench}
 here=$(dirname "$0")
@@ -16,6 +20,18 @@ run() {
         "$build/bench/$program" "$@" || status=1
     else
         echo "  ($program not built: the pieces it needs have not landed yet)"
+    fi
+}
+# The same, on one renderer: run_on RENDERER PROGRAM ARGS...
+run_on() {
+    renderer=$1
+    shift
+    program=$1
+    shift
+    if [ -x "$build/bench/$program" ]; then
+        env SDL_RENDER_DRIVER="$renderer" SDL_AUDIODRIVER=dummy "$build/bench/$program" "$@" || status=1
+    else
+        echo "  ($program not built)"
     fi
 }
 
@@ -49,4 +65,46 @@ fi
 echo
 echo "== Memory"
 run memory_walk --content "$content"
+
+echo
+echo "== Real window"
+xvfb_pid=""
+stop_xvfb() { if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi; }
+trap stop_xvfb EXIT
+if [ -z "${DISPLAY:-}" ]; then
+    if command -v Xvfb >/dev/null 2>&1; then
+        fifo_dir=$(mktemp -d)
+        Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fifo_dir/display" >/dev/null 2>&1 &
+        xvfb_pid=$!
+        for _ in $(seq 50); do [ -s "$fifo_dir/display" ] && break; sleep 0.1; done
+        [ -s "$fifo_dir/display" ] && DISPLAY=:$(head -n1 "$fifo_dir/display") && export DISPLAY
+        rm -rf "$fifo_dir"
+        echo "(Xvfb started on $DISPLAY, 1920x1080)"
+    else
+        echo "  (no DISPLAY and no Xvfb: real-window figures not measured)"
+    fi
+fi
+if [ -n "${DISPLAY:-}" ]; then
+    before=""
+    [ -n "${BENCH_BEFORE:-}" ] && before="--before $BENCH_BEFORE"
+    # shellcheck disable=SC2086
+    run window_bench --content "$content" --app "$build/hadith-reader" --bare "$build/bench/bare_window" $before
+    echo
+    for renderer in opengl software; do
+        run_on $renderer compose_bench --content "$content"
+    done
+    echo
+    # The two renderers' long runs side by side, each in its own process.
+    drawn=${LONG_RUN_DRAWN:-100000}
+    logs=$(mktemp -d)
+    pids=""
+    for renderer in opengl software; do
+        run_on $renderer long_run --content "$content" --drawn "$drawn" >"$logs/$renderer" 2>&1 &
+        pids="$pids $!"
+    done
+    # shellcheck disable=SC2086
+    wait $pids
+    cat "$logs/opengl" "$logs/software"
+    rm -rf "$logs"
+fi
 exit $status

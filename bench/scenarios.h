@@ -10,10 +10,12 @@
 
 namespace bench {
 
-// Feeds one app its input and runs its frames; every frame is drawn or not.
+// Feeds one app its input and runs its frames; every frame is drawn or not,
+// and a drawn frame is presented when its picture changed or, with `full`,
+// always (to measure the cost of drawing a whole frame).
 class Driver {
 public:
-    Driver(app::App& app, bool draw) : app_(app), draw_(draw) {}
+    Driver(app::App& app, bool draw, bool full = false) : app_(app), draw_(draw), full_(full) {}
 
     app::App& app() { return app_; }
     void frames(int n = 1);
@@ -26,11 +28,15 @@ public:
     // Queues an input event for the next frame without running it.
     void queue(platform::InputEvent::Type type, double x, double y);
     // Runs one frame (drawn when the driver draws).
-    void frame() { app_.frame(draw_); }
+    void frame() {
+        if (full_) app_.scene().force_redraw();
+        app_.frame(draw_);
+    }
 
 private:
     app::App& app_;
     bool draw_;
+    bool full_;
 };
 
 struct Scenario {

@@ -29,15 +29,17 @@ namespace {
 constexpr const char* prefix = app::message_prefix;
 
 constexpr const char* usage =
-    "usage: hadith-reader [--content DIR] [--data-dir DIR] [--fullscreen] [--script FILE] [--shots DIR]\n"
-    "                     [--contact-url URL] [--size WxH] [--help] [--version]\n"
+    "usage: hadith-reader [--content DIR] [--data-dir DIR] [--fullscreen] [--script FILE [--realtime]]\n"
+    "                     [--shots DIR] [--frame-log FILE] [--contact-url URL] [--size WxH] [--help] [--version]\n"
     "       hadith-reader --check-content DIR\n"
     "\n"
     "  --content DIR        the content pack (default: the installed demo pack, else the build's)\n"
     "  --data-dir DIR       where data.ini and window.ini are kept (default: the per-user preference folder)\n"
     "  --fullscreen         run full screen (default: as the last run left the window)\n"
     "  --script FILE        play the commands of FILE as fast as frames can be computed, then end\n"
+    "  --realtime           play the script at 60 steps a second in the window a user sees\n"
     "  --shots DIR          where a script's shots go (default: the current folder)\n"
+    "  --frame-log FILE     write one line a frame: step and draw time, present, images loaded\n"
     "  --contact-url URL    the https address the contact screen opens\n"
     "  --size WxH           the window's size on the desktop (default: as the last run left it, else 720x1280,\n"
     "                       smaller on a small display)\n"
@@ -105,6 +107,10 @@ int main(int argc, char** argv) {
             if (!value(o.data_dir) || o.data_dir.empty()) return usage_error("--data-dir needs a folder");
         } else if (a == "--script") {
             if (!value(script_path)) return usage_error("--script needs a file");
+        } else if (a == "--realtime") {
+            o.realtime = true;
+        } else if (a == "--frame-log") {
+            if (!value(o.frame_log) || o.frame_log.empty()) return usage_error("--frame-log needs a file");
         } else if (a == "--shots") {
             if (!value(o.shots_dir) || o.shots_dir.empty()) return usage_error("--shots needs a folder");
         } else if (a == "--contact-url") {
@@ -128,6 +134,7 @@ int main(int argc, char** argv) {
     }
 
     if (check) return app::check_content(check_dir, std::cout);
+    if (o.realtime && script_path.empty()) return usage_error("--realtime needs --script FILE");
 
     if (!script_path.empty()) {
         const base::TextFile file = base::read_text_file(script_path, app::max_script_bytes);

@@ -1,5 +1,7 @@
 #include "app/sdl_app.h"
 
+#include <malloc.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -12,7 +14,8 @@
 #include <SDL_ttf.h>
 
 #include "app/app.h"
-#include "app/frame_clock.h"
+#include "app/frame_log.h"
+#include "app/sdl_loop.h"
 #include "app/sdl_window_keeper.h"
 #include "content/content_pack.h"
 #include "platform/sdl/sdl_input.h"
@@ -103,38 +106,15 @@ bool choose_data_dir(const RunOptions& o, std::string& dir, std::string& error) 
     return true;
 }
 
-// Reads the window's events, handing input to `app` when given; false when
-// the window asks to close.
-bool pump_events(platform::sdl::SdlInput& input, platform::sdl::SdlRenderer& renderer, App* app,
-                 WindowKeeper& window) {
-    std::vector<platform::InputEvent> events;
-    SDL_Event e;
-    bool keep_running = true;
-    while (SDL_PollEvent(&e)) {
-        // A lost graphics device (a phone app sent to the background) leaves
-        // every texture unusable; the next draws load them again.
-        if (e.type == SDL_RENDER_DEVICE_RESET) renderer.release_textures();
-        // A scripted run ignores the keyboard, F11 too; it still follows the window.
-        if (app || e.type != SDL_KEYDOWN) window.handle(e);
-        if (!input.translate(e, events)) keep_running = false;
-    }
-    window.save(false);
-    if (app) {
-        for (const auto& event : events) app->queue_input(event);
-    }
-    return keep_running;
-}
-
 class SdlScriptHost : public ScriptHost {
 public:
-    SdlScriptHost(App& app, platform::sdl::SdlRenderer& renderer, platform::sdl::SdlSound& sound,
-                  platform::sdl::SdlSystem& system, platform::sdl::SdlInput& input, WindowKeeper& window,
-                  std::string shots_dir)
+    SdlScriptHost(App& app, SdlLoop& loop, platform::sdl::SdlRenderer& renderer, platform::sdl::SdlSound& sound,
+                  platform::sdl::SdlSystem& system, WindowKeeper& window, std::string shots_dir)
         : app_(app),
+          loop_(loop),
           renderer_(renderer),
           sound_(sound),
           system_(system),
-          input_(input),
           window_(window),
           shots_dir_(std::move(shots_dir)) {}
 
@@ -143,8 +123,8 @@ public:
     // The script is the only input: the window's own input is read and
     // dropped, but closing the window still ends the run.
     void frame() override {
-        if (!pump_events(input_, renderer_, nullptr, window_)) system_.quit();
-        app_.frame();
+        if (!loop_.wait_for_step(false)) system_.quit();
+        loop_.run_step();
     }
 
     bool shot(const std::string& name, std::string& error) override {
@@ -170,34 +150,32 @@ public:
 
 private:
     App& app_;
+    SdlLoop& loop_;
     platform::sdl::SdlRenderer& renderer_;
     platform::sdl::SdlSound& sound_;
     platform::sdl::SdlSystem& system_;
-    platform::sdl::SdlInput& input_;
     WindowKeeper& window_;
     std::string shots_dir_;
 };
 
-// The fixed step: one app frame every 1/60 s, whatever the display's refresh;
-// steps run to catch up are not drawn, only the last of them.
-void run_interactive(App& app, platform::sdl::SdlInput& input, platform::sdl::SdlRenderer& renderer,
-                     WindowKeeper& window) {
-    FrameClock clock(1000.0 / scene::Scene::frame_rate, static_cast<double>(SDL_GetTicks64()));
-    while (!app.quit_requested()) {
-        if (!pump_events(input, renderer, &app, window)) break;
-        const double now = static_cast<double>(SDL_GetTicks64());
-        const int due = clock.steps_due(now);
-        if (due == 0) {
-            SDL_Delay(static_cast<Uint32>(clock.wait_ms(now)) + 1);
-            continue;
-        }
-        for (int k = 0; k < due && !app.quit_requested(); ++k) app.frame(k + 1 == due);
-    }
-}
-
 }  // namespace
 
+platform::sdl::DrawingAssets drawing_assets(const content::ContentPack& pack) {
+    return {[&pack](const std::string& image) {
+                return pack.found_image_size(image) ? pack.image_path(image) : std::string();
+            },
+            [&pack](const std::string& image) { return pack.found_image_size(image); },
+            pack.font_path(platform::Font::heading), pack.font_path(platform::Font::small)};
+}
+
 int run_sdl_app(const RunOptions& o) {
+#ifdef __GLIBC__
+    // Decoded pages (megabytes each) come and go all the time: each gets a
+    // mapping of its own, returned to the system when freed, so that the
+    // heap does not keep the memory of pages long gone. Smaller blocks (the
+    // scratch surfaces of scaled drawing among them) stay on the heap.
+    mallopt(M_MMAP_THRESHOLD, 2 << 20);
+#endif
     SdlLibraries sdl;
     // Touch is read from finger events; mouse events are not made into touches.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -244,10 +222,11 @@ int run_sdl_app(const RunOptions& o) {
     platform::sdl::WindowOptions wo(content::screen_width, content::screen_height);
     wo.width = o.window_width;
     wo.height = o.window_height;
-    // A scripted run keeps the logical size, so its shots are drawn pixel for pixel.
-    wo.fit_display = !o.window_size_given && !o.scripted;
+    // A scripted run keeps the logical size, so its shots are drawn pixel for
+    // pixel; one played in real time opens the window a user would see.
+    wo.fit_display = !o.window_size_given && (!o.scripted || o.realtime);
     wo.fullscreen = o.fullscreen;
-    wo.vsync = !o.scripted;
+    wo.vsync = !o.scripted || o.realtime;
     WindowKeeper kept(data_dir);
     kept.restore(o, wo);
     platform::sdl::SdlWindow window;
@@ -257,14 +236,7 @@ int run_sdl_app(const RunOptions& o) {
     }
     kept.watch(window.window(), wo);
 
-    // An image the pack finds no size for is missing (the pack has said so) or
-    // has none by design: it draws nothing and is not looked for again.
-    platform::sdl::DrawingAssets assets{[&pack](const std::string& image) {
-                                            return pack.found_image_size(image) ? pack.image_path(image)
-                                                                                : std::string();
-                                        },
-                                        pack.font_path(platform::Font::heading),
-                                        pack.font_path(platform::Font::small)};
+    const platform::sdl::DrawingAssets assets = drawing_assets(pack);
     platform::sdl::SdlRenderer renderer(window.renderer(), assets, wo.logical_width, wo.logical_height);
     platform::sdl::SdlSound sound([&pack](int id) { return pack.sound_path(id); }, audible);
     platform::sdl::SdlSystem system(!o.scripted);
@@ -281,16 +253,27 @@ int run_sdl_app(const RunOptions& o) {
                   << " problem(s), listed above; the app runs without those assets\n";
     }
 
-    if (!o.scripted) {
-        run_interactive(app, input, renderer, kept);
-        kept.save(true);
-        return 0;
+    FrameLog log;
+    if (!o.frame_log.empty() && !log.open(o.frame_log, error)) {
+        std::cerr << prefix << error << "\n";
+        return 1;
     }
-    SdlScriptHost host(app, renderer, sound, system, input, kept, o.shots_dir);
-    const bool script_ok = run_script(o.script, host, error);
+    // Interactive and --realtime runs keep real time: 60 steps a second.
+    SdlLoop loop(app, pack, input, renderer, kept, !o.scripted || o.realtime, log.is_open() ? &log : nullptr);
+    if (!o.scripted) {
+        while (!app.quit_requested() && loop.wait_for_step(true)) loop.run_step();
+    } else {
+        SdlScriptHost host(app, loop, renderer, sound, system, kept, o.shots_dir);
+        const bool script_ok = run_script(o.script, host, error);
+        if (!script_ok) {
+            kept.save(true);
+            std::cerr << prefix << "script " << o.script_name << ": " << error << "\n";
+            return 1;
+        }
+    }
     kept.save(true);
-    if (!script_ok) {
-        std::cerr << prefix << "script " << o.script_name << ": " << error << "\n";
+    if (log.is_open() && !log.good()) {
+        std::cerr << prefix << "cannot write the frame log '" << o.frame_log << "'\n";
         return 1;
     }
     return 0;

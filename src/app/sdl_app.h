@@ -1,11 +1,13 @@
 // Runs the app on the SDL platform: interactive at a fixed 60 frames a second,
-// or driven by a script as fast as frames can be computed.
+// or driven by a script, as fast as frames can be computed or in real time.
 #pragma once
 
 #include <string>
 
 #include "app/script.h"
+#include "content/content_pack.h"
 #include "content/rules.h"
+#include "platform/sdl/sdl_renderer.h"
 
 namespace app {
 
@@ -20,6 +22,10 @@ struct RunOptions {
     bool scripted = false;
     std::string script_name;  // for messages
     Script script;
+    // The script played through the interactive loop at 60 steps a second.
+    bool realtime = false;
+    // One line a frame is written here when not empty.
+    std::string frame_log;
     std::string shots_dir = ".";
     // Empty keeps the app's default address.
     std::string contact_url;
@@ -31,5 +37,10 @@ struct RunOptions {
 
 // Returns the process exit code; every failure has printed one line.
 int run_sdl_app(const RunOptions& options);
+
+// What the SDL renderer draws from the pack: an image the pack finds no size
+// for is missing (the pack has said so) or has none by design; it draws
+// nothing and is not looked for again.
+platform::sdl::DrawingAssets drawing_assets(const content::ContentPack& pack);
 
 }  // namespace app

@@ -1,5 +1,5 @@
 // Drawing interface: images with opacity, filled rectangles, text, and a
-// texture cache that may be released at any time.
+// texture cache whose unshown textures may be released at release points.
 #pragma once
 
 #include <string>
@@ -9,6 +9,8 @@
 namespace platform {
 
 enum class Font { heading, small };
+
+class DrawList;
 
 class Renderer {
 public:
@@ -24,8 +26,13 @@ public:
     virtual void draw_text(Font font, const std::string& text, double x, double y, Color color) = 0;
     // Shows the finished frame.
     virtual void end_frame() = 0;
-    // Drops every cached texture; the next draw of an image loads it again.
+    // A release point, passed on as a handler asks for it: the textures that
+    // the screen does not show once the frame is done may go. The scene then
+    // says which stay with release_textures_except(); a backend may wait for it.
     virtual void release_textures() = 0;
+    // Drops every cached texture that `shown`, the screen's picture once a
+    // frame with a release point is done, does not draw.
+    virtual void release_textures_except(const DrawList& shown) = 0;
     // Drops one image's texture, once nothing on the screen shows it any more.
     virtual void release_texture(const std::string& image) = 0;
 };

@@ -32,6 +32,9 @@ void Scene::start(const std::string& screen) {
     elements_.clear();
     next_screen_.clear();
     enter_screen(screen);
+    redraw_ = true;
+    recorded_is_current_ = false;
+    if (release_pending_) finish_release();
 }
 
 bool Scene::handles(const Element& e, Event event) const {
@@ -292,27 +295,45 @@ void Scene::run_left_screen() {
     }
 }
 
-void Scene::draw() {
-    std::vector<const Element*> order;
+void Scene::record(platform::DrawList& into) {
+    std::vector<Element*> order;
     for (const auto& e : elements_) {
         if (e->active() && e->visible) order.push_back(e.get());
     }
     auto layer = [](const Element* e) { return e->behaviour_ ? e->behaviour_->layer() : 0; };
     std::stable_sort(order.begin(), order.end(),
                      [&layer](const Element* a, const Element* b) { return layer(a) < layer(b); });
-    renderer_.begin_frame();
-    for (const Element* e : order) {
+    into.begin_frame();
+    for (Element* e : order) {
         if (e->behaviour_ && e->behaviour_->draw()) {
-            e->behaviour_->draw()(*this, const_cast<Element&>(*e), renderer_);
+            e->behaviour_->draw()(*this, *e, into);
         } else if (!e->behaviour_ || e->behaviour_->has_image()) {
-            renderer_.draw_image(e->image(), e->x, e->y, e->opacity);
+            into.draw_image(e->image(), e->x, e->y, e->opacity);
         }
     }
-    renderer_.end_frame();
+    recorded_is_current_ = true;
+}
+
+void Scene::draw() {
+    record(recorded_);
+    recorded_.replay(renderer_);
+    presented_ = recorded_;
+    redraw_ = false;
+}
+
+// Only a picture that differs from the one on the screen is drawn and
+// presented; comparing the lists catches every change, whatever made it.
+void Scene::present_if_changed() {
+    record(recorded_);
+    if (!redraw_ && recorded_ == presented_) return;
+    recorded_.replay(renderer_);
+    presented_ = recorded_;
+    redraw_ = false;
 }
 
 void Scene::frame(bool draw_it) {
     ++frame_count_;
+    recorded_is_current_ = false;
     std::vector<platform::InputEvent> input;
     input.swap(pending_input_);
     for (const auto& event : input) handle_input(event);
@@ -324,7 +345,7 @@ void Scene::frame(bool draw_it) {
     // Removed elements go before drawing, so that a page taken away in this
     // frame has dropped its texture before the page replacing it is loaded.
     purge_removed();
-    if (draw_it) draw();
+    if (draw_it) present_if_changed();
     if (!next_screen_.empty()) {
         std::string screen;
         screen.swap(next_screen_);
@@ -333,7 +354,16 @@ void Scene::frame(bool draw_it) {
         elements_.clear();
         enter_screen(screen);
         release_unshown(left_behind);
+        recorded_is_current_ = false;
+        redraw_ = true;
     }
+    if (release_pending_) finish_release();
+}
+
+void Scene::finish_release() {
+    release_pending_ = false;
+    if (!recorded_is_current_) record(recorded_);
+    renderer_.release_textures_except(recorded_);
 }
 
 void Scene::purge_removed() {

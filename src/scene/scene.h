@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/draw_list.h"
 #include "platform/images.h"
 #include "platform/input.h"
 #include "platform/renderer.h"
@@ -32,11 +33,18 @@ public:
 
     // One frame: input (press and release each in two passes), per-frame
     // handlers in creation order, countdowns, movement, overlap tests,
-    // left-screen tests, drawing; then removed elements are dropped and a
-    // requested screen change takes effect.
+    // left-screen tests; removed elements are dropped, the frame is drawn,
+    // a requested screen change takes effect, and release points drop the
+    // textures the screen no longer shows. A drawn frame reaches the renderer
+    // only when its picture differs from the one presented last (or a
+    // redraw was asked for); `draw` false leaves the picture as it was.
     void frame(bool draw = true);
-    // Draws the current elements without advancing anything.
+    // Draws the current elements into the renderer now, changed or not,
+    // without advancing anything.
     void draw();
+    // The next drawn frame reaches the renderer even if its picture is the
+    // same: the window was exposed or resized, its device lost.
+    void force_redraw() { redraw_ = true; }
 
     // --- what handlers read ---
     int width() const { return width_; }
@@ -84,7 +92,12 @@ public:
     void change_kind_all(std::string_view from, std::string_view to);
     void set_image(Element& element, const std::string& image);
 
-    void release_textures() { renderer_.release_textures(); }
+    // A release point: once the frame is done, every texture that the
+    // screen then does not show is dropped (what stays on it stays loaded).
+    void release_textures() {
+        renderer_.release_textures();
+        release_pending_ = true;
+    }
 
     // Leaves the current screen once the frame's handlers have all run.
     void go_to(std::string_view screen) { next_screen_ = std::string(screen); }
@@ -103,6 +116,11 @@ private:
     void run_overlaps();
     void run_left_screen();
     void purge_removed();
+    // Records the picture of the current elements.
+    void record(platform::DrawList& into);
+    void present_if_changed();
+    // The release points of the frame: keeps what the screen shows now.
+    void finish_release();
     // Drops the textures of those images that no element of the screen shows.
     void release_unshown(std::vector<std::string>& images);
     void enter_screen(const std::string& screen);
@@ -128,6 +146,14 @@ private:
     std::uint64_t event_serial_ = 0;
     std::uint64_t events_seen_ = 0;
     std::uint64_t frame_count_ = 0;
+
+    // The picture last presented, and the one recorded last.
+    platform::DrawList presented_;
+    platform::DrawList recorded_;
+    // The recorded picture is still that of the current elements.
+    bool recorded_is_current_ = false;
+    bool redraw_ = true;
+    bool release_pending_ = false;
 };
 
 }  // namespace scene

@@ -112,6 +112,13 @@ TEST_F(ReaderRun, FailuresSayOneLineAndExitNonZero) {
         {{"--content", missing}, "", {}, 1, "content folder"},
         {{"--content", dir_.path()}, "", {}, 1, "layouts/menu.layout"},
         {{"--content", pack, "--script", missing}, "", {}, 2, "cannot read script"},
+        {{"--realtime"}, "", {}, 2, "--realtime needs --script FILE"},
+        {{"--frame-log"}, "", {}, 2, "--frame-log needs a file"},
+        {{"--content", pack, "--data-dir", dir_.file("data"), "--frame-log", missing + "/frames.log"},
+         "wait 1\n",
+         {},
+         1,
+         "cannot write the frame log"},
         {{"--content", pack}, "wait 1\n# fine\njump 3\n", {}, 2, "line 3: unknown command 'jump'"},
         {{"--content", pack, "--data-dir", dir_.file("data")},
          "wait 1\n\npress @btn_play_all\n",
@@ -153,6 +160,71 @@ TEST_F(ReaderRun, RunsSilentWithoutAnAudioDeviceAndDrawsNothingForMissingImages)
     const e2e::Shot after = shot_json("after");
     EXPECT_TRUE(after.read);
     EXPECT_FALSE(after.sound_playing);
+}
+
+// A line of the frame log: frame, start, step, draw, present, decoded ahead,
+// decoded in the frame, uploaded, caught up, processor time.
+struct LogLine {
+    long frame = 0;
+    double start = 0, step = 0, draw = 0, present = 0;
+    int ahead = 0, in_frame = 0, uploaded = 0, caught_up = 0;
+    double cpu = 0;
+};
+
+std::vector<LogLine> frame_log(const std::string& path, std::string& header) {
+    std::vector<LogLine> out;
+    std::istringstream in(slurp(path));
+    std::getline(in, header);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream f(line);
+        LogLine l;
+        if (f >> l.frame >> l.start >> l.step >> l.draw >> l.present >> l.ahead >> l.in_frame >> l.uploaded >>
+            l.caught_up >> l.cpu)
+            out.push_back(l);
+    }
+    return out;
+}
+
+// Played in real time, a script takes the time its frames last at 60 a
+// second, presents only the frames whose picture changed, and logs each one;
+// played as fast as it goes, every frame is presented.
+TEST_F(ReaderRun, FrameLogHasALineAFrameAndRealtimeKeepsTheClock) {
+    if (!have_demo_pack()) GTEST_SKIP() << "no demo pack at " << demo_content() << " yet";
+    const std::string script = "wait 29\ntap @btn_start\nwait 29\nquit\n";
+    for (bool realtime : {true, false}) {
+        SCOPED_TRACE(realtime ? "realtime" : "as fast as it goes");
+        std::vector<std::string> args{"--content", demo_content(), "--data-dir", dir_.file("data"), "--frame-log",
+                                      dir_.file("frames.log")};
+        if (realtime) args.push_back("--realtime");
+        const e2e::RunResult r = run(args, script);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        std::string header;
+        const std::vector<LogLine> lines = frame_log(dir_.file("frames.log"), header);
+        EXPECT_EQ(header.rfind("# frame start_ms step_ms draw_ms present_ms", 0), 0u) << header;
+        ASSERT_EQ(lines.size(), 60u);
+        int presented = 0;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].frame, static_cast<long>(i) + 1);
+            if (i > 0) {
+                EXPECT_GE(lines[i].start, lines[i - 1].start);
+            }
+            if (lines[i].present >= 0) {
+                ++presented;
+                EXPECT_GE(lines[i].present, lines[i].start);
+            }
+            // The processor time is read every 60th frame.
+            EXPECT_EQ(lines[i].cpu >= 0, lines[i].frame % 60 == 0) << lines[i].frame;
+        }
+        EXPECT_GT(lines.front().uploaded, 0) << "the first frame loads the menu";
+        if (realtime) {
+            EXPECT_GE(lines.back().start - lines.front().start, 59 * 1000.0 / 60 - 5) << "ran faster than real time";
+            // The menu, the list once the screen changes, and a frame or two between.
+            EXPECT_LE(presented, 6);
+            EXPECT_GE(presented, 2);
+        } else {
+            EXPECT_EQ(presented, 60);
+        }
+    }
 }
 
 TEST_F(ReaderRun, HelpPrintsUsage) {

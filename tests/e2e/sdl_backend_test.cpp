@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -13,6 +14,7 @@
 #include <SDL_ttf.h>
 
 #include "content/rules.h"
+#include "platform/sdl/image_cache.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_picture.h"
 #include "platform/sdl/sdl_renderer.h"
@@ -56,6 +58,14 @@ void write_png(const std::string& path, int w, int h, SDL_Color c) {
     SDL_FreeSurface(s);
 }
 
+// A PNG without an alpha channel (colour type 2).
+void write_rgb_png(const std::string& path, int w, int h) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
+    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 200, 100, 50));
+    IMG_SavePNG(s, path.c_str());
+    SDL_FreeSurface(s);
+}
+
 bool near(platform::Color a, platform::Color b, int tolerance = 3) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
@@ -72,6 +82,9 @@ protected:
         IMG_Init(IMG_INIT_PNG);
         ASSERT_EQ(Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024), 0) << Mix_GetError();
         write_png(dir_->file("red.png"), 100, 50, {255, 0, 0, 255});
+        write_png(dir_->file("green.png"), 100, 50, {0, 255, 0, 255});
+        write_png(dir_->file("glass.png"), 100, 50, {0, 0, 255, 128});
+        write_rgb_png(dir_->file("plain.png"), 100, 50);
         write_png(dir_->file("blue.png"), 720, 1280, {0, 0, 255, 255});
         write_wav(dir_->file("7.wav"), 20);
         write_wav(dir_->file("short.wav"), 1);
@@ -88,7 +101,7 @@ protected:
         return {[](const std::string& image) {
                     return image == "nothing" ? std::string() : dir_->file(image + ".png");
                 },
-                HADITH_TEST_FONT, HADITH_TEST_FONT};
+                {}, HADITH_TEST_FONT, HADITH_TEST_FONT};
     }
 
     // Captures one frame drawn by `draw` and reads it back.
@@ -148,7 +161,9 @@ TEST_F(SdlBackend, DrawsImagesWithOpacityAndRectangles) {
     EXPECT_TRUE(near(p.at(321, 310), bg));
 }
 
-TEST_F(SdlBackend, ReleasedTexturesAreReloadedOnTheNextDraw) {
+// A release keeps the textures of what the screen still shows, images and
+// text lines alike, and drops the rest; a dropped one loads again when drawn.
+TEST_F(SdlBackend, ReleasesKeepWhatTheScreenShowsAndReloadTheRest) {
     platform::sdl::SdlWindow window;
     std::string error;
     ASSERT_TRUE(window.open(window_of(720, 1280), error)) << error;
@@ -156,14 +171,88 @@ TEST_F(SdlBackend, ReleasedTexturesAreReloadedOnTheNextDraw) {
     frame_of(r, [&] {
         r.draw_image("red", 0, 0, 1.0);
         r.draw_image("blue", 0, 100, 1.0);
-        r.draw_text(platform::Font::small, "cached", 0, 500, {255, 255, 255});
+        r.draw_text(platform::Font::small, "cached#kept", 0, 500, {255, 255, 255});
     });
-    EXPECT_EQ(r.texture_count(), 3u);
+    EXPECT_EQ(r.texture_count(), 4u);
+    platform::DrawList still_shown;
+    still_shown.draw_image("red", 0, 0, 1.0);
+    still_shown.draw_text(platform::Font::small, "kept", 0, 500, {255, 255, 255});
     r.release_textures();
+    EXPECT_EQ(r.texture_count(), 4u) << "the drop waits for what the screen shows";
+    r.release_textures_except(still_shown);
+    EXPECT_EQ(r.texture_count(), 2u);
+    EXPECT_TRUE(r.holds_texture("red"));
+    EXPECT_FALSE(r.holds_texture("blue"));
+    r.release_textures_except(platform::DrawList());
     EXPECT_EQ(r.texture_count(), 0u);
     const Picture p = frame_of(r, [&] { r.draw_image("red", 0, 0, 1.0); });
     EXPECT_EQ(r.texture_count(), 1u);
     EXPECT_TRUE(near(p.at(50, 25), {255, 0, 0}));
+}
+
+// An image wholly off the screen shows nothing: it is not even loaded.
+TEST_F(SdlBackend, ImagesWhollyOffTheScreenAreNotLoaded) {
+    platform::sdl::SdlWindow window;
+    std::string error;
+    ASSERT_TRUE(window.open(window_of(720, 1280), error)) << error;
+    platform::sdl::DrawingAssets sized = assets();
+    sized.image_size = [](const std::string&) { return std::optional<platform::Size>(platform::Size{100, 50}); };
+    SdlRenderer r(window.renderer(), sized, 720, 1280);
+    frame_of(r, [&] {
+        r.draw_image("red", 720, 0, 1.0);
+        r.draw_image("red", -100, 0, 1.0);
+        r.draw_image("green", 0, 1280, 1.0);
+        r.draw_image("glass", 0, -50, 1.0);
+    });
+    EXPECT_EQ(r.texture_count(), 0u);
+    const Picture p = frame_of(r, [&] { r.draw_image("red", 680, 1250, 1.0); });
+    EXPECT_TRUE(r.holds_texture("red")) << "partly on the screen";
+    EXPECT_TRUE(near(p.at(700, 1270), {255, 0, 0}));
+}
+
+// Decoded ahead on the worker, an image is only taken in the frame that makes
+// its texture; the worker stops at the bound; opaque images are told apart;
+// a file that cannot be read is tried once.
+TEST_F(SdlBackend, TheImageCacheDecodesAheadWithinItsBound) {
+    using platform::sdl::ImageCache;
+    const std::size_t one = 100 * 50 * 4;
+    ImageCache cache(2 * one);
+    cache.want({{"red", dir_->file("red.png"), one},
+                {"blue", dir_->file("blue.png"), 720 * 1280 * 4},
+                {"green", dir_->file("green.png"), one},
+                {"glass", dir_->file("glass.png"), one}});
+    // Waits for the worker, as long as a loaded machine may make it take.
+    for (int i = 0; i < 500 && !(cache.holds("red") && cache.holds("green")); ++i) SDL_Delay(10);
+    ASSERT_TRUE(cache.holds("red") && cache.holds("green"));
+    EXPECT_FALSE(cache.holds("blue")) << "does not fit: passed over for the smaller ones after it";
+    EXPECT_FALSE(cache.holds("glass")) << "beyond the bound";
+    EXPECT_EQ(cache.take_decoded_ahead(), 2);
+    EXPECT_EQ(cache.bytes(), 2 * one);
+
+    std::string error;
+    bool decoded_now = true;
+    auto red = cache.take("red", dir_->file("red.png"), error, decoded_now);
+    ASSERT_NE(red, nullptr);
+    EXPECT_FALSE(decoded_now);
+    EXPECT_FALSE(cache.holds("red")) << "its texture holds it now";
+    EXPECT_TRUE(red->opaque);
+
+    struct Case {
+        const char* image;
+        bool opaque;
+    };
+    for (const Case c : {Case{"glass", false}, Case{"plain", true}, Case{"blue", true}}) {
+        auto decoded = cache.take(c.image, dir_->file(std::string(c.image) + ".png"), error, decoded_now);
+        ASSERT_NE(decoded, nullptr) << c.image << ": " << error;
+        EXPECT_TRUE(decoded_now) << c.image;
+        EXPECT_EQ(decoded->opaque, c.opaque) << c.image;
+    }
+    auto missing = cache.take("missing", dir_->file("missing.png"), error, decoded_now);
+    EXPECT_EQ(missing, nullptr);
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(decoded_now);
+    cache.take("missing", dir_->file("missing.png"), error, decoded_now);
+    EXPECT_FALSE(decoded_now) << "not tried again";
 }
 
 TEST_F(SdlBackend, DrawsTextLinesSplitAtHash) {

@@ -1,6 +1,7 @@
 // The frame loop's event order and the operations by kind.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -302,8 +303,6 @@ TEST_F(SceneTest, DrawsByLayerThenCreationOrder) {
     EXPECT_EQ(drawn, (std::vector<std::string>{"wide", "cover", "box"}));
 }
 
-}  // namespace
-
 // A kind's data starts with its defaults, stays through a change of kind
 // (the forms of one control share it) and starts afresh when asked for as
 // another type.
@@ -391,3 +390,87 @@ TEST_F(SceneTest, RemovedElementsTextureIsDroppedBeforeTheFrameDraws) {
     ASSERT_EQ(ordered.last_frame().size(), 1u);
     EXPECT_EQ(ordered.last_frame()[0].name, "wide");
 }
+
+
+// A frame reaches the renderer only when its picture differs from the one
+// presented last, whatever changed it (an element's place, opacity, image or
+// showing, a draw handler's output); a forced redraw and a screen change
+// always reach it, and an undrawn frame leaves the picture as it was.
+TEST_F(SceneTest, AFrameIsPresentedOnlyWhenItsPictureChanged) {
+    std::string banner = "one";
+    kind("cover").draws_with([&banner](Scene&, Element& e, platform::Renderer& r) {
+        r.draw_text(platform::Font::heading, banner, e.x, e.y, {255, 255, 255});
+    });
+    pack.set_layout("other", scene::Layout{{{"box", 0, 0}, {"cover", 0, 600}}});
+    Scene& s = make({{"box", 0, 0}, {"cover", 0, 600}});
+    s.frame();
+    ASSERT_EQ(renderer.frames_drawn(), 1) << "the first frame is always presented";
+    Element& box = *s.find("box");
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool presented;
+    };
+    const Case table[] = {
+        {"nothing", [] {}, false},
+        {"a place", [&] { box.x += 0.5; }, true},
+        {"the same place again", [] {}, false},
+        {"opacity", [&] { box.opacity = 0.4; }, true},
+        {"an image", [&] { s.set_image(box, "wide"); }, true},
+        {"hidden", [&] { s.set_visible("box", false); }, true},
+        {"a hidden element moved", [&] { box.y += 10; }, false},
+        {"shown again", [&] { s.set_visible("box", true); }, true},
+        {"a draw handler's text", [&] { banner = "two"; }, true},
+        {"a redraw asked for", [&] { s.force_redraw(); }, true},
+        // The new screen is built after the frame that asked for it has drawn.
+        {"a screen with the same picture",
+         [&] {
+             s.go_to("other");
+             s.frame();
+         },
+         true},
+    };
+    for (const Case& c : table) {
+        const int before = renderer.frames_drawn();
+        c.change();
+        s.frame();
+        EXPECT_EQ(renderer.frames_drawn() - before, c.presented ? 1 : 0) << c.what;
+    }
+    const int before = renderer.frames_drawn();
+    s.find("box")->x += 5;
+    s.frame(false);
+    EXPECT_EQ(renderer.frames_drawn(), before) << "an undrawn frame presents nothing";
+    s.frame();
+    EXPECT_EQ(renderer.frames_drawn(), before + 1) << "the change still shows in the next drawn frame";
+    s.draw();
+    EXPECT_EQ(renderer.frames_drawn(), before + 2) << "draw() always presents";
+}
+
+// A release point is passed on at once (counted), and once the frame is done
+// the renderer keeps the images the screen then shows: not those of elements
+// removed, hidden or made inactive in that frame, nor those of the screen left.
+TEST_F(SceneTest, AReleaseKeepsWhatTheScreenShowsOnceTheFrameIsDone) {
+    pack.set_layout("other", scene::Layout{{{"wide", 0, 0}, {"cover", 0, 600}}});
+    kind("box").on(Event::released_on, [](Scene& scene, Element& self) {
+        scene.release_textures();
+        scene.remove(self);
+        scene.set_visible("strip", false);
+    });
+    kind("cover").on(Event::released_on, [](Scene& scene, Element&) {
+        scene.release_textures();
+        scene.go_to("other");
+    });
+    Scene& s = make({{"box", 0, 0}, {"cover", 200, 0}, {"strip", 400, 0}, {"wide", 0, 300}});
+    s.set_active("wide", false);
+    s.frame();
+    release(50, 50);
+    s.frame();
+    EXPECT_EQ(renderer.texture_releases(), 1);
+    EXPECT_EQ(renderer.kept_at_release(), (std::vector<std::string>{"cover"}));
+    release(250, 50);
+    s.frame();
+    EXPECT_EQ(renderer.texture_releases(), 2);
+    EXPECT_EQ(renderer.kept_at_release(), (std::vector<std::string>{"cover", "wide"}));
+}
+
+}  // namespace

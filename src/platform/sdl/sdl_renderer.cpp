@@ -1,20 +1,70 @@
 #include "platform/sdl/sdl_renderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <vector>
 
 #include <SDL_image.h>
 
+#include "platform/sdl/sdl_clock.h"
+
 namespace platform::sdl {
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer, DrawingAssets assets, int width, int height)
-    : renderer_(renderer), assets_(std::move(assets)), width_(width), height_(height) {
+namespace {
+
+// No filtering where a logical pixel covers whole window pixels: at 1:1 and
+// at whole multiples; smooth scaling otherwise.
+SDL_ScaleMode filter_for(double scale) {
+    const bool whole = scale >= 1 && std::fabs(scale - std::round(scale)) < 1e-9;
+    return whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear;
+}
+
+// The lines of a text, '#' a line break; empty lines are kept as empty.
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('#', start);
+        if (end == std::string::npos) end = text.size();
+        out.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+namespace {
+
+// The window's own format when the renderer makes textures in it, else ARGB8888.
+Uint32 opaque_texture_format(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    SDL_Window* window = SDL_RenderGetWindow(renderer);
+    const Uint32 own = window ? SDL_GetWindowPixelFormat(window) : static_cast<Uint32>(SDL_PIXELFORMAT_UNKNOWN);
+    if (SDL_GetRendererInfo(renderer, &info) == 0 && SDL_BYTESPERPIXEL(own) == 4 && !SDL_ISPIXELFORMAT_ALPHA(own)) {
+        for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
+            if (info.texture_formats[i] == own) return own;
+        }
+    }
+    return SDL_PIXELFORMAT_ARGB8888;
+}
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, DrawingAssets assets, int width, int height,
+                         Composition composition, std::size_t image_cache_bytes)
+    : renderer_(renderer),
+      assets_(std::move(assets)),
+      width_(width),
+      height_(height),
+      composition_(composition),
+      cache_(image_cache_bytes, opaque_texture_format(renderer)) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 SdlRenderer::~SdlRenderer() {
-    release_textures();
+    release_all_textures();
     if (heading_) TTF_CloseFont(heading_);
     if (small_) TTF_CloseFont(small_);
 }
@@ -23,12 +73,34 @@ void SdlRenderer::complain_once(const std::string& what) {
     if (complained_.insert(what).second) std::cerr << "hadith-reader: " << what << "\n";
 }
 
+void SdlRenderer::choose_target() {
+    int ow = 0, oh = 0;
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    scale_ = ow > 0 && oh > 0 ? std::min(static_cast<double>(ow) / width_, static_cast<double>(oh) / height_) : 1;
+    filter_ = filter_for(scale_);
+    on_canvas_ = composition_ == Composition::canvas && scale_ != 1;
+    if (!on_canvas_) return;
+    if (!canvas_) {
+        canvas_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width_, height_);
+        if (canvas_) SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
+    }
+    // A renderer without drawing into textures draws straight into the window.
+    if (!canvas_ || SDL_SetRenderTarget(renderer_, canvas_) != 0) {
+        complain_once(std::string("drawing straight into the window: ") + SDL_GetError());
+        on_canvas_ = false;
+        SDL_SetRenderTarget(renderer_, nullptr);
+    }
+}
+
 void SdlRenderer::begin_frame() {
+    frame_started_ms_ = now_ms();
+    choose_target();
     SDL_SetRenderDrawColor(renderer_, clear_color.r, clear_color.g, clear_color.b, 255);
     SDL_RenderClear(renderer_);
 }
 
-const SdlRenderer::Texture* SdlRenderer::image_texture(const std::string& image) {
+SdlRenderer::Texture* SdlRenderer::image_texture(const std::string& image) {
     auto it = images_.find(image);
     if (it != images_.end()) return &it->second;
     if (failed_.count(image)) return nullptr;
@@ -37,27 +109,49 @@ const SdlRenderer::Texture* SdlRenderer::image_texture(const std::string& image)
         failed_.insert(image);
         return nullptr;
     }
-    SDL_Texture* t = IMG_LoadTexture(renderer_, path.c_str());
+    std::string error;
+    bool decoded_now = false;
+    const std::shared_ptr<const DecodedImage> decoded = cache_.take(image, path, error, decoded_now);
+    if (decoded_now) ++activity_.decoded_in_frame;
+    SDL_Texture* t = decoded ? SDL_CreateTextureFromSurface(renderer_, decoded->surface) : nullptr;
     if (!t) {
         failed_.insert(image);
-        complain_once("cannot load image " + image + ": " + SDL_GetError());
+        complain_once("cannot load image " + image + ": " + (decoded ? SDL_GetError() : error));
         return nullptr;
     }
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    Texture tex{t, 0, 0};
-    SDL_QueryTexture(t, nullptr, nullptr, &tex.w, &tex.h);
+    ++activity_.uploaded;
+    Texture tex{t, decoded->surface->w, decoded->surface->h, decoded->opaque, SDL_ScaleModeLinear};
+    SDL_GetTextureScaleMode(t, &tex.filter);
     return &images_.emplace(image, tex).first->second;
+}
+
+void SdlRenderer::copy(Texture& t, double x, double y) {
+    // On the canvas every image lies at 1:1.
+    const SDL_ScaleMode filter = on_canvas_ ? SDL_ScaleModeNearest : filter_;
+    if (t.filter != filter) {
+        SDL_SetTextureScaleMode(t.texture, filter);
+        t.filter = filter;
+    }
+    const SDL_FRect dst{static_cast<float>(x), static_cast<float>(y), static_cast<float>(t.w),
+                        static_cast<float>(t.h)};
+    SDL_RenderCopyF(renderer_, t.texture, nullptr, &dst);
 }
 
 void SdlRenderer::draw_image(const std::string& image, double x, double y, double opacity) {
     if (opacity <= 0) return;
-    const Texture* t = image_texture(image);
-    if (!t) return;
-    const double a = std::fmin(opacity, 1.0) * 255.0;
-    SDL_SetTextureAlphaMod(t->texture, static_cast<Uint8>(std::lround(a)));
-    const SDL_FRect dst{static_cast<float>(x), static_cast<float>(y), static_cast<float>(t->w),
-                        static_cast<float>(t->h)};
-    SDL_RenderCopyF(renderer_, t->texture, nullptr, &dst);
+    // Wholly off the screen (a page's lower parts, a page waiting beside the
+    // screen) it shows nothing: it is neither loaded nor drawn.
+    if (const std::optional<Size> size = assets_.image_size ? assets_.image_size(image) : std::nullopt) {
+        if (x >= width_ || y >= height_ || x + size->w <= 0 || y + size->h <= 0) return;
+    }
+    Texture* found = image_texture(image);
+    if (!found) return;
+    Texture& t = *found;
+    const auto alpha = static_cast<Uint8>(std::lround(std::fmin(opacity, 1.0) * 255.0));
+    SDL_SetTextureAlphaMod(t.texture, alpha);
+    // An opaque image drawn whole covers what lies below: no blending to do.
+    SDL_SetTextureBlendMode(t.texture, t.opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    copy(t, x, y);
 }
 
 void SdlRenderer::fill_rect(double x, double y, double w, double h, Color color) {
@@ -78,46 +172,92 @@ TTF_Font* SdlRenderer::font(Font which) {
     return f;
 }
 
+std::string SdlRenderer::text_key(Font font, const std::string& line, Color color) {
+    return (font == Font::heading ? "h" : "s") + std::to_string(color.r) + "," + std::to_string(color.g) + "," +
+           std::to_string(color.b) + ":" + line;
+}
+
 void SdlRenderer::draw_text(Font which, const std::string& text, double x, double y, Color color) {
     TTF_Font* f = font(which);
     if (!f) return;
     const int line_skip = TTF_FontLineSkip(f);
-    std::size_t start = 0;
-    for (int line = 0; start <= text.size(); ++line) {
-        std::size_t end = text.find('#', start);
-        if (end == std::string::npos) end = text.size();
-        const std::string piece = text.substr(start, end - start);
-        start = end + 1;
+    const std::vector<std::string> lines = lines_of(text);
+    for (std::size_t line = 0; line < lines.size(); ++line) {
+        const std::string& piece = lines[line];
         if (piece.empty()) continue;
         // One texture per line, font and colour, cached like images.
-        std::string key = (which == Font::heading ? "h" : "s") + std::to_string(color.r) + "," +
-                          std::to_string(color.g) + "," + std::to_string(color.b) + ":" + piece;
+        std::string key = text_key(which, piece, color);
         auto it = texts_.find(key);
         if (it == texts_.end()) {
             SDL_Surface* s = TTF_RenderUTF8_Blended(f, piece.c_str(), SDL_Color{color.r, color.g, color.b, 255});
             if (!s) continue;
-            Texture tex{SDL_CreateTextureFromSurface(renderer_, s), s->w, s->h};
+            Texture tex{SDL_CreateTextureFromSurface(renderer_, s), s->w, s->h, false, SDL_ScaleModeLinear};
             SDL_FreeSurface(s);
             if (!tex.texture) continue;
+            SDL_GetTextureScaleMode(tex.texture, &tex.filter);
             it = texts_.emplace(std::move(key), tex).first;
         }
-        const Texture& t = it->second;
-        const SDL_FRect dst{static_cast<float>(x), static_cast<float>(y + line * line_skip), static_cast<float>(t.w),
-                            static_cast<float>(t.h)};
-        SDL_RenderCopyF(renderer_, t.texture, nullptr, &dst);
+        copy(it->second, x, y + static_cast<double>(line) * line_skip);
     }
 }
 
 void SdlRenderer::end_frame() {
+    // A shot's writing is not part of the drawing.
+    double drawing = now_ms() - frame_started_ms_;
+    // On the canvas, the shot is the logical screen exactly.
     if (capture_path_) capture_ok_ = save_frame(*capture_path_, capture_error_);
+    const double present_start = now_ms();
+    if (on_canvas_) {
+        SDL_SetRenderTarget(renderer_, nullptr);
+        // The bars beside a letterboxed screen.
+        SDL_SetRenderDrawColor(renderer_, clear_color.r, clear_color.g, clear_color.b, 255);
+        SDL_RenderClear(renderer_);
+        SDL_SetTextureScaleMode(canvas_, filter_);
+        SDL_RenderCopy(renderer_, canvas_, nullptr, nullptr);
+    }
     SDL_RenderPresent(renderer_);
+    const double now = now_ms();
+    drawing += now - present_start;
+    activity_.presented = true;
+    activity_.draw_ms += drawing;
+    activity_.presented_at_ms = now;
 }
 
-void SdlRenderer::release_textures() {
+SdlRenderer::Activity SdlRenderer::take_activity() {
+    Activity a = activity_;
+    a.decoded_ahead = cache_.take_decoded_ahead();
+    activity_ = Activity{};
+    return a;
+}
+
+void SdlRenderer::release_all_textures() {
     for (auto& [name, t] : images_) SDL_DestroyTexture(t.texture);
     for (auto& [name, t] : texts_) SDL_DestroyTexture(t.texture);
     images_.clear();
     texts_.clear();
+    if (canvas_) SDL_DestroyTexture(canvas_);
+    canvas_ = nullptr;
+}
+
+void SdlRenderer::release_textures_except(const DrawList& shown) {
+    std::set<std::string> images, lines;
+    for (const DrawCall& c : shown.calls()) {
+        if (c.type == DrawCall::Type::image) images.insert(c.name);
+        if (c.type != DrawCall::Type::text) continue;
+        for (const std::string& line : lines_of(c.name)) lines.insert(text_key(c.font, line, c.color));
+    }
+    auto drop_unshown = [](std::unordered_map<std::string, Texture>& textures, const std::set<std::string>& kept) {
+        for (auto it = textures.begin(); it != textures.end();) {
+            if (kept.count(it->first)) {
+                ++it;
+                continue;
+            }
+            SDL_DestroyTexture(it->second.texture);
+            it = textures.erase(it);
+        }
+    };
+    drop_unshown(images_, images);
+    drop_unshown(texts_, lines);
 }
 
 void SdlRenderer::release_texture(const std::string& image) {
@@ -125,6 +265,20 @@ void SdlRenderer::release_texture(const std::string& image) {
     if (it == images_.end()) return;
     SDL_DestroyTexture(it->second.texture);
     images_.erase(it);
+}
+
+void SdlRenderer::decode_ahead(const std::vector<std::string>& images) {
+    std::vector<ImageCache::Wanted> wanted;
+    // What has a texture already needs no decoding.
+    for (const std::string& image : images) {
+        if (failed_.count(image) || images_.count(image)) continue;
+        std::string path = assets_.image_path(image);
+        if (path.empty()) continue;
+        const std::optional<Size> size = assets_.image_size ? assets_.image_size(image) : std::nullopt;
+        const std::size_t bytes = size ? 4 * static_cast<std::size_t>(size->w) * static_cast<std::size_t>(size->h) : 0;
+        wanted.push_back({image, std::move(path), bytes});
+    }
+    cache_.want(std::move(wanted));
 }
 
 bool SdlRenderer::capture(const std::function<void()>& draw, const std::string& png_path, std::string& error) {
@@ -137,8 +291,22 @@ bool SdlRenderer::capture(const std::function<void()>& draw, const std::string& 
     return capture_ok_;
 }
 
+bool SdlRenderer::read_window(std::vector<std::uint8_t>& rgba, int& w, int& h) {
+    SDL_SetRenderTarget(renderer_, nullptr);
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+    rgba.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    // The whole window, bars included: no logical size while reading.
+    int lw = 0, lh = 0;
+    SDL_RenderGetLogicalSize(renderer_, &lw, &lh);
+    SDL_RenderSetLogicalSize(renderer_, 0, 0);
+    const bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4) == 0;
+    SDL_RenderSetLogicalSize(renderer_, lw, lh);
+    return ok;
+}
+
 bool SdlRenderer::save_frame(const std::string& png_path, std::string& error) {
-    // The letterboxed viewport in output pixels: the logical screen as shown.
+    // The letterboxed viewport in output pixels: the logical screen as shown
+    // (on the canvas, the logical screen itself).
     SDL_Rect viewport;
     float sx = 1, sy = 1;
     SDL_RenderGetViewport(renderer_, &viewport);

@@ -1,27 +1,49 @@
 // SDL drawing backend on the logical screen.
-// Implements: images with opacity (texture alpha), filled rectangles,
-// left-aligned text in two fonts with '#' as line break, a lazily filled
-// texture cache that release_textures() empties, and capture of a finished
-// frame as a PNG file. Lacks: nothing the app draws.
+// Implements: images with opacity (texture alpha; opaque images without
+// blending), filled rectangles, left-aligned text in two fonts with '#' as
+// line break, a texture cache filled on first draw from decoded images kept
+// in a bounded memory cache (decoded ahead on a worker thread when asked),
+// release points that keep what the screen shows, drawing straight at the
+// window's pixel size with the filter its scale calls for (or composing the
+// frame at the logical size, scaled once), and capture of a finished frame as
+// a PNG file.
+// Lacks: nothing the app draws.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include "platform/draw_list.h"
 #include "platform/renderer.h"
+#include "platform/sdl/image_cache.h"
 
 namespace platform::sdl {
 
 struct DrawingAssets {
     // The file of a named image; empty when there is none to load.
     std::function<std::string(const std::string&)> image_path;
+    // The size of the image in its file, without decoding it; none when unknown.
+    std::function<std::optional<Size>(const std::string&)> image_size;
     std::string heading_font;
     std::string small_font;
+};
+
+// How a frame reaches a window whose size differs from the logical screen's.
+// Drawing straight at the window's pixel size measured faster on the opengl
+// renderer (Mesa's CPU renderer included) and as fast on the software one
+// (bench/compose_bench), and leaves room for drawing crisper on a dense display.
+enum class Composition {
+    // Every image scaled as it is drawn, straight into the window's pixels.
+    window_pixels,
+    // Drawn at the logical size into a texture, scaled to the window once per present.
+    canvas,
 };
 
 class SdlRenderer : public Renderer {
@@ -32,7 +54,9 @@ public:
     static constexpr int heading_size = 30;
     static constexpr int small_size = 24;
 
-    SdlRenderer(SDL_Renderer* renderer, DrawingAssets assets, int width, int height);
+    SdlRenderer(SDL_Renderer* renderer, DrawingAssets assets, int width, int height,
+                Composition composition = Composition::window_pixels,
+                std::size_t image_cache_bytes = ImageCache::default_bound_mib << 20);
     ~SdlRenderer() override;
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
@@ -42,25 +66,59 @@ public:
     void fill_rect(double x, double y, double w, double h, Color color) override;
     void draw_text(Font font, const std::string& text, double x, double y, Color color) override;
     void end_frame() override;
-    void release_textures() override;
+    // The drop waits for release_textures_except(), which says what stays.
+    void release_textures() override {}
+    void release_textures_except(const DrawList& shown) override;
     void release_texture(const std::string& image) override;
+    // Drops every texture: after a lost graphics device none is usable.
+    void release_all_textures();
+
+    // The images the next touch may need, most wanted first: those without a
+    // texture are decoded ahead on the worker, and uploaded when first drawn.
+    void decode_ahead(const std::vector<std::string>& images);
 
     // Runs `draw` (which draws one whole frame) and writes that frame of the
     // logical screen to `png_path` before it is shown.
     bool capture(const std::function<void()>& draw, const std::string& png_path, std::string& error);
+    // The picture last presented in the window, as it shows there: RGBA
+    // rows of the window's output size.
+    bool read_window(std::vector<std::uint8_t>& rgba, int& w, int& h);
 
     // Textures now resident, images and text together.
     std::size_t texture_count() const { return images_.size() + texts_.size(); }
+    // Whether the image has a texture now.
+    bool holds_texture(const std::string& image) const { return images_.count(image) > 0; }
+    const ImageCache& image_cache() const { return cache_; }
+
+    // What the renderer did since the last call, for the frame log.
+    struct Activity {
+        bool presented = false;
+        // From the start of drawing to the end of the present, and when that was.
+        double draw_ms = 0;
+        double presented_at_ms = 0;
+        int decoded_ahead = 0;
+        int decoded_in_frame = 0;
+        int uploaded = 0;
+    };
+    Activity take_activity();
 
 private:
     struct Texture {
         SDL_Texture* texture = nullptr;
         int w = 0;
         int h = 0;
+        bool opaque = false;
+        SDL_ScaleMode filter = SDL_ScaleModeLinear;
     };
 
-    const Texture* image_texture(const std::string& image);
+    Texture* image_texture(const std::string& image);
+    // The text line's cache key.
+    static std::string text_key(Font font, const std::string& line, Color color);
+    // Draws one texture at a logical place, with the filter the scale needs.
+    void copy(Texture& t, double x, double y);
     TTF_Font* font(Font which);
+    // Where the frame is drawn: the canvas when the window's scale is not 1.
+    void choose_target();
     bool save_frame(const std::string& png_path, std::string& error);
     void complain_once(const std::string& what);
 
@@ -68,6 +126,8 @@ private:
     DrawingAssets assets_;
     int width_;
     int height_;
+    Composition composition_;
+    ImageCache cache_;
     std::unordered_map<std::string, Texture> images_;
     std::unordered_map<std::string, Texture> texts_;
     TTF_Font* heading_ = nullptr;
@@ -76,10 +136,18 @@ private:
     bool small_tried_ = false;
     std::set<std::string> failed_;
     std::set<std::string> complained_;
+    // The logical screen's scale in the window, and the filter it calls for.
+    double scale_ = 1;
+    SDL_ScaleMode filter_ = SDL_ScaleModeNearest;
+    // The frame composed at the logical size, when the window's scale is not 1.
+    SDL_Texture* canvas_ = nullptr;
+    bool on_canvas_ = false;
     // Set while capture() waits for the frame it draws.
     const std::string* capture_path_ = nullptr;
     bool capture_ok_ = false;
     std::string capture_error_;
+    Activity activity_;
+    double frame_started_ms_ = 0;
 };
 
 }  // namespace platform::sdl

@@ -51,6 +51,12 @@ bool SdlWindow::open(const WindowOptions& o, std::string& error) {
     if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (o.maximized && !fullscreen) flags |= SDL_WINDOW_MAXIMIZED;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+#if defined(__LINUX__)
+    // The software renderer's window surface goes straight to the window
+    // system (X11 shared memory); SDL would otherwise show it through an
+    // OpenGL texture, which a machine without a GPU draws a second time.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+#endif
     // Also when full screen: the size it takes when full screen is left.
     int width = 0, height = 0;
     desktop_size(o, width, height);

@@ -1,0 +1,139 @@
+#include "app/sdl_loop.h"
+
+#include <cmath>
+
+#include "platform/sdl/sdl_clock.h"
+
+namespace app {
+
+using platform::sdl::now_ms;
+
+namespace {
+
+// What the window shows may be gone or shown anew: drawn again even if the
+// picture is unchanged.
+bool needs_redraw(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+    case SDL_DISPLAYEVENT:
+        return true;
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            return true;
+        default:
+            return false;
+        }
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+SdlLoop::SdlLoop(App& app, const content::ContentPack& pack, platform::sdl::SdlInput& input,
+                 platform::sdl::SdlRenderer& renderer, WindowKeeper& window, bool paced, FrameLog* log)
+    : app_(app),
+      pack_(pack),
+      input_(input),
+      renderer_(renderer),
+      window_(window),
+      paced_(paced),
+      log_(log),
+      origin_ms_(now_ms()),
+      clock_(1000.0 / scene::Scene::frame_rate, origin_ms_) {}
+
+bool SdlLoop::take_event(const SDL_Event& e, bool take_input) {
+    // A lost graphics device (a phone app sent to the background) leaves
+    // every texture unusable; the next draws load them again.
+    if (e.type == SDL_RENDER_DEVICE_RESET) renderer_.release_all_textures();
+    if (needs_redraw(e)) app_.scene().force_redraw();
+    if (take_input || e.type != SDL_KEYDOWN) window_.handle(e);
+    events_.clear();
+    const bool keep_running = input_.translate(e, events_);
+    if (take_input) {
+        for (const auto& event : events_) app_.queue_input(event);
+    }
+    return keep_running;
+}
+
+bool SdlLoop::read_events(bool take_input) {
+    SDL_Event e;
+    bool keep_running = true;
+    while (SDL_PollEvent(&e)) keep_running = take_event(e, take_input) && keep_running;
+    return keep_running;
+}
+
+bool SdlLoop::wait_for_step(bool take_input) {
+    const bool keep_running = wait_and_read(take_input);
+    window_.save(false);
+    return keep_running;
+}
+
+bool SdlLoop::wait_and_read(bool take_input) {
+    if (!paced_) return read_events(take_input);
+    // The steps of one catch-up run after a single read.
+    if (owed_ > 0) return true;
+    bool read = false;
+    while (owed_ == 0) {
+        const double now = now_ms();
+        owed_ = clock_.steps_due(now);
+        if (owed_ > 0) break;
+        // Asleep until the step is due or the window has something to say,
+        // so that a touch is read the moment it comes. Each call reads what
+        // the window sent first.
+        SDL_Event e;
+        read = true;
+        if (SDL_WaitEventTimeout(&e, static_cast<int>(std::ceil(clock_.wait_ms(now)))) && !take_event(e, take_input))
+            return false;
+    }
+    // A step due at once (the loop behind the clock) still reads the window first.
+    return read || read_events(take_input);
+}
+
+void SdlLoop::run_step() {
+    if (owed_ > 0) --owed_;
+    const bool drawn = !paced_ || owed_ == 0;
+    // A script played as fast as frames can be computed presents every frame,
+    // as it always has: its run takes the time its frames take to draw, which
+    // is what the sound recorded meanwhile (the disk audio driver) follows.
+    if (!paced_) app_.scene().force_redraw();
+    const double start = now_ms();
+    app_.frame(drawn);
+    hand_over_images_ahead();
+    const double end = now_ms();
+    const platform::sdl::SdlRenderer::Activity a = renderer_.take_activity();
+    presented_ = a.presented;
+    if (log_) write_log(a, start, end, drawn);
+}
+
+// Handed over when the answer changes: another hadith shown, another screen.
+void SdlLoop::hand_over_images_ahead() {
+    if (images_ahead_.update(app_.scene(), app_.state(), app_.catalogue(), pack_))
+        renderer_.decode_ahead(images_ahead_.images());
+}
+
+void SdlLoop::write_log(const platform::sdl::SdlRenderer::Activity& a, double start, double end, bool drawn) {
+    FrameRecord r;
+    r.frame = app_.scene().frame_count();
+    r.start_ms = start - origin_ms_;
+    r.draw_ms = a.draw_ms;
+    r.step_ms = end - start - a.draw_ms;
+    r.present_ms = a.presented ? a.presented_at_ms - origin_ms_ : -1;
+    r.decoded_ahead = a.decoded_ahead;
+    r.decoded_in_frame = a.decoded_in_frame;
+    r.uploaded = a.uploaded;
+    r.caught_up = !drawn;
+    if (r.frame % scene::Scene::frame_rate == 0) r.cpu_ms = process_cpu_ms();
+    log_->write(r);
+}
+
+}  // namespace app

@@ -1,0 +1,176 @@
+#include "platform/sdl/image_cache.h"
+
+#include <SDL_image.h>
+
+namespace platform::sdl {
+
+ImageCache::ImageCache(std::size_t bound_bytes, Uint32 opaque_format)
+    : bound_(bound_bytes), opaque_format_(opaque_format), worker_([this] { work(); }) {}
+
+ImageCache::~ImageCache() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    worker_.join();
+}
+
+namespace {
+
+bool all_opaque(const SDL_Surface* argb) {
+    for (int y = 0; y < argb->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+        for (int x = 0; x < argb->w; ++x) {
+            if ((row[x] >> 24) != 0xff) return false;
+        }
+    }
+    return true;
+}
+
+SDL_Surface* converted(SDL_Surface* from, Uint32 format, std::string& error) {
+    SDL_Surface* to = SDL_ConvertSurfaceFormat(from, format, 0);
+    SDL_FreeSurface(from);
+    if (!to) error = SDL_GetError();
+    return to;
+}
+
+}  // namespace
+
+std::shared_ptr<const DecodedImage> ImageCache::decode(const std::string& path, std::string& error) const {
+    SDL_Surface* s = IMG_Load(path.c_str());
+    if (!s) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    // Without an alpha channel, a colour key or a palette with transparency
+    // (a PNG of colour type 2, or 3 without tRNS) it is opaque by its format.
+    bool opaque = !s->format->Amask && !SDL_HasColorKey(s);
+    if (opaque && s->format->palette) {
+        for (int i = 0; i < s->format->palette->ncolors && opaque; ++i) opaque = s->format->palette->colors[i].a == 0xff;
+    }
+    // A colour key becomes transparent pixels, as when SDL makes a texture
+    // from the surface itself; then every pixel says whether it is opaque.
+    if (!opaque) {
+        if (!(s = converted(s, SDL_PIXELFORMAT_ARGB8888, error))) return nullptr;
+        opaque = all_opaque(s);
+    }
+    const Uint32 format = opaque ? opaque_format_ : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
+    if (s->format->format != format && !(s = converted(s, format, error))) return nullptr;
+    SDL_SetColorKey(s, SDL_FALSE, 0);
+    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
+    return std::make_shared<const DecodedImage>(s, opaque);
+}
+
+void ImageCache::want(std::vector<Wanted> images) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        wanted_ = std::move(images);
+        wanted_names_.clear();
+        for (const Wanted& w : wanted_) wanted_names_.insert(w.image);
+        trim();
+    }
+    changed_.notify_all();
+}
+
+const ImageCache::Wanted* ImageCache::next_to_decode() const {
+    std::size_t room = bound_;
+    for (const Wanted& w : wanted_) {
+        auto it = entries_.find(w.image);
+        const std::size_t bytes = it == entries_.end() ? w.bytes : it->second.image ? it->second.image->bytes() : 0;
+        if (bytes > room) continue;
+        room -= bytes;
+        if (it == entries_.end()) return &w;
+    }
+    return nullptr;
+}
+
+void ImageCache::work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (true) {
+        const Wanted* next = nullptr;
+        changed_.wait(lock, [&] { return stopping_ || (next = next_to_decode()) != nullptr; });
+        if (stopping_) return;
+        const Wanted job = *next;
+        in_hand_ = job.image;
+        lock.unlock();
+        std::string error;
+        std::shared_ptr<const DecodedImage> decoded = decode(job.path, error);
+        lock.lock();
+        in_hand_.clear();
+        ++decoded_ahead_;
+        insert(job.image, std::move(decoded), std::move(error));
+        changed_.notify_all();
+    }
+}
+
+std::shared_ptr<const DecodedImage> ImageCache::take(const std::string& image, const std::string& path,
+                                                     std::string& error, bool& decoded_now) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    decoded_now = false;
+    if (in_hand_ == image) {
+        decoded_now = true;
+        changed_.wait(lock, [&] { return in_hand_ != image; });
+    }
+    auto it = entries_.find(image);
+    if (it == entries_.end()) {
+        decoded_now = true;
+        lock.unlock();
+        std::shared_ptr<const DecodedImage> decoded = decode(path, error);
+        lock.lock();
+        // Kept only when it cannot be read, so that it is not tried again.
+        if (!decoded && entries_.find(image) == entries_.end()) insert(image, nullptr, error);
+        return decoded;
+    }
+    error = it->second.error;
+    std::shared_ptr<const DecodedImage> decoded = it->second.image;
+    if (decoded) {
+        bytes_ -= decoded->bytes();
+        entries_.erase(it);
+    }
+    return decoded;
+}
+
+void ImageCache::insert(const std::string& image, std::shared_ptr<const DecodedImage> decoded, std::string error) {
+    Entry& e = entries_[image];
+    if (e.image) bytes_ -= e.image->bytes();
+    e.image = std::move(decoded);
+    e.error = std::move(error);
+    e.used = ++uses_;
+    if (e.image) bytes_ += e.image->bytes();
+    trim();
+}
+
+// The least recently used images that are not wanted go first; the wanted
+// ones stay even over the bound, which the worker then stops filling.
+void ImageCache::trim() {
+    while (bytes_ > bound_) {
+        auto oldest = entries_.end();
+        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+            if (!it->second.image || wanted_names_.count(it->first)) continue;
+            if (oldest == entries_.end() || it->second.used < oldest->second.used) oldest = it;
+        }
+        if (oldest == entries_.end()) return;
+        bytes_ -= oldest->second.image->bytes();
+        entries_.erase(oldest);
+    }
+}
+
+int ImageCache::take_decoded_ahead() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const int n = decoded_ahead_;
+    decoded_ahead_ = 0;
+    return n;
+}
+
+std::size_t ImageCache::bytes() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return bytes_;
+}
+
+bool ImageCache::holds(const std::string& image) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return entries_.count(image) > 0;
+}
+
+}  // namespace platform::sdl

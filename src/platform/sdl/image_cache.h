@@ -1,0 +1,113 @@
+// Decoded images kept in memory within a bound, and decoded ahead on a
+// worker thread, so that a frame needing an image only has to upload it.
+// SDL_image decodes to a surface safely off the main thread; textures are
+// made from the surfaces on the main thread only, by the renderer.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include <SDL.h>
+
+namespace platform::sdl {
+
+// A decoded image in the texture format the renderer draws it from: ARGB8888,
+// or for an image without transparency the window's own format.
+struct DecodedImage {
+    DecodedImage(SDL_Surface* s, bool o) : surface(s), opaque(o) {}
+    ~DecodedImage() { SDL_FreeSurface(surface); }
+    DecodedImage(const DecodedImage&) = delete;
+    DecodedImage& operator=(const DecodedImage&) = delete;
+
+    std::size_t bytes() const { return static_cast<std::size_t>(surface->pitch) * static_cast<std::size_t>(surface->h); }
+
+    SDL_Surface* surface;
+    // Every pixel fully opaque: the image may be drawn without blending.
+    bool opaque;
+};
+
+class ImageCache {
+public:
+    // The bound on the decoded images held, in MiB: the next hadith's first
+    // part (3 MiB), the reader's list (2 MiB) and the bar's controls (1 MiB).
+    // Each MiB more is a MiB more of peak RSS (bench/README.md).
+    static constexpr std::size_t default_bound_mib = 6;
+
+    struct Wanted {
+        std::string image;
+        std::string path;
+        // What it will hold decoded (4 bytes a pixel of the file's size).
+        std::size_t bytes = 0;
+    };
+
+    // `opaque_format` is the format images without transparency are kept in:
+    // the window's own, so that drawing one scaled needs no conversion.
+    explicit ImageCache(std::size_t bound_bytes = default_bound_mib << 20,
+                        Uint32 opaque_format = SDL_PIXELFORMAT_ARGB8888);
+    ~ImageCache();
+    ImageCache(const ImageCache&) = delete;
+    ImageCache& operator=(const ImageCache&) = delete;
+
+    // The images the next touch may need, most wanted first: the worker
+    // decodes them in that order, each that still fits within the bound
+    // beside those before it, and they stay while wanted. Replaces the images
+    // wanted before.
+    void want(std::vector<Wanted> images);
+
+    // The decoded image, to make its texture from; when it is not ready it
+    // is decoded now (or waited for, if the worker has it in hand). Null when
+    // the file cannot be read as an image, with SDL's reason in `error`.
+    // `decoded_now` tells whether this call decoded or waited. The image
+    // leaves the cache: its texture holds it from now on.
+    std::shared_ptr<const DecodedImage> take(const std::string& image, const std::string& path, std::string& error,
+                                             bool& decoded_now);
+
+    // Images the worker decoded since the last call.
+    int take_decoded_ahead();
+    // Bytes of decoded images held now.
+    std::size_t bytes() const;
+    std::size_t bound() const { return bound_; }
+    // Held now (decoded or failed), whether wanted or not.
+    bool holds(const std::string& image) const;
+
+private:
+    struct Entry {
+        std::shared_ptr<const DecodedImage> image;  // null: the file cannot be read
+        std::string error;
+        std::uint64_t used = 0;
+    };
+
+    void work();
+    // Decodes a file into the renderer's format; null with the reason on failure.
+    std::shared_ptr<const DecodedImage> decode(const std::string& path, std::string& error) const;
+    // Under the lock: adds a decoded image and keeps within the bound.
+    void insert(const std::string& image, std::shared_ptr<const DecodedImage> decoded, std::string error);
+    void trim();
+    // Under the lock: the first wanted image not held yet that fits within the
+    // bound beside the wanted ones before it; null when there is none.
+    const Wanted* next_to_decode() const;
+
+    const std::size_t bound_;
+    const Uint32 opaque_format_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::unordered_map<std::string, Entry> entries_;
+    std::vector<Wanted> wanted_;
+    std::unordered_set<std::string> wanted_names_;
+    std::size_t bytes_ = 0;
+    std::uint64_t uses_ = 0;
+    // The image the worker is decoding now; empty when none.
+    std::string in_hand_;
+    int decoded_ahead_ = 0;
+    bool stopping_ = false;
+    std::thread worker_;
+};
+
+}  // namespace platform::sdl
