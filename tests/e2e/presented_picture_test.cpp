@@ -3,23 +3,20 @@
 // soak's random input, on SDL's software renderer, pixel for pixel.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <SDL.h>
-#include <SDL_image.h>
-#include <SDL_ttf.h>
 
 #include "app/app.h"
 #include "app/prefetch.h"
 #include "app/sdl_app.h"
 #include "content/content_pack.h"
 #include "content/rules.h"
+#include "e2e/offscreen_sdl.h"
 #include "e2e/soak_mirror.h"
 #include "platform/headless/headless_sound.h"
 #include "platform/headless/headless_system.h"
@@ -117,14 +114,9 @@ struct Coverage {
 };
 
 TEST(PresentedPicture, EqualsAWholeRedrawAfterEveryFrameOfARandomRun) {
-    std::error_code ec;
-    if (!std::filesystem::exists(std::string(HADITH_DEMO_CONTENT) + "/layouts/menu.layout", ec))
-        GTEST_SKIP() << "no demo pack at " << HADITH_DEMO_CONTENT;
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
-    IMG_Init(IMG_INIT_PNG);
-    ASSERT_EQ(TTF_Init(), 0);
+    if (!e2e::demo_pack_built()) GTEST_SKIP() << "no demo pack at " << HADITH_DEMO_CONTENT;
+    const e2e::OffscreenSdl sdl;
+    ASSERT_TRUE(sdl.started()) << sdl.error();
     {
         content::ContentPack pack(HADITH_DEMO_CONTENT);
         const content::Catalogue catalogue;
@@ -168,9 +160,6 @@ TEST(PresentedPicture, EqualsAWholeRedrawAfterEveryFrameOfARandomRun) {
                 << seen.tour << " tour frames";
         }
     }
-    TTF_Quit();
-    IMG_Quit();
-    SDL_Quit();
 }
 
 }  // namespace

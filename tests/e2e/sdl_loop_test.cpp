@@ -2,18 +2,15 @@
 // window asks for it (exposed, resized, the focus back, a lost device).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 
 #include <SDL.h>
-#include <SDL_image.h>
-#include <SDL_ttf.h>
 
 #include "app/app.h"
 #include "app/sdl_app.h"
 #include "app/sdl_loop.h"
 #include "app/sdl_window_keeper.h"
 #include "content/content_pack.h"
+#include "e2e/offscreen_sdl.h"
 #include "platform/headless/headless_sound.h"
 #include "platform/headless/headless_system.h"
 #include "platform/sdl/sdl_input.h"
@@ -24,14 +21,9 @@
 namespace {
 
 TEST(SdlLoop, AStillScreenIsPresentedAgainOnlyWhenTheWindowAsksForIt) {
-    std::error_code ec;
-    if (!std::filesystem::exists(std::string(HADITH_DEMO_CONTENT) + "/layouts/menu.layout", ec))
-        GTEST_SKIP() << "no demo pack at " << HADITH_DEMO_CONTENT;
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
-    IMG_Init(IMG_INIT_PNG);
-    ASSERT_EQ(TTF_Init(), 0);
+    if (!e2e::demo_pack_built()) GTEST_SKIP() << "no demo pack at " << HADITH_DEMO_CONTENT;
+    const e2e::OffscreenSdl sdl;
+    ASSERT_TRUE(sdl.started()) << sdl.error();
     {
         content::ContentPack pack(HADITH_DEMO_CONTENT);
         platform::sdl::WindowOptions wo(720, 1280);
@@ -98,9 +90,6 @@ TEST(SdlLoop, AStillScreenIsPresentedAgainOnlyWhenTheWindowAsksForIt) {
         // Every texture went with the lost device, and the redraw loaded them again.
         EXPECT_GT(renderer.texture_count(), 0u);
     }
-    TTF_Quit();
-    IMG_Quit();
-    SDL_Quit();
 }
 
 }  // namespace
