@@ -101,6 +101,7 @@ protected:
         write_png(dir_->file("glass.png"), 100, 50, {0, 0, 255, 128});
         write_rgb_png(dir_->file("plain.png"), 100, 50);
         write_gradient_png(dir_->file("gradient.png"), 200, 100);
+        write_png(dir_->file("strip.png"), 100, 61, {255, 0, 0, 255});
         write_png(dir_->file("blue.png"), 720, 1280, {0, 0, 255, 255});
         write_wav(dir_->file("7.wav"), 20);
         write_wav(dir_->file("short.wav"), 1);
@@ -366,6 +367,33 @@ TEST_F(SdlBackend, AtAScaleThatFiltersImagesAreDrawnFromCopiesScaledOnce) {
         SDL_PumpEvents();
         compare(window, r, 100, 50, false);
     }
+}
+
+// Parts of a page laid one below the other, each copied at the pixel its
+// place rounds to, leave no gap between them wherever they are dragged to.
+TEST_F(SdlBackend, ScaledImagesLaidEdgeToEdgeLeaveNoGap) {
+    platform::sdl::SdlWindow window;
+    std::string error;
+    ASSERT_TRUE(window.open(window_of(546, 972), error)) << error;
+    SdlRenderer r(window.renderer(), assets(), 720, 1280);
+    // 61 px at 0.758 is 46.3 window pixels: a length rounded down would leave gaps.
+    for (double y = 100; y < 104; y += 0.13) {
+        r.begin_frame();
+        r.draw_image("strip", 40, y, 1.0);
+        r.draw_image("strip", 40, y + 61, 1.0);
+        r.end_frame();
+        std::vector<std::uint8_t> rgba;
+        int w = 0, h = 0;
+        ASSERT_TRUE(r.read_window(rgba, w, h));
+        const double scale = 546.0 / 720;
+        const int x = static_cast<int>(90 * scale);
+        // Between the top part's first rows and the lower part's last ones.
+        for (int row = static_cast<int>(y * scale) + 3; row < static_cast<int>((y + 122) * scale) - 2; ++row) {
+            const std::uint8_t* px = &rgba[(static_cast<std::size_t>(row) * w + x) * 4];
+            ASSERT_TRUE(near({px[0], px[1], px[2]}, {255, 0, 0})) << "at y " << y << ", window row " << row;
+        }
+    }
+    EXPECT_EQ(r.texture_size("strip").value_or(platform::Size{}).h, 47);
 }
 
 TEST_F(SdlBackend, DrawsTextLinesSplitAtHash) {

@@ -38,8 +38,13 @@ SDL_Surface* converted(SDL_Surface* from, Uint32 format, std::string& error) {
     return to;
 }
 
-// A length in the file at a scale: what the window shows of it, in whole pixels.
-int scaled_length(int n, double scale) { return std::max(1, static_cast<int>(std::lround(n * scale))); }
+// A length in the file at a scale, in whole window pixels: rounded up, so
+// that images laid side by side, each at the pixel its place rounds to,
+// leave no gap between them (at most a pixel's overlap). The scale's own
+// rounding error does not count.
+int scaled_length(int n, double scale) {
+    return std::max(1, static_cast<int>(std::ceil(n * scale - 1e-6)));
+}
 
 // The surface scaled with linear filtering, in its own format; null when SDL cannot.
 SDL_Surface* stretched(SDL_Surface* from, double scale) {
