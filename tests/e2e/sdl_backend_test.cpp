@@ -273,7 +273,8 @@ TEST_F(SdlBackend, TheImageCacheDecodesAheadWithinItsBound) {
 }
 
 // Kept scaled to the window's pixels, an image takes what its copy takes
-// within the bound; another scale makes the wanted images again.
+// within the bound; another scale makes the wanted images again. Scaled up,
+// the bound grows with the copies, so that the same images fit.
 TEST_F(SdlBackend, TheImageCacheKeepsImagesScaledToTheWindow) {
     using platform::sdl::ImageCache;
     ImageCache cache(1 << 20);
@@ -293,6 +294,9 @@ TEST_F(SdlBackend, TheImageCacheKeepsImagesScaledToTheWindow) {
     EXPECT_TRUE(red->scaled);
     EXPECT_EQ(red->surface->w, 25);
     EXPECT_EQ(red->surface->h, 13);
+    EXPECT_EQ(cache.bound(), 1u << 20) << "scaled down, the bound stays";
+    cache.scale_to(1.5);
+    EXPECT_EQ(cache.bound(), static_cast<std::size_t>((1 << 20) * 2.25));
     const SDL_Surface* small = red->surface;
     Uint32 middle = 0;
     std::memcpy(&middle, static_cast<const Uint8*>(small->pixels) + 6 * small->pitch + 12 * 4, 4);

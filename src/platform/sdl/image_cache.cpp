@@ -8,7 +8,7 @@
 namespace platform::sdl {
 
 ImageCache::ImageCache(std::size_t bound_bytes, Uint32 opaque_format)
-    : bound_(bound_bytes), opaque_format_(opaque_format), worker_([this] { work(); }) {}
+    : own_size_bound_(bound_bytes), bound_(bound_bytes), opaque_format_(opaque_format), worker_([this] { work(); }) {}
 
 ImageCache::~ImageCache() {
     {
@@ -94,6 +94,8 @@ void ImageCache::scale_to(double scale) {
         std::lock_guard<std::mutex> lock(mutex_);
         if (scale == scale_) return;
         scale_ = scale;
+        bound_ = scale > 1 ? static_cast<std::size_t>(static_cast<double>(own_size_bound_) * scale * scale)
+                           : own_size_bound_;
         // Those that cannot be read stay known as such.
         for (auto it = entries_.begin(); it != entries_.end();) {
             if (!it->second.image) {
@@ -105,6 +107,11 @@ void ImageCache::scale_to(double scale) {
         }
     }
     changed_.notify_all();
+}
+
+std::size_t ImageCache::bound() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return bound_;
 }
 
 double ImageCache::scale() const {

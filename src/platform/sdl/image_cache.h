@@ -41,7 +41,9 @@ class ImageCache {
 public:
     // The bound on the decoded images held, in MiB: the next hadith's first
     // part (3 MiB), the reader's list (2 MiB) and the bar's controls (1 MiB).
-    // Each MiB more is a MiB more of peak RSS (bench/README.md).
+    // Each MiB more is a MiB more of peak RSS (bench/README.md). Scaled
+    // copies count by their own bytes; in a window scaled up the bound grows
+    // with the scale's square, so that the same images still fit.
     static constexpr std::size_t default_bound_mib = 6;
 
     struct Wanted {
@@ -85,7 +87,7 @@ public:
     int take_decoded_ahead();
     // Bytes of decoded images held now.
     std::size_t bytes() const;
-    std::size_t bound() const { return bound_; }
+    std::size_t bound() const;
     // Held now (decoded or failed), whether wanted or not.
     bool holds(const std::string& image) const;
 
@@ -107,7 +109,9 @@ private:
     // bound beside the wanted ones before it; null when there is none.
     const Wanted* next_to_decode() const;
 
-    const std::size_t bound_;
+    // The bound at 1:1, and at the scale now.
+    const std::size_t own_size_bound_;
+    std::size_t bound_;
     const Uint32 opaque_format_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
