@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <optional>
 
@@ -66,6 +67,20 @@ void write_rgb_png(const std::string& path, int w, int h) {
     SDL_FreeSurface(s);
 }
 
+// Red across, green down: a picture where a shift or a blur shows.
+void write_gradient_png(const std::string& path, int w, int h) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    for (int y = 0; y < h; ++y) {
+        auto* row = static_cast<Uint8*>(s->pixels) + y * s->pitch;
+        for (int x = 0; x < w; ++x) {
+            const Uint8 px[4] = {static_cast<Uint8>(255 * x / (w - 1)), static_cast<Uint8>(255 * y / (h - 1)), 100, 255};
+            std::memcpy(row + 4 * x, px, 4);
+        }
+    }
+    IMG_SavePNG(s, path.c_str());
+    SDL_FreeSurface(s);
+}
+
 bool near(platform::Color a, platform::Color b, int tolerance = 3) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
@@ -85,6 +100,8 @@ protected:
         write_png(dir_->file("green.png"), 100, 50, {0, 255, 0, 255});
         write_png(dir_->file("glass.png"), 100, 50, {0, 0, 255, 128});
         write_rgb_png(dir_->file("plain.png"), 100, 50);
+        write_gradient_png(dir_->file("gradient.png"), 200, 100);
+        write_png(dir_->file("strip.png"), 100, 61, {255, 0, 0, 255});
         write_png(dir_->file("blue.png"), 720, 1280, {0, 0, 255, 255});
         write_wav(dir_->file("7.wav"), 20);
         write_wav(dir_->file("short.wav"), 1);
@@ -253,6 +270,134 @@ TEST_F(SdlBackend, TheImageCacheDecodesAheadWithinItsBound) {
     EXPECT_TRUE(decoded_now);
     cache.take("missing", dir_->file("missing.png"), error, decoded_now);
     EXPECT_FALSE(decoded_now) << "not tried again";
+}
+
+// Kept scaled to the window's pixels, an image takes what its copy takes
+// within the bound; another scale makes the wanted images again. Scaled up,
+// the bound grows with the copies, so that the same images fit.
+TEST_F(SdlBackend, TheImageCacheKeepsImagesScaledToTheWindow) {
+    using platform::sdl::ImageCache;
+    ImageCache cache(1 << 20);
+    cache.scale_to(0.5);
+    EXPECT_EQ(cache.bytes_for(100, 50), 50u * 25 * 4);
+    cache.want({{"red", dir_->file("red.png"), cache.bytes_for(100, 50)}});
+    for (int i = 0; i < 500 && cache.bytes() != 50u * 25 * 4; ++i) SDL_Delay(10);
+    EXPECT_EQ(cache.bytes(), 50u * 25 * 4);
+    cache.scale_to(0.25);
+    for (int i = 0; i < 500 && cache.bytes() != 25u * 13 * 4; ++i) SDL_Delay(10);
+    EXPECT_EQ(cache.bytes(), 25u * 13 * 4) << "made again at the new scale, and only at it";
+    std::string error;
+    bool decoded_now = true;
+    auto red = cache.take("red", dir_->file("red.png"), error, decoded_now);
+    ASSERT_NE(red, nullptr) << error;
+    EXPECT_FALSE(decoded_now);
+    EXPECT_TRUE(red->scaled);
+    EXPECT_EQ(red->surface->w, 25);
+    EXPECT_EQ(red->surface->h, 13);
+    EXPECT_EQ(cache.bound(), 1u << 20) << "scaled down, the bound stays";
+    cache.scale_to(1.5);
+    EXPECT_EQ(cache.bound(), static_cast<std::size_t>((1 << 20) * 2.25));
+    const SDL_Surface* small = red->surface;
+    Uint32 middle = 0;
+    std::memcpy(&middle, static_cast<const Uint8*>(small->pixels) + 6 * small->pitch + 12 * 4, 4);
+    platform::Color c;
+    SDL_GetRGB(middle, small->format, &c.r, &c.g, &c.b);
+    EXPECT_TRUE(near(c, {255, 0, 0}));
+}
+
+// Where the window's scale needs filtering, an image is drawn from a copy
+// scaled once to the window, and shows as the filtered draw of the whole
+// image would, but for its edges' rounding to whole pixels; a resize makes
+// the copies again. At 1:1 and whole multiples it is drawn as it always was.
+TEST_F(SdlBackend, AtAScaleThatFiltersImagesAreDrawnFromCopiesScaledOnce) {
+    const std::string path = dir_->file("gradient.png");
+    // The picture of the gradient at (40, 60) from our renderer, and the
+    // image's own texture drawn there straight by SDL, as it always was.
+    auto compare = [&](platform::sdl::SdlWindow& window, SdlRenderer& r, int texture_w, int texture_h, bool exact) {
+        const std::string size = std::to_string(texture_w) + "x" + std::to_string(texture_h);
+        std::vector<std::uint8_t> ours, theirs;
+        int w = 0, h = 0;
+        r.begin_frame();
+        r.draw_image("gradient", 40, 60, 1.0);
+        r.end_frame();
+        ASSERT_TRUE(r.read_window(ours, w, h));
+        ASSERT_EQ(r.texture_size("gradient").value_or(platform::Size{}).w, texture_w) << size;
+        EXPECT_EQ(r.texture_size("gradient").value_or(platform::Size{}).h, texture_h) << size;
+
+        SDL_Renderer* sdl = window.renderer();
+        SDL_Texture* plain = IMG_LoadTexture(sdl, path.c_str());
+        ASSERT_NE(plain, nullptr) << SDL_GetError();
+        SDL_SetTextureScaleMode(plain, exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        SDL_SetRenderDrawColor(sdl, SdlRenderer::clear_color.r, SdlRenderer::clear_color.g,
+                               SdlRenderer::clear_color.b, 255);
+        SDL_RenderClear(sdl);
+        const SDL_FRect dst{40, 60, 200, 100};
+        SDL_RenderCopyF(sdl, plain, nullptr, &dst);
+        SDL_RenderPresent(sdl);
+        SDL_DestroyTexture(plain);
+        ASSERT_TRUE(r.read_window(theirs, w, h));
+        ASSERT_EQ(ours.size(), theirs.size());
+        long apart = 0;
+        double total = 0;
+        for (std::size_t i = 0; i < ours.size(); ++i) {
+            const int d = std::abs(ours[i] - theirs[i]);
+            total += d;
+            if (d > 8) ++apart;
+        }
+        if (exact) {
+            EXPECT_EQ(apart + static_cast<long>(total), 0) << size;
+        } else {
+            // Only where the edges round: at most a window pixel's row or
+            // column along each side, 4 bytes a pixel.
+            EXPECT_LE(apart, 4L * 2 * (texture_w + texture_h + 2)) << size;
+            EXPECT_LT(total / static_cast<double>(ours.size()), 0.1) << size;
+        }
+    };
+    struct Case {
+        int w, h;
+        int texture_w, texture_h;
+        bool exact;
+    };
+    // 1:1, twice the size, and the default window on a 1920x1080 display (scale 0.758).
+    for (const Case c : {Case{720, 1280, 200, 100, true}, Case{1440, 2560, 200, 100, true},
+                         Case{546, 972, 152, 76, false}}) {
+        platform::sdl::SdlWindow window;
+        std::string error;
+        ASSERT_TRUE(window.open(window_of(c.w, c.h), error)) << error;
+        SdlRenderer r(window.renderer(), assets(), 720, 1280);
+        compare(window, r, c.texture_w, c.texture_h, c.exact);
+        if (c.exact) continue;
+        SDL_SetWindowSize(window.window(), 360, 640);
+        SDL_PumpEvents();
+        compare(window, r, 100, 50, false);
+    }
+}
+
+// Parts of a page laid one below the other, each copied at the pixel its
+// place rounds to, leave no gap between them wherever they are dragged to.
+TEST_F(SdlBackend, ScaledImagesLaidEdgeToEdgeLeaveNoGap) {
+    platform::sdl::SdlWindow window;
+    std::string error;
+    ASSERT_TRUE(window.open(window_of(546, 972), error)) << error;
+    SdlRenderer r(window.renderer(), assets(), 720, 1280);
+    // 61 px at 0.758 is 46.3 window pixels: a length rounded down would leave gaps.
+    for (double y = 100; y < 104; y += 0.13) {
+        r.begin_frame();
+        r.draw_image("strip", 40, y, 1.0);
+        r.draw_image("strip", 40, y + 61, 1.0);
+        r.end_frame();
+        std::vector<std::uint8_t> rgba;
+        int w = 0, h = 0;
+        ASSERT_TRUE(r.read_window(rgba, w, h));
+        const double scale = 546.0 / 720;
+        const int x = static_cast<int>(90 * scale);
+        // Between the top part's first rows and the lower part's last ones.
+        for (int row = static_cast<int>(y * scale) + 3; row < static_cast<int>((y + 122) * scale) - 2; ++row) {
+            const std::uint8_t* px = &rgba[(static_cast<std::size_t>(row) * w + x) * 4];
+            ASSERT_TRUE(near({px[0], px[1], px[2]}, {255, 0, 0})) << "at y " << y << ", window row " << row;
+        }
+    }
+    EXPECT_EQ(r.texture_size("strip").value_or(platform::Size{}).h, 47);
 }
 
 TEST_F(SdlBackend, DrawsTextLinesSplitAtHash) {

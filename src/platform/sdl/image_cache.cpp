@@ -1,11 +1,14 @@
 #include "platform/sdl/image_cache.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <SDL_image.h>
 
 namespace platform::sdl {
 
 ImageCache::ImageCache(std::size_t bound_bytes, Uint32 opaque_format)
-    : bound_(bound_bytes), opaque_format_(opaque_format), worker_([this] { work(); }) {}
+    : own_size_bound_(bound_bytes), bound_(bound_bytes), opaque_format_(opaque_format), worker_([this] { work(); }) {}
 
 ImageCache::~ImageCache() {
     {
@@ -35,9 +38,27 @@ SDL_Surface* converted(SDL_Surface* from, Uint32 format, std::string& error) {
     return to;
 }
 
+// A length in the file at a scale, in whole window pixels: rounded up, so
+// that images laid side by side, each at the pixel its place rounds to,
+// leave no gap between them (at most a pixel's overlap). The scale's own
+// rounding error does not count.
+int scaled_length(int n, double scale) {
+    return std::max(1, static_cast<int>(std::ceil(n * scale - 1e-6)));
+}
+
+// The surface scaled with linear filtering, in its own format; null when SDL cannot.
+SDL_Surface* stretched(SDL_Surface* from, double scale) {
+    SDL_Surface* to = SDL_CreateRGBSurfaceWithFormat(0, scaled_length(from->w, scale), scaled_length(from->h, scale),
+                                                     32, from->format->format);
+    if (to && SDL_SoftStretchLinear(from, nullptr, to, nullptr) == 0) return to;
+    SDL_FreeSurface(to);
+    return nullptr;
+}
+
 }  // namespace
 
-std::shared_ptr<const DecodedImage> ImageCache::decode(const std::string& path, std::string& error) const {
+std::shared_ptr<const DecodedImage> ImageCache::decode(const std::string& path, double scale,
+                                                       std::string& error) const {
     SDL_Surface* s = IMG_Load(path.c_str());
     if (!s) {
         error = SDL_GetError();
@@ -57,9 +78,50 @@ std::shared_ptr<const DecodedImage> ImageCache::decode(const std::string& path, 
     }
     const Uint32 format = opaque ? opaque_format_ : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
     if (s->format->format != format && !(s = converted(s, format, error))) return nullptr;
+    // Where SDL cannot scale it, it is kept at its own size and scaled as drawn.
+    SDL_Surface* small = scale != 1 ? stretched(s, scale) : nullptr;
+    if (small) {
+        SDL_FreeSurface(s);
+        s = small;
+    }
     SDL_SetColorKey(s, SDL_FALSE, 0);
     SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
-    return std::make_shared<const DecodedImage>(s, opaque);
+    return std::make_shared<const DecodedImage>(s, opaque, small != nullptr);
+}
+
+void ImageCache::scale_to(double scale) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (scale == scale_) return;
+        scale_ = scale;
+        bound_ = scale > 1 ? static_cast<std::size_t>(static_cast<double>(own_size_bound_) * scale * scale)
+                           : own_size_bound_;
+        // Those that cannot be read stay known as such.
+        for (auto it = entries_.begin(); it != entries_.end();) {
+            if (!it->second.image) {
+                ++it;
+                continue;
+            }
+            bytes_ -= it->second.image->bytes();
+            it = entries_.erase(it);
+        }
+    }
+    changed_.notify_all();
+}
+
+std::size_t ImageCache::bound() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return bound_;
+}
+
+double ImageCache::scale() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return scale_;
+}
+
+std::size_t ImageCache::bytes_for(int w, int h) const {
+    const double s = scale();
+    return 4 * static_cast<std::size_t>(scaled_length(w, s)) * static_cast<std::size_t>(scaled_length(h, s));
 }
 
 void ImageCache::want(std::vector<Wanted> images) {
@@ -92,14 +154,16 @@ void ImageCache::work() {
         changed_.wait(lock, [&] { return stopping_ || (next = next_to_decode()) != nullptr; });
         if (stopping_) return;
         const Wanted job = *next;
+        const double scale = scale_;
         in_hand_ = job.image;
         lock.unlock();
         std::string error;
-        std::shared_ptr<const DecodedImage> decoded = decode(job.path, error);
+        std::shared_ptr<const DecodedImage> decoded = decode(job.path, scale, error);
         lock.lock();
         in_hand_.clear();
         ++decoded_ahead_;
-        insert(job.image, std::move(decoded), std::move(error));
+        // Made for a scale given up meanwhile, it is decoded again.
+        if (scale == scale_) insert(job.image, std::move(decoded), std::move(error));
         changed_.notify_all();
     }
 }
@@ -115,8 +179,9 @@ std::shared_ptr<const DecodedImage> ImageCache::take(const std::string& image, c
     auto it = entries_.find(image);
     if (it == entries_.end()) {
         decoded_now = true;
+        const double scale = scale_;
         lock.unlock();
-        std::shared_ptr<const DecodedImage> decoded = decode(path, error);
+        std::shared_ptr<const DecodedImage> decoded = decode(path, scale, error);
         lock.lock();
         // Kept only when it cannot be read, so that it is not tried again.
         if (!decoded && entries_.find(image) == entries_.end()) insert(image, nullptr, error);

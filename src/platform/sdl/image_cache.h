@@ -1,5 +1,7 @@
 // Decoded images kept in memory within a bound, and decoded ahead on a
-// worker thread, so that a frame needing an image only has to upload it.
+// worker thread, so that a frame needing an image only has to upload it;
+// in a window of a scale that needs filtering, each is kept scaled to the
+// window's pixels, so that a frame only copies it.
 // SDL_image decodes to a surface safely off the main thread; textures are
 // made from the surfaces on the main thread only, by the renderer.
 #pragma once
@@ -21,7 +23,7 @@ namespace platform::sdl {
 // A decoded image in the texture format the renderer draws it from: ARGB8888,
 // or for an image without transparency the window's own format.
 struct DecodedImage {
-    DecodedImage(SDL_Surface* s, bool o) : surface(s), opaque(o) {}
+    DecodedImage(SDL_Surface* s, bool o, bool sc = false) : surface(s), opaque(o), scaled(sc) {}
     ~DecodedImage() { SDL_FreeSurface(surface); }
     DecodedImage(const DecodedImage&) = delete;
     DecodedImage& operator=(const DecodedImage&) = delete;
@@ -31,13 +33,17 @@ struct DecodedImage {
     SDL_Surface* surface;
     // Every pixel fully opaque: the image may be drawn without blending.
     bool opaque;
+    // Scaled to the window's pixels (the cache's scale): drawn 1:1.
+    bool scaled;
 };
 
 class ImageCache {
 public:
     // The bound on the decoded images held, in MiB: the next hadith's first
     // part (3 MiB), the reader's list (2 MiB) and the bar's controls (1 MiB).
-    // Each MiB more is a MiB more of peak RSS (bench/README.md).
+    // Each MiB more is a MiB more of peak RSS (bench/README.md). Scaled
+    // copies count by their own bytes; in a window scaled up the bound grows
+    // with the scale's square, so that the same images still fit.
     static constexpr std::size_t default_bound_mib = 6;
 
     struct Wanted {
@@ -69,11 +75,19 @@ public:
     std::shared_ptr<const DecodedImage> take(const std::string& image, const std::string& path, std::string& error,
                                              bool& decoded_now);
 
+    // Every image decoded from now on is scaled by `scale` (smoothly, once)
+    // unless it is 1; images held at another scale are dropped, and the
+    // worker decodes the wanted ones again.
+    void scale_to(double scale);
+    double scale() const;
+    // The bytes an image of this size in its file takes here, scaled.
+    std::size_t bytes_for(int w, int h) const;
+
     // Images the worker decoded since the last call.
     int take_decoded_ahead();
     // Bytes of decoded images held now.
     std::size_t bytes() const;
-    std::size_t bound() const { return bound_; }
+    std::size_t bound() const;
     // Held now (decoded or failed), whether wanted or not.
     bool holds(const std::string& image) const;
 
@@ -85,8 +99,9 @@ private:
     };
 
     void work();
-    // Decodes a file into the renderer's format; null with the reason on failure.
-    std::shared_ptr<const DecodedImage> decode(const std::string& path, std::string& error) const;
+    // Decodes a file into the renderer's format at `scale`; null with the
+    // reason on failure.
+    std::shared_ptr<const DecodedImage> decode(const std::string& path, double scale, std::string& error) const;
     // Under the lock: adds a decoded image and keeps within the bound.
     void insert(const std::string& image, std::shared_ptr<const DecodedImage> decoded, std::string error);
     void trim();
@@ -94,7 +109,9 @@ private:
     // bound beside the wanted ones before it; null when there is none.
     const Wanted* next_to_decode() const;
 
-    const std::size_t bound_;
+    // The bound at 1:1, and at the scale now.
+    const std::size_t own_size_bound_;
+    std::size_t bound_;
     const Uint32 opaque_format_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
@@ -103,6 +120,7 @@ private:
     std::unordered_set<std::string> wanted_names_;
     std::size_t bytes_ = 0;
     std::uint64_t uses_ = 0;
+    double scale_ = 1;
     // The image the worker is decoding now; empty when none.
     std::string in_hand_;
     int decoded_ahead_ = 0;

@@ -93,9 +93,17 @@ void SdlRenderer::choose_target() {
     }
 }
 
+void SdlRenderer::follow_scale() {
+    const double scale = !on_canvas_ && filter_ == SDL_ScaleModeLinear ? scale_ : 1;
+    if (scale == cache_.scale()) return;
+    release_image_textures();
+    cache_.scale_to(scale);
+}
+
 void SdlRenderer::begin_frame() {
     frame_started_ms_ = now_ms();
     choose_target();
+    follow_scale();
     SDL_SetRenderDrawColor(renderer_, clear_color.r, clear_color.g, clear_color.b, 255);
     SDL_RenderClear(renderer_);
 }
@@ -120,21 +128,38 @@ SdlRenderer::Texture* SdlRenderer::image_texture(const std::string& image) {
         return nullptr;
     }
     ++activity_.uploaded;
-    Texture tex{t, decoded->surface->w, decoded->surface->h, decoded->opaque, SDL_ScaleModeLinear};
+    Texture tex{t, decoded->surface->w, decoded->surface->h, decoded->opaque, SDL_ScaleModeLinear, decoded->scaled};
     SDL_GetTextureScaleMode(t, &tex.filter);
     return &images_.emplace(image, tex).first->second;
 }
 
+std::optional<Size> SdlRenderer::texture_size(const std::string& image) const {
+    auto it = images_.find(image);
+    if (it == images_.end()) return std::nullopt;
+    return Size{it->second.w, it->second.h};
+}
+
 void SdlRenderer::copy(Texture& t, double x, double y) {
-    // On the canvas every image lies at 1:1.
-    const SDL_ScaleMode filter = on_canvas_ ? SDL_ScaleModeNearest : filter_;
+    // On the canvas every image lies at 1:1, and so does one scaled already.
+    const SDL_ScaleMode filter = on_canvas_ || t.scaled ? SDL_ScaleModeNearest : filter_;
     if (t.filter != filter) {
         SDL_SetTextureScaleMode(t.texture, filter);
         t.filter = filter;
     }
-    const SDL_FRect dst{static_cast<float>(x), static_cast<float>(y), static_cast<float>(t.w),
-                        static_cast<float>(t.h)};
-    SDL_RenderCopyF(renderer_, t.texture, nullptr, &dst);
+    if (!t.scaled) {
+        const SDL_FRect dst{static_cast<float>(x), static_cast<float>(y), static_cast<float>(t.w),
+                            static_cast<float>(t.h)};
+        SDL_RenderCopyF(renderer_, t.texture, nullptr, &dst);
+        return;
+    }
+    // In window pixels for this copy: at the whole pixel its logical place
+    // rounds to, its own size.
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    SDL_RenderSetScale(renderer_, 1, 1);
+    const SDL_Rect dst{static_cast<int>(std::lround(x * sx)), static_cast<int>(std::lround(y * sy)), t.w, t.h};
+    SDL_RenderCopy(renderer_, t.texture, nullptr, &dst);
+    SDL_RenderSetScale(renderer_, sx, sy);
 }
 
 void SdlRenderer::draw_image(const std::string& image, double x, double y, double opacity) {
@@ -230,10 +255,14 @@ SdlRenderer::Activity SdlRenderer::take_activity() {
     return a;
 }
 
-void SdlRenderer::release_all_textures() {
+void SdlRenderer::release_image_textures() {
     for (auto& [name, t] : images_) SDL_DestroyTexture(t.texture);
-    for (auto& [name, t] : texts_) SDL_DestroyTexture(t.texture);
     images_.clear();
+}
+
+void SdlRenderer::release_all_textures() {
+    release_image_textures();
+    for (auto& [name, t] : texts_) SDL_DestroyTexture(t.texture);
     texts_.clear();
     if (canvas_) SDL_DestroyTexture(canvas_);
     canvas_ = nullptr;
@@ -275,7 +304,7 @@ void SdlRenderer::decode_ahead(const std::vector<std::string>& images) {
         std::string path = assets_.image_path(image);
         if (path.empty()) continue;
         const std::optional<Size> size = assets_.image_size ? assets_.image_size(image) : std::nullopt;
-        const std::size_t bytes = size ? 4 * static_cast<std::size_t>(size->w) * static_cast<std::size_t>(size->h) : 0;
+        const std::size_t bytes = size ? cache_.bytes_for(size->w, size->h) : 0;
         wanted.push_back({image, std::move(path), bytes});
     }
     cache_.want(std::move(wanted));

@@ -4,9 +4,9 @@
 // line break, a texture cache filled on first draw from decoded images kept
 // in a bounded memory cache (decoded ahead on a worker thread when asked),
 // release points that keep what the screen shows, drawing straight at the
-// window's pixel size with the filter its scale calls for (or composing the
-// frame at the logical size, scaled once), and capture of a finished frame as
-// a PNG file.
+// window's pixel size with the filter its scale calls for, images there from
+// copies scaled once (or composing the frame at the logical size, scaled
+// once), and capture of a finished frame as a PNG file.
 // Lacks: nothing the app draws.
 #pragma once
 
@@ -40,7 +40,9 @@ struct DrawingAssets {
 // renderer (Mesa's CPU renderer included) and as fast on the software one
 // (bench/compose_bench), and leaves room for drawing crisper on a dense display.
 enum class Composition {
-    // Every image scaled as it is drawn, straight into the window's pixels.
+    // Straight into the window's pixels: at a scale that needs filtering,
+    // every image from a copy scaled once to the window, copied 1:1; else
+    // scaled as it is drawn.
     window_pixels,
     // Drawn at the logical size into a texture, scaled to the window once per present.
     canvas,
@@ -88,6 +90,8 @@ public:
     std::size_t texture_count() const { return images_.size() + texts_.size(); }
     // Whether the image has a texture now.
     bool holds_texture(const std::string& image) const { return images_.count(image) > 0; }
+    // The pixel size of the image's texture; none when it has none.
+    std::optional<Size> texture_size(const std::string& image) const;
     const ImageCache& image_cache() const { return cache_; }
 
     // What the renderer did since the last call, for the frame log.
@@ -109,6 +113,8 @@ private:
         int h = 0;
         bool opaque = false;
         SDL_ScaleMode filter = SDL_ScaleModeLinear;
+        // Scaled to the window already: copied 1:1 at whole window pixels.
+        bool scaled = false;
     };
 
     Texture* image_texture(const std::string& image);
@@ -119,6 +125,10 @@ private:
     TTF_Font* font(Font which);
     // Where the frame is drawn: the canvas when the window's scale is not 1.
     void choose_target();
+    // Images are scaled once, as decoded, where drawing them would filter;
+    // textures made for another scale go.
+    void follow_scale();
+    void release_image_textures();
     bool save_frame(const std::string& png_path, std::string& error);
     void complain_once(const std::string& what);
 
