@@ -299,9 +299,14 @@ int main(int argc, char** argv) {
             std::printf("  note: the app's textures held and the baseline's moved apart after %d of %d frames\n",
                         r.count_mismatches, sc.cycle);
         }
-        if (r.kept_from_before) {
+        if (r.kept_from_before > 0) {
             std::printf("  (the app holds %ld texture(s) more throughout, kept from entering the state, never drawn in it)\n",
                         r.kept_from_before);
+        } else if (r.kept_from_before < 0) {
+            // The app keeps what stays on the screen and drops the rest at the
+            // release points, where the baseline replays the older drops.
+            std::printf("  (the app holds %ld texture(s) fewer throughout than the baseline replaying its drops)\n",
+                        -r.kept_from_before);
         }
         bench::print_figure("draw " + sc.name + " ratio", bench::format("%.2f", r.ratio), "<= 1.2", r.ratio <= 1.2);
     }
