@@ -15,6 +15,7 @@
 #include <SDL_ttf.h>
 
 #include "content/rules.h"
+#include "e2e/sdl_events.h"
 #include "platform/sdl/image_cache.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_picture.h"
@@ -649,18 +650,8 @@ TEST_F(SdlBackend, InputBecomesOneTouchPointAndTheBackKey) {
     using platform::InputEvent;
     using platform::Key;
 
-    auto window_event = [&](Uint8 what) {
-        SDL_Event e{};
-        e.type = SDL_WINDOWEVENT;
-        e.window.windowID = id;
-        e.window.event = what;
-        return e;
-    };
-    auto app_event = [](Uint32 type) {
-        SDL_Event e{};
-        e.type = type;
-        return e;
-    };
+    auto window_event = [id](Uint8 what) { return e2e::window_event(id, what); };
+    auto app_event = e2e::event_of;
 
     struct Case {
         SDL_Event event;

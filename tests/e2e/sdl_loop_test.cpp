@@ -11,6 +11,7 @@
 #include "app/sdl_window_keeper.h"
 #include "content/content_pack.h"
 #include "e2e/offscreen_sdl.h"
+#include "e2e/sdl_events.h"
 #include "platform/headless/headless_sound.h"
 #include "platform/headless/headless_system.h"
 #include "platform/sdl/sdl_input.h"
@@ -50,18 +51,8 @@ TEST(SdlLoop, AStillScreenIsPresentedAgainOnlyWhenTheWindowAsksForIt) {
         for (int i = 0; i < 3; ++i) EXPECT_FALSE(step()) << "the menu at rest";
 
         const Uint32 id = SDL_GetWindowID(window.window());
-        auto window_event = [id](Uint8 what) {
-            SDL_Event e{};
-            e.type = SDL_WINDOWEVENT;
-            e.window.windowID = id;
-            e.window.event = what;
-            return e;
-        };
-        auto event_of = [](Uint32 type) {
-            SDL_Event e{};
-            e.type = type;
-            return e;
-        };
+        auto window_event = [id](Uint8 what) { return e2e::window_event(id, what); };
+        using e2e::event_of;
         SDL_Event moved = event_of(SDL_MOUSEMOTION);
         moved.motion.windowID = id;
         moved.motion.x = 100;
