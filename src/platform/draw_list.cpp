@@ -4,16 +4,31 @@
 
 namespace platform {
 
+void DrawList::add(DrawCall::Type type, const std::string& name, double x, double y, double w, double h,
+                   double opacity, Color color, Font font) {
+    if (used_ == calls_.size()) calls_.emplace_back();
+    DrawCall& c = calls_[used_++];
+    c.type = type;
+    c.name.assign(name);
+    c.x = x;
+    c.y = y;
+    c.w = w;
+    c.h = h;
+    c.opacity = opacity;
+    c.color = color;
+    c.font = font;
+}
+
 void DrawList::draw_image(const std::string& image, double x, double y, double opacity) {
-    calls_.push_back({DrawCall::Type::image, image, x, y, 0, 0, opacity, {}, Font::heading});
+    add(DrawCall::Type::image, image, x, y, 0, 0, opacity, {}, Font::heading);
 }
 
 void DrawList::fill_rect(double x, double y, double w, double h, Color color) {
-    calls_.push_back({DrawCall::Type::rect, {}, x, y, w, h, 1, color, Font::heading});
+    add(DrawCall::Type::rect, {}, x, y, w, h, 1, color, Font::heading);
 }
 
 void DrawList::draw_text(Font font, const std::string& text, double x, double y, Color color) {
-    calls_.push_back({DrawCall::Type::text, text, x, y, 0, 0, 1, color, font});
+    add(DrawCall::Type::text, text, x, y, 0, 0, 1, color, font);
 }
 
 void DrawList::replay(Renderer& renderer) const {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/renderer.h"
@@ -26,13 +27,16 @@ struct DrawCall {
     bool operator!=(const DrawCall& o) const { return !(*this == o); }
 };
 
+// Recording a frame overwrites the calls of the one before in place, so that a
+// still screen, recorded 60 times a second, reuses their strings instead of
+// allocating them anew; end_frame() drops what the new frame did not reach.
 class DrawList : public Renderer {
 public:
-    void begin_frame() override { calls_.clear(); }
+    void begin_frame() override { used_ = 0; }
     void draw_image(const std::string& image, double x, double y, double opacity) override;
     void fill_rect(double x, double y, double w, double h, Color color) override;
     void draw_text(Font font, const std::string& text, double x, double y, Color color) override;
-    void end_frame() override {}
+    void end_frame() override { calls_.resize(used_); }
     // A list holds no textures: nothing to release.
     void release_textures() override {}
     void release_texture(const std::string&) override {}
@@ -46,10 +50,18 @@ public:
 
     bool operator==(const DrawList& o) const { return calls_ == o.calls_; }
     bool operator!=(const DrawList& o) const { return calls_ != o.calls_; }
-    void swap(DrawList& o) { calls_.swap(o.calls_); }
+    void swap(DrawList& o) {
+        calls_.swap(o.calls_);
+        std::swap(used_, o.used_);
+    }
 
 private:
+    // Writes the next call over an old one, or adds it.
+    void add(DrawCall::Type type, const std::string& name, double x, double y, double w, double h, double opacity,
+             Color color, Font font);
+
     std::vector<DrawCall> calls_;
+    std::size_t used_ = 0;
 };
 
 }  // namespace platform

@@ -296,13 +296,20 @@ void Scene::run_left_screen() {
 }
 
 void Scene::record(platform::DrawList& into) {
-    std::vector<Element*> order;
-    for (const auto& e : elements_) {
-        if (e->active() && e->visible) order.push_back(e.get());
-    }
+    // By layer, and within a layer in creation order. The list is recorded
+    // every step, a still screen's too: it is sorted in place by insertion
+    // (stable, and next to nothing on a list that is mostly in order already)
+    // into storage kept from step to step.
     auto layer = [](const Element* e) { return e->behaviour_ ? e->behaviour_->layer() : 0; };
-    std::stable_sort(order.begin(), order.end(),
-                     [&layer](const Element* a, const Element* b) { return layer(a) < layer(b); });
+    std::vector<Element*>& order = draw_order_;
+    order.clear();
+    for (const auto& e : elements_) {
+        if (!e->active() || !e->visible) continue;
+        Element* added = e.get();
+        order.push_back(added);
+        for (std::size_t i = order.size() - 1; i > 0 && layer(order[i - 1]) > layer(added); --i)
+            std::swap(order[i - 1], order[i]);
+    }
     into.begin_frame();
     for (Element* e : order) {
         if (e->behaviour_ && e->behaviour_->draw()) {
@@ -311,6 +318,7 @@ void Scene::record(platform::DrawList& into) {
             into.draw_image(e->image(), e->x, e->y, e->opacity);
         }
     }
+    into.end_frame();
     recorded_is_current_ = true;
 }
 

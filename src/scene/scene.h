@@ -150,6 +150,8 @@ private:
     // The picture last presented, and the one recorded last.
     platform::DrawList presented_;
     platform::DrawList recorded_;
+    // The elements in drawing order, kept from one recording to the next.
+    std::vector<Element*> draw_order_;
     // The recorded picture is still that of the current elements.
     bool recorded_is_current_ = false;
     bool redraw_ = true;

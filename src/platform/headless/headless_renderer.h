@@ -25,6 +25,7 @@ public:
         current_.draw_text(font, text, x, y, color);
     }
     void end_frame() override {
+        current_.end_frame();
         last_frame_.swap(current_);
         ++frames_drawn_;
     }
