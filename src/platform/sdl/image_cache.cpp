@@ -79,14 +79,14 @@ std::shared_ptr<const DecodedImage> ImageCache::decode(const std::string& path, 
     const Uint32 format = opaque ? opaque_format_ : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
     if (s->format->format != format && !(s = converted(s, format, error))) return nullptr;
     // Where SDL cannot scale it, it is kept at its own size and scaled as drawn.
-    SDL_Surface* small = scale != 1 ? stretched(s, scale) : nullptr;
-    if (small) {
+    SDL_Surface* scaled = scale != 1 ? stretched(s, scale) : nullptr;
+    if (scaled) {
         SDL_FreeSurface(s);
-        s = small;
+        s = scaled;
     }
     SDL_SetColorKey(s, SDL_FALSE, 0);
     SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
-    return std::make_shared<const DecodedImage>(s, opaque, small != nullptr);
+    return std::make_shared<const DecodedImage>(s, opaque, scaled != nullptr);
 }
 
 void ImageCache::scale_to(double scale) {
