@@ -111,8 +111,9 @@ bool ImagesAhead::update(const scene::Scene& scene, const core::AppState& state,
     const content::HadithRecord* shown = catalogue.find(state.hadith);
     Key key{scene.screen(), state.hadith, state.btn_pressed, shown && english_shown(scene, *shown), 0};
     // Which elements show: a control turned on or off changes the answer.
-    for (const scene::Element* e : scene.elements())
-        key.showing = key.showing * 31 + e->id() * 2 + (e->active() && e->visible ? 1 : 0);
+    scene.for_each_element([&key](const scene::Element& e) {
+        key.showing = key.showing * 31 + e.id() * 2 + (e.active() && e.visible ? 1 : 0);
+    });
     if (key == key_) return false;
     key_ = std::move(key);
     std::vector<std::string> images = images_ahead(scene, state, catalogue, pack);

@@ -211,6 +211,7 @@ int run_sdl_app(const RunOptions& o) {
     }
 
     content::ContentPack pack(o.content_dir);
+    pack.read_image_sizes_ahead();
     // A menu without a single element leaves nothing to touch, not even a way out.
     const scene::Layout* menu = pack.layout("menu");
     if (!menu || menu->entries.empty()) {

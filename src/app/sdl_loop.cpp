@@ -112,7 +112,25 @@ void SdlLoop::run_step() {
     const double end = now_ms();
     const platform::sdl::SdlRenderer::Activity a = renderer_.take_activity();
     presented_ = a.presented;
+    if (paced_) hold_decoding_while_moving(drawn);
     if (log_) write_log(a, start, end, drawn);
+}
+
+// A page decoded ahead takes a core for 10 ms or more; while the picture
+// moves (a slide, a drag) that is taken from the frames being drawn, on a
+// renderer that draws on the processor above all. So the worker starts no
+// new decode until the picture has rested for a few steps; one that never
+// rests holds it back no longer than a second.
+void SdlLoop::hold_decoding_while_moving(bool drawn) {
+    constexpr int settled_after = 3, held_at_most = scene::Scene::frame_rate;
+    if (!drawn) return;
+    if (presented_) {
+        ++moving_steps_;
+        still_steps_ = 0;
+    } else if (++still_steps_ >= settled_after) {
+        moving_steps_ = 0;
+    }
+    renderer_.hold_decoding_ahead(moving_steps_ > 0 && moving_steps_ <= held_at_most);
 }
 
 // Handed over when the answer changes: another hadith shown, another screen.

@@ -43,6 +43,7 @@ private:
     bool read_events(bool take_input);
     bool wait_and_read(bool take_input);
     void hand_over_images_ahead();
+    void hold_decoding_while_moving(bool drawn);
     void write_log(const platform::sdl::SdlRenderer::Activity& a, double start, double end, bool drawn);
 
     App& app_;
@@ -57,6 +58,10 @@ private:
     // Steps due now and not yet run.
     int owed_ = 0;
     bool presented_ = false;
+    // Drawn steps that presented since the picture last rested, and the
+    // still steps in a row since the last that presented.
+    int moving_steps_ = 0;
+    int still_steps_ = 0;
     std::vector<platform::InputEvent> events_;
     ImagesAhead images_ahead_;
 };

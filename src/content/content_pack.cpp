@@ -10,6 +10,7 @@
 #include "base/number.h"
 #include "base/text_file.h"
 #include "content/catalogue.h"
+#include "content/image_sizes_ahead.h"
 #include "content/pack_catalogue.h"
 
 namespace content {
@@ -196,11 +197,21 @@ std::optional<platform::Size> ContentPack::image_size(const std::string& image) 
     return platform::Size{std::max(found->w, page->second.w), found->h};
 }
 
+void ContentPack::read_image_sizes_ahead() {
+    if (on_disk() && !sizes_ahead_) sizes_ahead_ = std::make_shared<const ImageSizesAhead>(root_ + "/images");
+}
+
+bool ContentPack::image_sizes_read_ahead() const { return sizes_ahead_ && sizes_ahead_->done(); }
+
 std::optional<platform::Size> ContentPack::found_image_size(const std::string& image) const {
     auto it = sizes_.find(image);
     if (it != sizes_.end()) return it->second;
     std::optional<platform::Size> size;
-    if (on_disk()) size = png_size(image_path(image));
+    if (on_disk()) {
+        std::optional<std::optional<platform::Size>> read;
+        if (sizes_ahead_) read = sizes_ahead_->find(image);
+        size = read ? *read : png_size(image_path(image));
+    }
     if (size && static_cast<long long>(size->w) * size->h > max_image_pixels) {
         // Decoding it would take gigabytes: a phone would end the app.
         report_once("images/" + image + ".png: " + std::to_string(size->w) + "x" + std::to_string(size->h) +

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -23,6 +24,8 @@
 #include "scene/layout.h"
 
 namespace content {
+
+class ImageSizesAhead;
 
 // The largest text file of a pack that is read (titles, layouts, overlays).
 constexpr std::size_t max_pack_text_bytes = 1 << 20;
@@ -95,6 +98,13 @@ public:
     // Elements that have no image by design; their missing file is not reported.
     void expect_no_image(const std::string& image) { imageless_.insert(image); }
 
+    // Reads the size of every image file of the pack on a thread of its own
+    // from now on; a size asked for is then usually known without reading the
+    // disk. Problems are still told when an image is first asked for.
+    void read_image_sizes_ahead();
+    // Whether that reading has finished.
+    bool image_sizes_read_ahead() const;
+
     // Problems met so far, one line each, for the terminal.
     const std::vector<std::string>& problems() const { return problems_; }
     // Tells a problem of the pack on the terminal, once however often it is met.
@@ -106,6 +116,8 @@ private:
     std::string root_;
     Catalogue catalogue_;
     mutable std::map<std::string, std::optional<platform::Size>> sizes_;
+    // Shared, so that the pack stays copyable.
+    std::shared_ptr<const ImageSizesAhead> sizes_ahead_;
     std::map<std::string, platform::Size> page_sizes_;
     std::map<std::string, scene::Layout> layouts_;
     std::vector<std::string> titles_ = std::vector<std::string>(43);

@@ -173,28 +173,38 @@ std::vector<const Element*> Scene::elements() const {
     return out;
 }
 
-std::vector<Element*> Scene::snapshot(Event event) const {
-    std::vector<Element*> out;
+// A deque, so that a nested pass adding a list leaves the outer ones in place.
+Scene::Pass::Pass(Scene& scene)
+    : list(scene.pass_depth_ < scene.pass_lists_.size() ? scene.pass_lists_[scene.pass_depth_]
+                                                         : scene.pass_lists_.emplace_back()),
+      scene_(scene) {
+    ++scene_.pass_depth_;
+    list.clear();
+}
+
+void Scene::snapshot(Event event, std::vector<Element*>& out) const {
     for (const auto& e : elements_) {
         if (e->active() && handles(*e, event)) out.push_back(e.get());
     }
-    return out;
 }
 
 void Scene::touch_passes(Event on_element, Event anywhere) {
     // First pass: the elements under the point, in creation order, as they
     // stood when the event arrived.
-    std::vector<Element*> hit;
-    for (const auto& e : elements_) {
-        if (e->active() && e->covers(touch_x_, touch_y_) && handles(*e, on_element))
-            hit.push_back(e.get());
-    }
-    for (Element* e : hit) {
-        if (e->active() && e->changed_during_event_ != event_serial_) dispatch(*e, on_element);
+    {
+        Pass hit(*this);
+        for (const auto& e : elements_) {
+            if (e->active() && e->covers(touch_x_, touch_y_) && handles(*e, on_element)) hit.list.push_back(e.get());
+        }
+        for (Element* e : hit.list) {
+            if (e->active() && e->changed_during_event_ != event_serial_) dispatch(*e, on_element);
+        }
     }
     // Second pass: every element with an anywhere handler, including those the
     // first pass created.
-    for (Element* e : snapshot(anywhere)) {
+    Pass all(*this);
+    snapshot(anywhere, all.list);
+    for (Element* e : all.list) {
         if (e->active() && e->changed_during_event_ != event_serial_) dispatch(*e, anywhere);
     }
 }
@@ -220,17 +230,22 @@ void Scene::handle_input(const platform::InputEvent& event) {
         const double from_x = touch_x_, from_y = touch_y_;
         touch_x_ = event.x;
         touch_y_ = event.y;
-        for (Element* e : snapshot(Event::pointer_entered)) {
+        Pass entered(*this);
+        snapshot(Event::pointer_entered, entered.list);
+        for (Element* e : entered.list) {
             if (e->active() && e->covers(touch_x_, touch_y_) && !e->covers(from_x, from_y))
                 dispatch(*e, Event::pointer_entered);
         }
         break;
     }
-    case Type::back:
-        for (Element* e : snapshot(Event::back_key)) {
+    case Type::back: {
+        Pass backs(*this);
+        snapshot(Event::back_key, backs.list);
+        for (Element* e : backs.list) {
             if (e->active()) dispatch(*e, Event::back_key);
         }
         break;
+    }
     // The app makes desktop input into touches before it comes here.
     case Type::wheel:
     case Type::key:
@@ -240,17 +255,19 @@ void Scene::handle_input(const platform::InputEvent& event) {
 }
 
 void Scene::run_every_frame() {
-    for (Element* e : snapshot(Event::every_frame)) {
+    Pass pass(*this);
+    snapshot(Event::every_frame, pass.list);
+    for (Element* e : pass.list) {
         if (e->active()) dispatch(*e, Event::every_frame);
     }
 }
 
 void Scene::run_countdowns() {
-    std::vector<Element*> ticking;
+    Pass ticking(*this);
     for (const auto& e : elements_) {
-        if (e->active() && (e->countdowns[0] > 0 || e->countdowns[1] > 0)) ticking.push_back(e.get());
+        if (e->active() && (e->countdowns[0] > 0 || e->countdowns[1] > 0)) ticking.list.push_back(e.get());
     }
-    for (Element* e : ticking) {
+    for (Element* e : ticking.list) {
         for (int i = 0; i < Element::countdown_count; ++i) {
             if (!e->active() || e->countdowns[i] <= 0) continue;
             if (--e->countdowns[i] == 0) {
@@ -272,23 +289,28 @@ void Scene::run_movement() {
 }
 
 void Scene::run_overlaps() {
-    std::vector<Element*> testers;
+    Pass testers(*this);
     for (const auto& e : elements_) {
-        if (e->active() && e->behaviour_ && !e->behaviour_->overlaps().empty()) testers.push_back(e.get());
+        if (e->active() && e->behaviour_ && !e->behaviour_->overlaps().empty()) testers.list.push_back(e.get());
     }
-    for (Element* self : testers) {
+    for (Element* self : testers.list) {
         for (const OverlapRule& rule : self->behaviour_->overlaps()) {
             for (std::size_t i = 0; i < elements_.size() && self->active(); ++i) {
                 Element& other = *elements_[i];
-                if (&other == self || !other.active() || !rule.other_kind(other.kind())) continue;
-                if (self->overlaps(other)) rule.handler(*this, *self, other);
+                // Where they lie first: it is the cheaper test, and the kind
+                // test only says yes or no.
+                if (&other == self || !other.active() || !self->overlaps(other) || !rule.other_kind(other.kind()))
+                    continue;
+                rule.handler(*this, *self, other);
             }
         }
     }
 }
 
 void Scene::run_left_screen() {
-    for (Element* e : snapshot(Event::left_screen)) {
+    Pass pass(*this);
+    snapshot(Event::left_screen, pass.list);
+    for (Element* e : pass.list) {
         if (!e->active()) continue;
         const bool outside = e->x + e->width <= 0 || e->x >= width_ || e->y + e->height <= 0 || e->y >= height_;
         if (outside) dispatch(*e, Event::left_screen);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -104,6 +105,13 @@ public:
 
     // Every element of the screen, active or not, in creation order (removed ones excluded).
     std::vector<const Element*> elements() const;
+    // The same, one by one, without making a list.
+    template <typename F>
+    void for_each_element(F&& f) const {
+        for (const auto& e : elements_) {
+            if (!e->removed_) f(static_cast<const Element&>(*e));
+        }
+    }
 
 private:
     bool handles(const Element& e, Event event) const;
@@ -124,7 +132,24 @@ private:
     // Drops the textures of those images that no element of the screen shows.
     void release_unshown(std::vector<std::string>& images);
     void enter_screen(const std::string& screen);
-    std::vector<Element*> snapshot(Event event) const;
+
+    // The list a pass over the elements works from, taken as it starts, so
+    // that what its handlers create or remove does not change the pass. A
+    // handler may start another pass, so each depth has a list of its own,
+    // kept from step to step: a still screen's steps allocate nothing.
+    class Pass {
+    public:
+        explicit Pass(Scene& scene);
+        ~Pass() { --scene_.pass_depth_; }
+        Pass(const Pass&) = delete;
+        Pass& operator=(const Pass&) = delete;
+        std::vector<Element*>& list;
+
+    private:
+        Scene& scene_;
+    };
+    // The active elements with a handler for the event, into `out`.
+    void snapshot(Event event, std::vector<Element*>& out) const;
     void size_from_image(Element& e);
 
     const BehaviourRegistry& behaviours_;
@@ -152,6 +177,8 @@ private:
     platform::DrawList recorded_;
     // The elements in drawing order, kept from one recording to the next.
     std::vector<Element*> draw_order_;
+    std::deque<std::vector<Element*>> pass_lists_;
+    std::size_t pass_depth_ = 0;
     // The recorded picture is still that of the current elements.
     bool recorded_is_current_ = false;
     bool redraw_ = true;

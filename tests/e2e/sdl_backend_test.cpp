@@ -273,6 +273,26 @@ TEST_F(SdlBackend, TheImageCacheDecodesAheadWithinItsBound) {
     EXPECT_FALSE(decoded_now) << "not tried again";
 }
 
+// Held while the picture moves, the worker starts nothing; a frame that needs
+// an image meanwhile still gets it, and once let go the worker goes on.
+TEST_F(SdlBackend, AHeldImageCacheDecodesNothingAheadUntilLetGo) {
+    using platform::sdl::ImageCache;
+    const std::size_t one = 100 * 50 * 4;
+    ImageCache cache(4 * one);
+    cache.hold(true);
+    cache.want({{"red", dir_->file("red.png"), one}, {"green", dir_->file("green.png"), one}});
+    SDL_Delay(200);
+    EXPECT_FALSE(cache.holds("red") || cache.holds("green"));
+    EXPECT_EQ(cache.take_decoded_ahead(), 0);
+    std::string error;
+    bool decoded_now = false;
+    EXPECT_NE(cache.take("green", dir_->file("green.png"), error, decoded_now), nullptr) << error;
+    EXPECT_TRUE(decoded_now);
+    cache.hold(false);
+    for (int i = 0; i < 500 && !cache.holds("red"); ++i) SDL_Delay(10);
+    EXPECT_TRUE(cache.holds("red"));
+}
+
 // Kept scaled to the window's pixels, an image takes what its copy takes
 // within the bound; another scale makes the wanted images again. Scaled up,
 // the bound grows with the copies, so that the same images fit.

@@ -5,6 +5,8 @@
 
 #include <SDL_image.h>
 
+#include "base/background_thread.h"
+
 namespace platform::sdl {
 
 ImageCache::ImageCache(std::size_t bound_bytes, Uint32 opaque_format)
@@ -90,6 +92,7 @@ std::shared_ptr<const DecodedImage> ImageCache::decode(const std::string& path, 
 }
 
 void ImageCache::scale_to(double scale) {
+    Dropped dropped;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (scale == scale_) return;
@@ -103,6 +106,7 @@ void ImageCache::scale_to(double scale) {
                 continue;
             }
             bytes_ -= it->second.image->bytes();
+            dropped.push_back(std::move(it->second.image));
             it = entries_.erase(it);
         }
     }
@@ -125,14 +129,24 @@ std::size_t ImageCache::bytes_for(int w, int h) const {
 }
 
 void ImageCache::want(std::vector<Wanted> images) {
+    Dropped dropped;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        wanted_ = std::move(images);
+        wanted_.swap(images);
         wanted_names_.clear();
         for (const Wanted& w : wanted_) wanted_names_.insert(w.image);
-        trim();
+        trim(dropped);
     }
     changed_.notify_all();
+}
+
+void ImageCache::hold(bool held) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (held_ == held) return;
+        held_ = held;
+    }
+    if (!held) changed_.notify_all();
 }
 
 const ImageCache::Wanted* ImageCache::next_to_decode() const {
@@ -148,34 +162,44 @@ const ImageCache::Wanted* ImageCache::next_to_decode() const {
 }
 
 void ImageCache::work() {
+    // Decoding ahead never takes a processor from the frames being drawn,
+    // and waking it never delays the main thread.
+    base::run_this_thread_in_background();
     std::unique_lock<std::mutex> lock(mutex_);
     while (true) {
         const Wanted* next = nullptr;
-        changed_.wait(lock, [&] { return stopping_ || (next = next_to_decode()) != nullptr; });
+        changed_.wait(lock, [&] { return stopping_ || (!held_ && (next = next_to_decode()) != nullptr); });
         if (stopping_) return;
         const Wanted job = *next;
         const double scale = scale_;
         in_hand_ = job.image;
+        in_hand_taken_ = false;
         lock.unlock();
         std::string error;
         std::shared_ptr<const DecodedImage> decoded = decode(job.path, scale, error);
+        Dropped dropped;
         lock.lock();
         in_hand_.clear();
         ++decoded_ahead_;
-        // Made for a scale given up meanwhile, it is decoded again.
-        if (scale == scale_) insert(job.image, std::move(decoded), std::move(error));
-        changed_.notify_all();
+        // Made for a scale given up meanwhile, it is decoded again; one a
+        // frame decoded itself meanwhile is not wanted twice.
+        if (scale == scale_ && !in_hand_taken_) insert(job.image, std::move(decoded), std::move(error), dropped);
+        // Images are freed without the lock, which the main thread may want.
+        lock.unlock();
+        dropped.clear();
+        decoded.reset();
+        lock.lock();
     }
 }
 
 std::shared_ptr<const DecodedImage> ImageCache::take(const std::string& image, const std::string& path,
                                                      std::string& error, bool& decoded_now) {
+    Dropped dropped;
     std::unique_lock<std::mutex> lock(mutex_);
     decoded_now = false;
-    if (in_hand_ == image) {
-        decoded_now = true;
-        changed_.wait(lock, [&] { return in_hand_ != image; });
-    }
+    // The worker runs in the background, so the frame does not wait for it:
+    // it decodes the image itself, and the worker's copy is let go.
+    if (in_hand_ == image) in_hand_taken_ = true;
     auto it = entries_.find(image);
     if (it == entries_.end()) {
         decoded_now = true;
@@ -184,7 +208,7 @@ std::shared_ptr<const DecodedImage> ImageCache::take(const std::string& image, c
         std::shared_ptr<const DecodedImage> decoded = decode(path, scale, error);
         lock.lock();
         // Kept only when it cannot be read, so that it is not tried again.
-        if (!decoded && entries_.find(image) == entries_.end()) insert(image, nullptr, error);
+        if (!decoded && entries_.find(image) == entries_.end()) insert(image, nullptr, error, dropped);
         return decoded;
     }
     error = it->second.error;
@@ -196,19 +220,20 @@ std::shared_ptr<const DecodedImage> ImageCache::take(const std::string& image, c
     return decoded;
 }
 
-void ImageCache::insert(const std::string& image, std::shared_ptr<const DecodedImage> decoded, std::string error) {
+void ImageCache::insert(const std::string& image, std::shared_ptr<const DecodedImage> decoded, std::string error,
+                        Dropped& dropped) {
     Entry& e = entries_[image];
     if (e.image) bytes_ -= e.image->bytes();
     e.image = std::move(decoded);
     e.error = std::move(error);
     e.used = ++uses_;
     if (e.image) bytes_ += e.image->bytes();
-    trim();
+    trim(dropped);
 }
 
 // The least recently used images that are not wanted go first; the wanted
 // ones stay even over the bound, which the worker then stops filling.
-void ImageCache::trim() {
+void ImageCache::trim(Dropped& dropped) {
     while (bytes_ > bound_) {
         auto oldest = entries_.end();
         for (auto it = entries_.begin(); it != entries_.end(); ++it) {
@@ -217,6 +242,7 @@ void ImageCache::trim() {
         }
         if (oldest == entries_.end()) return;
         bytes_ -= oldest->second.image->bytes();
+        dropped.push_back(std::move(oldest->second.image));
         entries_.erase(oldest);
     }
 }

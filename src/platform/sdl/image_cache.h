@@ -67,11 +67,18 @@ public:
     // wanted before.
     void want(std::vector<Wanted> images);
 
+    // While held, the worker starts no new decode (one in hand finishes):
+    // the loop holds it while the picture moves, so that decoding ahead
+    // takes no processor from the frames being drawn. `take` still decodes
+    // what a frame needs.
+    void hold(bool held);
+
     // The decoded image, to make its texture from; when it is not ready it
-    // is decoded now (or waited for, if the worker has it in hand). Null when
-    // the file cannot be read as an image, with SDL's reason in `error`.
-    // `decoded_now` tells whether this call decoded or waited. The image
-    // leaves the cache: its texture holds it from now on.
+    // is decoded now, also when the worker has it in hand (a frame does not
+    // wait for a thread in the background). Null when the file cannot be
+    // read as an image, with SDL's reason in `error`. `decoded_now` tells
+    // whether this call decoded. The image leaves the cache: its texture
+    // holds it from now on.
     std::shared_ptr<const DecodedImage> take(const std::string& image, const std::string& path, std::string& error,
                                              bool& decoded_now);
 
@@ -98,13 +105,17 @@ private:
         std::uint64_t used = 0;
     };
 
+    // Images let go under the lock, freed once it is released.
+    using Dropped = std::vector<std::shared_ptr<const DecodedImage>>;
+
     void work();
     // Decodes a file into the renderer's format at `scale`; null with the
     // reason on failure.
     std::shared_ptr<const DecodedImage> decode(const std::string& path, double scale, std::string& error) const;
     // Under the lock: adds a decoded image and keeps within the bound.
-    void insert(const std::string& image, std::shared_ptr<const DecodedImage> decoded, std::string error);
-    void trim();
+    void insert(const std::string& image, std::shared_ptr<const DecodedImage> decoded, std::string error,
+                Dropped& dropped);
+    void trim(Dropped& dropped);
     // Under the lock: the first wanted image not held yet that fits within the
     // bound beside the wanted ones before it; null when there is none.
     const Wanted* next_to_decode() const;
@@ -123,7 +134,10 @@ private:
     double scale_ = 1;
     // The image the worker is decoding now; empty when none.
     std::string in_hand_;
+    // A frame took the image in hand meanwhile, decoding it itself.
+    bool in_hand_taken_ = false;
     int decoded_ahead_ = 0;
+    bool held_ = false;
     bool stopping_ = false;
     std::thread worker_;
 };

@@ -78,6 +78,8 @@ public:
     // The images the next touch may need, most wanted first: those without a
     // texture are decoded ahead on the worker, and uploaded when first drawn.
     void decode_ahead(const std::vector<std::string>& images);
+    // While held, no new image is decoded ahead (see ImageCache::hold).
+    void hold_decoding_ahead(bool held) { cache_.hold(held); }
 
     // Runs `draw` (which draws one whole frame) and writes that frame of the
     // logical screen to `png_path` before it is shown.

@@ -3,6 +3,7 @@
 // or ends at once with one clear line and a non-zero exit; never a crash or a hang.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -13,8 +14,10 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "content/content_pack.h"
+#include "content/image_sizes_ahead.h"
 #include "e2e/run_binary.h"
 #include "e2e/shot_reader.h"
 #include "support/app_harness.h"
@@ -609,6 +612,44 @@ TEST_F(PackOnDisk, ImageTooLargeToDecodeIsRefusedByItsHeader) {
     EXPECT_EQ(pack.image_size("intro_pg1")->h, 4000);
     ASSERT_EQ(pack.problems().size(), 1u);
     EXPECT_EQ(pack.problems()[0], "images/hadith01_ar.png: 16384x16384 pixels is too large to load");
+}
+
+// Read ahead on their own thread, the sizes answer as the files do, and a
+// problem is still said when the image is first asked for, not before.
+TEST_F(PackOnDisk, SizesReadAheadAnswerAsTheFilesDoAndProblemsWaitUntilAskedFor) {
+    write_file(dir_.file("images/hadith01_ar.png"), huge_png());
+    write_file(dir_.file("images/hadith03_ar.png"), grey_png(700, 20));
+    write_file(dir_.file("images/btn_menu.png"), "not a picture");
+    write_file(dir_.file("images/notes.txt"), "not an image file");
+    const std::vector<std::string> asked = {"btn_menu", "hadith03_ar", "hadith01_ar", "notes", "missing"};
+
+    content::ContentPack plain(dir_.path());
+    content::ContentPack ahead(dir_.path());
+    ahead.read_image_sizes_ahead();
+    {
+        content::ImageSizesAhead sizes(dir_.file("images"));
+        for (int i = 0; i < 500 && !sizes.done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(sizes.done());
+        ASSERT_TRUE(sizes.find("hadith03_ar") && *sizes.find("hadith03_ar"));
+        EXPECT_EQ((*sizes.find("hadith03_ar"))->w, 700);
+        ASSERT_TRUE(sizes.find("btn_menu"));
+        EXPECT_FALSE(*sizes.find("btn_menu")) << "read, and no PNG";
+        EXPECT_FALSE(sizes.find("notes")) << "only .png files";
+        EXPECT_FALSE(sizes.find("missing"));
+    }
+    for (int i = 0; i < 500 && !ahead.image_sizes_read_ahead(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(ahead.image_sizes_read_ahead());
+    EXPECT_TRUE(ahead.problems().empty()) << "nothing said before it is asked for";
+    for (const std::string& image : asked) {
+        const auto a = ahead.image_size(image), p = plain.image_size(image);
+        ASSERT_EQ(a.has_value(), p.has_value()) << image;
+        if (a) {
+            EXPECT_EQ(std::make_pair(a->w, a->h), std::make_pair(p->w, p->h)) << image;
+        }
+    }
+    EXPECT_EQ(ahead.problems(), plain.problems());
+    EXPECT_EQ(ahead.problems().size(), 4u);
 }
 
 }  // namespace pack_checks
