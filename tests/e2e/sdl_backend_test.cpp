@@ -179,6 +179,44 @@ TEST_F(SdlBackend, DrawsImagesWithOpacityAndRectangles) {
     EXPECT_TRUE(near(p.at(321, 310), bg));
 }
 
+// Images are kept in the formats each renderer makes textures from fastest
+// (bytes R, G, B, A for OpenGL): whatever the format, every renderer shows
+// the same colours, opaque, with transparency and drawn faded.
+TEST_F(SdlBackend, EveryRendererShowsImagesInTheirOwnColours) {
+    auto draw = [](SdlRenderer& r) {
+        r.draw_image("plain", 0, 0, 1.0);
+        r.draw_image("glass", 0, 100, 1.0);
+        r.draw_image("gradient", 0, 200, 1.0);
+        r.draw_image("red", 300, 0, 0.5);
+    };
+    const std::pair<int, int> points[] = {{50, 25}, {50, 125}, {10, 210}, {150, 250}, {190, 290}, {350, 25}};
+    std::vector<std::vector<platform::Color>> seen;
+    for (const char* driver : {"software", "opengl"}) {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver);
+        platform::sdl::SdlWindow window;
+        std::string error;
+        const bool opened = window.open(window_of(720, 1280), error);
+        SDL_RendererInfo info{};
+        const bool as_asked = opened && SDL_GetRendererInfo(window.renderer(), &info) == 0 &&
+                              std::string(info.name) == driver;
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        if (!as_asked) {
+            if (std::string(driver) == "software") FAIL() << error;
+            GTEST_SKIP() << "no " << driver << " renderer here";
+        }
+        SdlRenderer r(window.renderer(), assets(), 720, 1280);
+        const Picture p = frame_of(r, [&] { draw(r); });
+        std::vector<platform::Color> at;
+        for (const auto& [x, y] : points) at.push_back(p.at(x, y));
+        seen.push_back(at);
+    }
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(near(seen[0][0], {200, 100, 50})) << "the opaque image as it is";
+    for (std::size_t i = 0; i < std::size(points); ++i) {
+        EXPECT_TRUE(near(seen[0][i], seen[1][i])) << "at " << points[i].first << "," << points[i].second;
+    }
+}
+
 // A release keeps the textures of what the screen still shows, images and
 // text lines alike, and drops the rest; a dropped one loads again when drawn.
 TEST_F(SdlBackend, ReleasesKeepWhatTheScreenShowsAndReloadTheRest) {

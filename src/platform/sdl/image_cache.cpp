@@ -9,8 +9,8 @@
 
 namespace platform::sdl {
 
-ImageCache::ImageCache(std::size_t bound_bytes, Uint32 opaque_format)
-    : own_size_bound_(bound_bytes), bound_(bound_bytes), opaque_format_(opaque_format), worker_([this] { work(); }) {}
+ImageCache::ImageCache(std::size_t bound_bytes, ImageFormats formats)
+    : own_size_bound_(bound_bytes), bound_(bound_bytes), formats_(formats), worker_([this] { work(); }) {}
 
 ImageCache::~ImageCache() {
     {
@@ -23,11 +23,13 @@ ImageCache::~ImageCache() {
 
 namespace {
 
-bool all_opaque(const SDL_Surface* argb) {
-    for (int y = 0; y < argb->h; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
-        for (int x = 0; x < argb->w; ++x) {
-            if ((row[x] >> 24) != 0xff) return false;
+// Of a surface of 32-bit pixels with an alpha channel.
+bool all_opaque(const SDL_Surface* s) {
+    const Uint32 alpha = s->format->Amask;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x) {
+            if ((row[x] & alpha) != alpha) return false;
         }
     }
     return true;
@@ -75,10 +77,10 @@ std::shared_ptr<const DecodedImage> ImageCache::decode(const std::string& path, 
     // A colour key becomes transparent pixels, as when SDL makes a texture
     // from the surface itself; then every pixel says whether it is opaque.
     if (!opaque) {
-        if (!(s = converted(s, SDL_PIXELFORMAT_ARGB8888, error))) return nullptr;
+        if (!(s = converted(s, formats_.transparent, error))) return nullptr;
         opaque = all_opaque(s);
     }
-    const Uint32 format = opaque ? opaque_format_ : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
+    const Uint32 format = opaque ? formats_.opaque : formats_.transparent;
     if (s->format->format != format && !(s = converted(s, format, error))) return nullptr;
     // Where SDL cannot scale it, it is kept at its own size and scaled as drawn.
     SDL_Surface* scaled = scale != 1 ? stretched(s, scale) : nullptr;

@@ -20,8 +20,8 @@
 
 namespace platform::sdl {
 
-// A decoded image in the texture format the renderer draws it from: ARGB8888,
-// or for an image without transparency the window's own format.
+// A decoded image in the texture format the renderer makes its texture in
+// fastest (see ImageFormats).
 struct DecodedImage {
     DecodedImage(SDL_Surface* s, bool o, bool sc = false) : surface(s), opaque(o), scaled(sc) {}
     ~DecodedImage() { SDL_FreeSurface(surface); }
@@ -35,6 +35,13 @@ struct DecodedImage {
     bool opaque;
     // Scaled to the window's pixels (the cache's scale): drawn 1:1.
     bool scaled;
+};
+
+// The formats decoded images are kept in, so that making a texture of one is
+// a plain copy: for images with transparency, and for those without.
+struct ImageFormats {
+    Uint32 transparent = SDL_PIXELFORMAT_ARGB8888;
+    Uint32 opaque = SDL_PIXELFORMAT_ARGB8888;
 };
 
 class ImageCache {
@@ -53,10 +60,7 @@ public:
         std::size_t bytes = 0;
     };
 
-    // `opaque_format` is the format images without transparency are kept in:
-    // the window's own, so that drawing one scaled needs no conversion.
-    explicit ImageCache(std::size_t bound_bytes = default_bound_mib << 20,
-                        Uint32 opaque_format = SDL_PIXELFORMAT_ARGB8888);
+    explicit ImageCache(std::size_t bound_bytes = default_bound_mib << 20, ImageFormats formats = {});
     ~ImageCache();
     ImageCache(const ImageCache&) = delete;
     ImageCache& operator=(const ImageCache&) = delete;
@@ -123,7 +127,7 @@ private:
     // The bound at 1:1, and at the scale now.
     const std::size_t own_size_bound_;
     std::size_t bound_;
-    const Uint32 opaque_format_;
+    const ImageFormats formats_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::unordered_map<std::string, Entry> entries_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <string_view>
 #include <vector>
 
 #include <SDL_image.h>
@@ -37,17 +38,34 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 namespace {
 
-// The window's own format when the renderer makes textures in it, else ARGB8888.
-Uint32 opaque_texture_format(SDL_Renderer* renderer) {
+bool makes_textures_in(const SDL_RendererInfo& info, Uint32 format) {
+    for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
+        if (info.texture_formats[i] == format) return true;
+    }
+    return false;
+}
+
+// The formats the renderer makes textures from with a plain copy. OpenGL
+// takes pixels as bytes in the order R, G, B, A: ABGR8888 on a little-endian
+// machine; another order is swizzled pixel by pixel, which on Mesa's CPU
+// renderer made uploads three to seven times slower. The others take the
+// window's own format for opaque images (drawing them needs no conversion)
+// and ARGB8888 for those with transparency.
+ImageFormats texture_formats(SDL_Renderer* renderer) {
+    ImageFormats f;
     SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0) return f;
+    const bool gl = info.name && std::string_view(info.name).rfind("opengl", 0) == 0;
+    if (gl && SDL_BYTEORDER == SDL_LIL_ENDIAN && makes_textures_in(info, SDL_PIXELFORMAT_ABGR8888) &&
+        makes_textures_in(info, SDL_PIXELFORMAT_BGR888)) {
+        f.transparent = SDL_PIXELFORMAT_ABGR8888;
+        f.opaque = SDL_PIXELFORMAT_BGR888;
+        return f;
+    }
     SDL_Window* window = SDL_RenderGetWindow(renderer);
     const Uint32 own = window ? SDL_GetWindowPixelFormat(window) : static_cast<Uint32>(SDL_PIXELFORMAT_UNKNOWN);
-    if (SDL_GetRendererInfo(renderer, &info) == 0 && SDL_BYTESPERPIXEL(own) == 4 && !SDL_ISPIXELFORMAT_ALPHA(own)) {
-        for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
-            if (info.texture_formats[i] == own) return own;
-        }
-    }
-    return SDL_PIXELFORMAT_ARGB8888;
+    if (SDL_BYTESPERPIXEL(own) == 4 && !SDL_ISPIXELFORMAT_ALPHA(own) && makes_textures_in(info, own)) f.opaque = own;
+    return f;
 }
 
 }  // namespace
@@ -59,7 +77,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, DrawingAssets assets, int width
       width_(width),
       height_(height),
       composition_(composition),
-      cache_(image_cache_bytes, opaque_texture_format(renderer)) {
+      cache_(image_cache_bytes, texture_formats(renderer)) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
