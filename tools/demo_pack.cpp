@@ -1,5 +1,6 @@
 #include "demo_pack.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -30,8 +31,6 @@ constexpr int english_part_h = 900;
 constexpr int page_margin = 40;
 // Arabic parts keep room above the first block for the page's heading.
 constexpr int arabic_page_top = 84;
-// Segments an Arabic page in parts holds on its first part; the rest are on the second.
-constexpr int segments_on_first_part = 7;
 
 void add(DemoPack& p, std::string_view screen, std::string_view kind, double x, double y) {
     p.layouts[std::string(screen)].entries.push_back({std::string(kind), x, y});
@@ -118,8 +117,9 @@ void describe_reader(DemoPack& p) {
     for (std::string_view c : tour::kind::captions) size(p, c, {340, 84});
 }
 
-// Pages and where each segment's words lie. A multi-part Arabic page holds
-// its first seven segments on the first part and the rest on the second.
+// Pages and where each segment's words lie. An Arabic page in parts shares
+// its segments out in order, as many on each part as the first holds (K / parts,
+// rounded up), the last part taking what remains.
 void describe_pages(DemoPack& p, const content::Catalogue& catalogue) {
     for (const HadithRecord& r : catalogue.all()) {
         const int parts = static_cast<int>(r.arabic_parts.size());
@@ -129,11 +129,10 @@ void describe_pages(DemoPack& p, const content::Catalogue& catalogue) {
         for (const std::string& part : r.english_parts) {
             size(p, part, {screen_w, english_count == 1 ? one_part_page_h : english_part_h});
         }
-        const int per_part = parts == 1 ? r.segments : segments_on_first_part;
+        const int per_part = (r.segments + parts - 1) / parts;
         for (int k = 1; k <= r.segments; ++k) {
             const int part_index = (k - 1) / per_part;
-            const int in_part =
-                parts == 1 ? r.segments : (part_index == 0 ? segments_on_first_part : r.segments - segments_on_first_part);
+            const int in_part = std::min(per_part, r.segments - per_part * part_index);
             const int block_h = (part_h - arabic_page_top - page_margin) / in_part;
             SegmentBlock s;
             s.segment_id = content::segment_id(r.number, k);

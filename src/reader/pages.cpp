@@ -92,35 +92,54 @@ void add_drag_scroll(scene::Behaviour& first, core::Services* s, const content::
     });
 }
 
-// A lower part takes its place below the part it hangs from every frame, and
-// removes itself once that part is gone.
-void add_follow(scene::Behaviour& lower, core::Services* s, const std::vector<std::string>& parts, std::size_t index,
-                bool follow_x) {
-    const std::string first_kind = parts.front();
-    const std::string above_kind = parts[index - 1];
-    lower.on(Event::every_frame, [s, parts, index, follow_x, first_kind, above_kind](Scene& scene, Element& self) {
-        const Element* above = scene.find(above_kind);
-        const Element* first = scene.find(first_kind);
-        if (!above || !first) {
-            scene.remove(self);
-            return;
+// The part below `index` in `parts`, created at rest right under `self` (the
+// part `index` as it was just created), or nothing when `index` is the last.
+void create_part_below(Scene& scene, const Element& self, const std::vector<std::string>& parts, std::size_t index) {
+    if (index + 1 < parts.size()) scene.create(parts[index + 1], self.x, self.y + self.height);
+}
+
+// One model of a page in parts, for either language: every part creates the
+// one below it as it is created (the first part in its own creation handler,
+// through create_part_below), each lower part takes its place below the part
+// it hangs from every frame and removes itself once that part or the first
+// is gone, and the first part of a page in parts carries the drag-scroll.
+void add_lower_parts(scene::BehaviourRegistry& registry, core::Services* s, const content::HadithRecord& record,
+                     bool english) {
+    const std::vector<std::string>& parts = english ? record.english_parts : record.arabic_parts;
+    if (parts.size() < 2) return;
+    add_drag_scroll(registry.of(parts.front()), s, record, english);
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        scene::Behaviour& lower = registry.of(parts[i]);
+        if (i + 1 < parts.size()) {
+            lower.on(Event::created,
+                     [&parts, i](Scene& scene, Element& self) { create_part_below(scene, self, parts, i); });
         }
-        if (follow_x) self.x = first->x;
-        self.y = first->y + heights_above(*s, parts, index);
-    });
+        const std::string first_kind = parts.front();
+        const std::string above_kind = parts[i - 1];
+        lower.on(Event::every_frame, [s, &parts, i, first_kind, above_kind](Scene& scene, Element& self) {
+            const Element* above = scene.find(above_kind);
+            const Element* first = scene.find(first_kind);
+            if (!above || !first) {
+                scene.remove(self);
+                return;
+            }
+            self.x = first->x;
+            self.y = first->y + heights_above(*s, parts, i);
+        });
+    }
 }
 
 void register_arabic(scene::BehaviourRegistry& registry, core::Services* s, const content::HadithRecord& record) {
     const int n = record.number;
     const bool multi = record.arabic_parts.size() > 1;
-    scene::Behaviour& first = registry.define(record.arabic_parts.front(), core::layer::page);
-    first.on(Event::created, [s, n, multi, &record](Scene& scene, Element& self) {
+    for (const std::string& part : record.arabic_parts) registry.define(part, core::layer::page);
+    registry.of(record.arabic_parts.front()).on(Event::created, [s, n, multi, &record](Scene& scene, Element& self) {
         core::AppState& state = s->state;
         state.hadith = n;
         state.playing = content::before_first_segment(n);
         if (multi) {
             self.data<DragAnchor>() = {state.just_swiped ? 0 : scene.touch_y(), false};
-            scene.create(record.arabic_parts[1], self.x, self.height);
+            create_part_below(scene, self, record.arabic_parts, 0);
         }
         // Cleared for every incoming page, so that a page in parts created
         // later by a release starts with the touch y and rests where it is.
@@ -130,29 +149,18 @@ void register_arabic(scene::BehaviourRegistry& registry, core::Services* s, cons
         state.timer = state.hadith_length;
         if (record.arrival_releases_textures) scene.release_textures();
     });
-    if (multi) add_drag_scroll(first, s, record, false);
-    for (std::size_t i = 1; i < record.arabic_parts.size(); ++i) {
-        add_follow(registry.define(record.arabic_parts[i], core::layer::page), s, record.arabic_parts, i, true);
-    }
+    add_lower_parts(registry, s, record, false);
 }
 
 void register_english(scene::BehaviourRegistry& registry, core::Services* s, const content::HadithRecord& record) {
     const std::vector<std::string>& parts = record.english_parts;
     for (const std::string& part : parts) registry.define(part, core::layer::page);
     if (parts.size() < 2) return;  // a one-part English page has no handler at all
-
-    // Each part creates the one below it, at rest below the parts above; the
-    // first also sets its drag anchor.
-    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-        const std::string below = parts[i + 1];
-        const bool first = i == 0;
-        registry.of(parts[i]).on(Event::created, [s, parts, i, below, first](Scene& scene, Element& self) {
-            if (first) self.data<DragAnchor>() = {scene.touch_y(), false};
-            scene.create(below, 0, heights_above(*s, parts, i + 1));
-        });
-    }
-    add_drag_scroll(registry.of(parts.front()), s, record, true);
-    for (std::size_t i = 1; i < parts.size(); ++i) add_follow(registry.of(parts[i]), s, parts, i, false);
+    registry.of(parts.front()).on(Event::created, [&parts](Scene& scene, Element& self) {
+        self.data<DragAnchor>() = {scene.touch_y(), false};
+        create_part_below(scene, self, parts, 0);
+    });
+    add_lower_parts(registry, s, record, true);
 }
 
 }  // namespace

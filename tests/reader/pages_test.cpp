@@ -275,4 +275,144 @@ TEST_F(DragTest, PageInPartsOpenedAfterAStaleSwipeFlagDoesNotJump) {
     EXPECT_EQ(y_of("hadith24_pg1_ar"), -300);
 }
 
+// A pack's catalogue where hadith 5 reaches every limit of a page in parts:
+// three Arabic parts of 1000 px and three English parts of 900 px, nine
+// segments shared three to a part.
+content::Catalogue catalogue_with_three_parts() {
+    std::vector<content::HadithRecord> records = content::Catalogue().all();
+    for (content::HadithRecord& r : records) {
+        r.arrival_releases_textures = false;
+        r.english_end_margin = 0;
+        r.overlay_rules.clear();
+    }
+    content::HadithRecord& five = records[4];
+    five.arabic_parts = content::page_part_names(5, 3, "ar");
+    five.english_parts = content::page_part_names(5, 3, "en");
+    five.segments = 9;
+    return content::Catalogue(records);
+}
+
+class ThreePartsTest : public ::testing::Test {
+protected:
+    ThreePartsTest() : h(catalogue_with_three_parts(), "[settings]\ntool_tip = 0\n") {}
+    void open() {
+        h.open_from_list(5);
+        h.settle();
+    }
+    const scene::Element* part(const std::string& language, int i) {
+        return any_of(h.scene(), content::page_part_names(5, 3, language)[static_cast<std::size_t>(i)]);
+    }
+    // The y of each part, or -9999 for one that does not exist.
+    std::vector<double> ys(const std::string& language) {
+        std::vector<double> out;
+        for (int i = 0; i < 3; ++i) out.push_back(part(language, i) ? part(language, i)->y : -9999);
+        return out;
+    }
+    int parts_left() {
+        int n = 0;
+        for (const char* language : {"ar", "en"}) {
+            for (int i = 0; i < 3; ++i) n += part(language, i) != nullptr;
+        }
+        return n;
+    }
+
+    AppHarness h;
+};
+
+// The parts of a page sliding in, each frame until it rests: all three
+// exist and take the first part's x as it was before the frame's movement.
+void expect_three_parts_slide_together(AppHarness& h) {
+    const std::vector<std::string> parts = content::page_part_names(5, 3, "ar");
+    for (int i = 0; i < 12; ++i) {
+        const scene::Element* first = any_of(h.scene(), parts[0]);
+        const double first_x = first ? first->x : -9999;
+        h.frames();
+        ASSERT_NE(any_of(h.scene(), parts[2]), nullptr) << "frame " << i;
+        if (first_x == -9999) continue;
+        EXPECT_EQ(any_of(h.scene(), parts[1])->x, first_x) << "frame " << i;
+        EXPECT_EQ(any_of(h.scene(), parts[2])->x, first_x) << "frame " << i;
+    }
+    h.settle();
+    EXPECT_EQ(any_of(h.scene(), parts[2])->x, 0);
+}
+
+TEST_F(ThreePartsTest, EveryArabicPartIsCreatedBelowTheOneAboveAndFollowsTheFirst) {
+    h.tap("btn_start");
+    h.frames();
+    h.tap(content::list_button(5));
+    expect_three_parts_slide_together(h);
+    h.settle();
+    EXPECT_EQ(ys("ar"), (std::vector<double>{0, 1000, 2000}));
+
+    // The scroll range counts all three parts: the end rises to the bar's top.
+    const double end = 1280 - 230 - 3000;
+    for (int i = 0; i < 3; ++i) h.drag(drag_x, 1250, drag_x, 50);
+    h.frames();
+    EXPECT_EQ(ys("ar"), (std::vector<double>{end, end + 1000, end + 2000}));
+
+    // Back to the list: every part is gone the next frame.
+    h.back();
+    h.frames(2);
+    EXPECT_EQ(parts_left(), 0);
+}
+
+TEST_F(ThreePartsTest, OverlaysLieOnThePartTheirLinesAreOn) {
+    open();
+    h.drag(drag_x, 1250, drag_x, 50);
+    h.drag(drag_x, 1250, drag_x, 50);
+    const std::vector<int> part_of_segment = {0, 0, 0, 1, 1, 1, 2, 2, 2};
+    for (int k = 1; k <= 9; ++k) {
+        h.tap("btn_play_next");
+        h.frames();
+        const scene::Element* overlay = h.scene().find(content::segment_overlay(content::segment_id(5, k)));
+        ASSERT_NE(overlay, nullptr) << "segment " << k;
+        EXPECT_EQ(overlay->y, part("ar", part_of_segment[static_cast<std::size_t>(k - 1)])->y) << "segment " << k;
+    }
+    // The last overlay keeps to its part while the page is dragged.
+    h.drag(drag_x, 300, drag_x, 700);
+    h.frames();
+    EXPECT_EQ(h.scene().find(content::segment_overlay(509))->y, part("ar", 2)->y);
+}
+
+TEST_F(ThreePartsTest, TranslationSwapsAllThreePartsEachWay) {
+    open();
+    h.drag(drag_x, 1250, drag_x, 50);
+    h.tap("eng_trans");
+    h.frames();
+    EXPECT_EQ(ys("ar"), (std::vector<double>{-9999, -9999, -9999}));
+    EXPECT_EQ(ys("en"), (std::vector<double>{0, 900, 1800}));
+    for (int i = 0; i < 3; ++i) h.drag(drag_x, 1250, drag_x, 50);
+    h.frames();
+    const double end = 1280 - 230 - 2700;
+    EXPECT_EQ(ys("en"), (std::vector<double>{end, end + 900, end + 1800}));
+
+    h.tap("arabic_trans");
+    h.frames(2);
+    EXPECT_EQ(ys("en"), (std::vector<double>{-9999, -9999, -9999}));
+    EXPECT_EQ(ys("ar"), (std::vector<double>{0, 1000, 2000}));
+}
+
+TEST_F(ThreePartsTest, SwipeBringsInAndTakesAwayAllThreeParts) {
+    h.open_from_list(4);
+    h.settle();
+    reader_test::swipe(h, 600, 300);
+    ASSERT_EQ(h.state().hadith, 5);
+    expect_three_parts_slide_together(h);
+    EXPECT_EQ(ys("ar"), (std::vector<double>{0, 1000, 2000}));
+    reader_test::swipe(h, 600, 300);
+    h.settle();
+    EXPECT_EQ(h.state().hadith, 6);
+    EXPECT_EQ(parts_left(), 0);
+}
+
+TEST(ThreeParts, FavouriteHandOverSlidesInAllThreeParts) {
+    AppHarness h(catalogue_with_three_parts(), "[settings]\ntool_tip = 0\n[favourites]\nfav5 = 1\n");
+    h.tap("btn_favourites");
+    h.tap(content::list_button(5));
+    h.frames();
+    expect_three_parts_slide_together(h);
+    EXPECT_EQ(h.state().hadith, 5);
+    EXPECT_EQ(h.scene().find("hadith05_pg3_ar")->y, 2000);
+}
+
 }  // namespace

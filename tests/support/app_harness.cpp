@@ -23,6 +23,12 @@ TempDir::~TempDir() {
 }
 
 namespace {
+content::ContentPack demo_pack_with(const content::Catalogue& catalogue) {
+    content::ContentPack pack = tools::demo_pack_in_memory(catalogue);
+    pack.set_catalogue(catalogue);
+    return pack;
+}
+
 std::string write_settings(const TempDir& dir, const std::string& data_dir, const std::string& text) {
     std::string path = data_dir.empty() ? dir.file("data.ini") : data_dir + "/data.ini";
     if (!text.empty()) std::ofstream(path) << text;
@@ -34,6 +40,13 @@ AppHarness::AppHarness(const std::string& settings_text, app::AppOptions options
     : settings_path_(write_settings(dir_, data_dir, settings_text)),
       pack_(tools::demo_pack_in_memory(content::Catalogue())),
       app_(pack_, settings_path_, renderer_, sound_, system_, options) {
+    app_.start();
+}
+
+AppHarness::AppHarness(const content::Catalogue& catalogue, const std::string& settings_text)
+    : settings_path_(write_settings(dir_, "", settings_text)),
+      pack_(demo_pack_with(catalogue)),
+      app_(pack_, settings_path_, renderer_, sound_, system_) {
     app_.start();
 }
 

@@ -34,6 +34,9 @@ public:
     // one saved, as after a restart.
     explicit AppHarness(const std::string& settings_text = "", app::AppOptions options = {},
                         const std::string& data_dir = "");
+    // The same over a pack with its own catalogue: the demo pack's layouts,
+    // and pages and overlays sized for that catalogue's parts and segments.
+    AppHarness(const content::Catalogue& catalogue, const std::string& settings_text);
 
     app::App& app() { return app_; }
     scene::Scene& scene() { return app_.scene(); }
