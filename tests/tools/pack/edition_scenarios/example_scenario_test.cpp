@@ -3,77 +3,22 @@
 // length, stepping stops at the edition's last segment, each overlay lies over
 // its segment's words as the layout engine placed them (checked on the shots'
 // pixels), and each segment sound is its label's span to the sample.
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <fstream>
-
 #include "audio.h"
 #include "content/catalogue.h"
-#include "content/pack_catalogue.h"
-#include "e2e/run_binary.h"
-#include "e2e/shot_reader.h"
-#include "pack_test_support.h"
+#include "edition_scenario.h"
 
 namespace {
 
 using namespace pack_testing;
 
-constexpr int fps = 60;
-
-// S of a hadith as the pack's full recitation measures it: whole seconds, rounded up.
-int measured_seconds(const fs::path& pack, int hadith) {
-    const Sound full = read_sound(pack / "sounds" / (std::to_string(hadith) + ".ogg"));
-    EXPECT_GT(full.rate, 0) << hadith;
-    return full.rate > 0 ? static_cast<int>((full.frames + full.rate - 1) / full.rate) : 0;
-}
-
-// Whether a pixel of the shot differs from the same pixel of the other shot.
-bool changed(const Image& a, const Image& b, int x, int y) {
-    const std::uint32_t p = a.at(x, y), q = b.at(x, y);
-    int d = 0;
-    for (int shift : {0, 8, 16}) d += std::abs(static_cast<int>(p >> shift & 0xff) - static_cast<int>(q >> shift & 0xff));
-    return d > 12;
-}
-
-class ExampleScenario : public ::testing::Test {
+class ExampleScenario : public EditionScenario {
 protected:
     void SetUp() override {
         example_ = write_example(dir_.path());
-        std::string report;
-        ASSERT_EQ(build(example_, pack_, &report).exit_code, 0) << report;
-        ASSERT_TRUE(fs::exists(pack_ / content::pack_catalogue_file));
-        shots_ = dir_.path() / "shots";
-        if (const char* keep = std::getenv("HADITH_SCENARIO_SHOTS"); keep && *keep) {
-            shots_ = fs::path(keep) / "ExampleEdition";
-            fs::remove_all(shots_);
-        }
-        fs::create_directories(shots_);
-        fs::create_directories(dir_.path() / "data");
-        std::ofstream(dir_.path() / "data/data.ini") << "[settings]\nloop = 0\ntool_tip = 0\n";
+        build_pack(example_, "ExampleEdition");
     }
 
-    void play(const std::string& script) {
-        const e2e::RunResult r = e2e::run_program(
-            HADITH_READER_BIN,
-            {"--content", pack_.string(), "--data-dir", (dir_.path() / "data").string(), "--script", script, "--shots",
-             shots_.string()},
-            {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "disk"},
-             {"SDL_DISKAUDIOFILE", (dir_.path() / "audio.raw").string()}},
-            dir_.path().string(), 120);
-        ASSERT_EQ(r.exit_code, 0) << r.err;
-        EXPECT_EQ(r.err.find("catalogue"), std::string::npos) << "the pack's catalogue was refused: " << r.err;
-    }
-
-    e2e::Shot shot(const std::string& name) const {
-        std::string error;
-        e2e::Shot s = e2e::read_shot((shots_ / (name + ".json")).string(), error);
-        EXPECT_TRUE(s.read) << name << ": " << error;
-        return s;
-    }
-
-    TempDir dir_;
-    fs::path example_, pack_ = dir_.path() / "pack", shots_;
+    fs::path example_;
 };
 
 TEST_F(ExampleScenario, OpenStepThroughItsSegmentsAndSwipeWithItsOwnCatalogue) {
@@ -81,7 +26,7 @@ TEST_F(ExampleScenario, OpenStepThroughItsSegmentsAndSwipeWithItsOwnCatalogue) {
 
     // The countdown is (S + 1) s for the S the recordings measure: 12 s of
     // hadith 1's own, and hadith 2's taken from the demo edition.
-    const int s1 = measured_seconds(pack_, 1), s2 = measured_seconds(pack_, 2);
+    const int s1 = measured_seconds(pack_, 1, "ogg"), s2 = measured_seconds(pack_, 2, "ogg");
     EXPECT_EQ(s1, 12);
     const e2e::Shot opened = shot("e01_opened");
     EXPECT_EQ(opened.value("hadith"), 1);
@@ -95,7 +40,7 @@ TEST_F(ExampleScenario, OpenStepThroughItsSegmentsAndSwipeWithItsOwnCatalogue) {
     ASSERT_EQ(page->parts(), 1);
     const e2e::ShotElement* page_element = opened.active("hadith01_ar");
     ASSERT_NE(page_element, nullptr);
-    const Image before(shots_ / "e01_opened.png");
+    const Image before(picture("e01_opened"));
     ASSERT_TRUE(before.ok());
     pack::Problems problems;
     const auto labels = pack::read_labels(slurp(example_ / "hadith/01/labels.txt"), "labels.txt", problems);
@@ -112,7 +57,7 @@ TEST_F(ExampleScenario, OpenStepThroughItsSegmentsAndSwipeWithItsOwnCatalogue) {
         const e2e::ShotElement* overlay = s.active(content::segment_overlay(id));
         ASSERT_NE(overlay, nullptr);
         EXPECT_EQ(overlay->y, page_element->y) << "the overlay lies on its page";
-        const Image now(shots_ / (std::string(steps[k - 1]) + ".png"));
+        const Image now(picture(steps[k - 1]));
         ASSERT_TRUE(now.ok());
         int tinted = 0, clear = 0;
         for (const pack::PageLine& line : page->lines()) {
