@@ -54,6 +54,22 @@ TEST(ImagesAhead, TheFirstHadithHasOneNeighbourAndAPageInPartsWantsItsLowerParts
     EXPECT_GE(place(a, "hadith23_ar"), 0);
 }
 
+TEST(ImagesAhead, APageInThreePartsWantsEveryLowerPartAndANeighbourWhatShowsAtRest) {
+    const content::Catalogue catalogue = testing_support::catalogue_with_three_parts(5, 9);
+    AppHarness shown(catalogue, "[settings]\ntool_tip=0\n");
+    shown.open_from_list(5);
+    const std::vector<std::string> a = ahead(shown);
+    EXPECT_GE(place(a, "hadith05_pg2_ar"), 0);
+    EXPECT_GE(place(a, "hadith05_pg3_ar"), 0);
+    // From hadith 4 a swipe brings in the first two parts on screen; the third lies below it.
+    AppHarness before(catalogue, "[settings]\ntool_tip=0\n");
+    before.open_from_list(4);
+    const std::vector<std::string> b = ahead(before);
+    EXPECT_EQ(place(b, "hadith05_pg1_ar"), 0);
+    EXPECT_GT(place(b, "hadith05_pg2_ar"), 0);
+    EXPECT_EQ(place(b, "hadith05_pg3_ar"), -1);
+}
+
 TEST(ImagesAhead, TheEnglishPageWantsItsLowerPartsAndTheArabicPage) {
     AppHarness h("[settings]\ntool_tip=0\n");
     h.open_from_list(2);

@@ -275,26 +275,9 @@ TEST_F(DragTest, PageInPartsOpenedAfterAStaleSwipeFlagDoesNotJump) {
     EXPECT_EQ(y_of("hadith24_pg1_ar"), -300);
 }
 
-// A pack's catalogue where hadith 5 reaches every limit of a page in parts:
-// three Arabic parts of 1000 px and three English parts of 900 px, nine
-// segments shared three to a part.
-content::Catalogue catalogue_with_three_parts() {
-    std::vector<content::HadithRecord> records = content::Catalogue().all();
-    for (content::HadithRecord& r : records) {
-        r.arrival_releases_textures = false;
-        r.english_end_margin = 0;
-        r.overlay_rules.clear();
-    }
-    content::HadithRecord& five = records[4];
-    five.arabic_parts = content::page_part_names(5, 3, "ar");
-    five.english_parts = content::page_part_names(5, 3, "en");
-    five.segments = 9;
-    return content::Catalogue(records);
-}
-
 class ThreePartsTest : public ::testing::Test {
 protected:
-    ThreePartsTest() : h(catalogue_with_three_parts(), "[settings]\ntool_tip = 0\n") {}
+    ThreePartsTest() : h(testing_support::catalogue_with_three_parts(5, 9), "[settings]\ntool_tip = 0\n") {}
     void open() {
         h.open_from_list(5);
         h.settle();
@@ -406,7 +389,7 @@ TEST_F(ThreePartsTest, SwipeBringsInAndTakesAwayAllThreeParts) {
 }
 
 TEST(ThreeParts, FavouriteHandOverSlidesInAllThreeParts) {
-    AppHarness h(catalogue_with_three_parts(), "[settings]\ntool_tip = 0\n[favourites]\nfav5 = 1\n");
+    AppHarness h(testing_support::catalogue_with_three_parts(5, 9), "[settings]\ntool_tip = 0\n[favourites]\nfav5 = 1\n");
     h.tap("btn_favourites");
     h.tap(content::list_button(5));
     h.frames();

@@ -43,6 +43,20 @@ AppHarness::AppHarness(const std::string& settings_text, app::AppOptions options
     app_.start();
 }
 
+content::Catalogue catalogue_with_three_parts(int hadith, int segments) {
+    std::vector<content::HadithRecord> records = content::Catalogue().all();
+    for (content::HadithRecord& r : records) {
+        r.arrival_releases_textures = false;
+        r.english_end_margin = 0;
+        r.overlay_rules.clear();
+    }
+    content::HadithRecord& r = records[static_cast<std::size_t>(hadith - 1)];
+    r.arabic_parts = content::page_part_names(hadith, 3, "ar");
+    r.english_parts = content::page_part_names(hadith, 3, "en");
+    r.segments = segments;
+    return content::Catalogue(records);
+}
+
 AppHarness::AppHarness(const content::Catalogue& catalogue, const std::string& settings_text)
     : settings_path_(write_settings(dir_, "", settings_text)),
       pack_(demo_pack_with(catalogue)),

@@ -26,6 +26,11 @@ private:
     std::string path_;
 };
 
+// A pack's catalogue (none of the built-in content's exceptions) where
+// `hadith` reaches every limit of a page in parts: three Arabic parts and
+// three English parts, `segments` segments shared out over the Arabic parts.
+content::Catalogue catalogue_with_three_parts(int hadith, int segments);
+
 class AppHarness {
 public:
     // Starts the app on the menu screen; `settings_text`, when given, is
