@@ -70,7 +70,7 @@ long long frame_at(double seconds, int rate) { return std::llround(seconds * rat
 
 const char* sound_extension(SoundFormat f) { return f == SoundFormat::ogg ? ".ogg" : ".wav"; }
 
-bool measure_recording(const std::filesystem::path& file, Recording& out, std::string& why) {
+bool measure_recording(const std::filesystem::path& file, Recording& out, std::string& why, double stop_after_seconds) {
     SF_INFO info;
     SoundFile f = open_read(file, info, why);
     if (!f) return false;
@@ -80,11 +80,16 @@ bool measure_recording(const std::filesystem::path& file, Recording& out, std::s
         return false;
     }
     std::vector<float> buf(static_cast<std::size_t>(chunk_frames * info.channels));
+    const long long enough = stop_after_seconds > 0 ? frame_at(stop_after_seconds, info.samplerate) : -1;
     long long frames = 0;
     for (;;) {
         const sf_count_t got = sf_readf_float(f.get(), buf.data(), chunk_frames);
         if (got <= 0) break;
         frames += got;
+        if (enough >= 0 && frames > enough) {
+            out = {frames, info.samplerate, info.channels, info.format, false};
+            return true;
+        }
     }
     if (sf_error(f.get()) != SF_ERR_NO_ERROR) {
         why = std::string("cannot be decoded to its end (") + sf_strerror(f.get()) + ")";

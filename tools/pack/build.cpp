@@ -276,6 +276,7 @@ struct HadithSource {
     std::vector<Label> labels;
     Recording recording;
     Problems problems;
+    Problems warnings;  // said, and the build goes on
     // What the build will make of it, once it has no problems.
     HadithResult planned;
 };
@@ -293,7 +294,20 @@ void check_glyphs(const Edition& e, const EditionFonts& fonts, FontRole role, co
     }
 }
 
-HadithSource check_hadith(const Edition& e, const EditionFonts& fonts, const Typesetter& type, int n) {
+// "47.000 s" for messages.
+std::string seconds_text(double seconds) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.3f s", seconds);
+    return buf;
+}
+
+// A recording that goes on this long past its last label is almost always
+// the wrong file or one not cut to its labels: the whole of it goes into the
+// pack, though no segment plays the rest.
+constexpr double unlabelled_tail_seconds = 60;
+
+HadithSource check_hadith(const Edition& e, const EditionFonts& fonts, const Typesetter& type, int n,
+                          bool long_recordings_allowed) {
     HadithSource h;
     const HadithFiles& f = e.hadith[static_cast<std::size_t>(n)];
     Problems& p = h.problems;
@@ -324,21 +338,38 @@ HadithSource check_hadith(const Edition& e, const EditionFonts& fonts, const Typ
                                                    " paragraphs: one label a segment, one segment a paragraph"});
         }
     }
-    if (!measure_recording(f.recording, h.recording, why)) {
+    const Label* last = nullptr;
+    for (const Label& l : h.labels) {
+        if (!last || l.end > last->end) last = &l;
+    }
+    // Where the tail is an error, decoding stops once it is known to be too long.
+    const double enough = last && !long_recordings_allowed ? last->end + unlabelled_tail_seconds : 0;
+    if (!measure_recording(f.recording, h.recording, why, enough)) {
         p.push_back({e.shown(f.recording), 0, why});
     } else {
         const Recording& r = h.recording;
-        char length[32];
-        std::snprintf(length, sizeof length, "%.3f s", static_cast<double>(r.frames) / r.rate);
+        const std::string length = seconds_text(static_cast<double>(r.frames) / r.rate);
         for (const Label& l : h.labels) {
             const long long a = frame_at(l.start, r.rate), b = frame_at(l.end, r.rate);
             if (b > r.frames) {
-                char at[32];
-                std::snprintf(at, sizeof at, "%.3f s", l.end);
-                p.push_back({e.shown(f.labels), l.line, std::string("the label ends at ") + at +
+                p.push_back({e.shown(f.labels), l.line, "the label ends at " + seconds_text(l.end) +
                                                             ", after the end of the recording (" + length + ")"});
             } else if (a >= b) {
                 p.push_back({e.shown(f.labels), l.line, "the label is shorter than one sample of the recording"});
+            }
+        }
+        const double tail = static_cast<double>(r.frames) / r.rate - (last ? last->end : 0);
+        if (last && (!r.measured_to_end || tail > unlabelled_tail_seconds)) {
+            const std::string label = seconds_text(last->end) + ", " + e.shown(f.labels) + ":" + std::to_string(last->line);
+            if (long_recordings_allowed) {
+                h.warnings.push_back({e.shown(f.recording), 0, "warning: lasts " + length + ", " + seconds_text(tail) +
+                                                                   " past the end of its last label (" + label + ")"});
+            } else {
+                p.push_back({e.shown(f.recording), 0,
+                             "goes on for more than " + std::to_string(static_cast<int>(unlabelled_tail_seconds)) +
+                                 " s past the end of its last label (" + label +
+                                 "), a tail that no segment plays but the pack would hold: cut the recording, or build with " +
+                                 allow_long_recordings_flag});
             }
         }
     }
@@ -830,16 +861,19 @@ BuildSummary build_pack(const BuildOptions& options, std::ostream& report) {
     std::vector<HadithSource> sources(content::hadith_count + 1);
     const std::vector<double> weights(changed.size(), 1.0);
     run_jobs(weights, threads, fonts, [&](std::size_t i, const Typesetter& type) {
-        sources[static_cast<std::size_t>(changed[i])] = check_hadith(edition, fonts, type, changed[i]);
+        sources[static_cast<std::size_t>(changed[i])] = check_hadith(edition, fonts, type, changed[i], options.allow_long_recordings);
     });
     {
         Worker w(fonts);
         check_interface(edition, fonts, w.type(), problems);
     }
+    Problems warnings;
     for (int n : changed) {
-        const Problems& p = sources[static_cast<std::size_t>(n)].problems;
-        problems.insert(problems.end(), p.begin(), p.end());
+        const HadithSource& h = sources[static_cast<std::size_t>(n)];
+        problems.insert(problems.end(), h.problems.begin(), h.problems.end());
+        warnings.insert(warnings.end(), h.warnings.begin(), h.warnings.end());
     }
+    say_problems(warnings, report);
     if (options.built_in_catalogue) {
         for (int n = 1; n <= content::hadith_count; ++n) {
             const HadithSource& h = sources[static_cast<std::size_t>(n)];
