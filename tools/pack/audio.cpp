@@ -3,6 +3,8 @@
 
 #include <sndfile.h>
 
+#include "base/regular_file.h"
+
 #include <cmath>
 #include <memory>
 
@@ -19,11 +21,26 @@ struct Closer {
 };
 using SoundFile = std::unique_ptr<SNDFILE, Closer>;
 
-SoundFile open_read(const std::filesystem::path& file, SF_INFO& info, std::string& why) {
+// A recording open for reading: opened as a regular file first, so that a
+// FIFO in its place is named for what it is and never waited on. The sound
+// is closed before the descriptor it reads.
+struct Reading {
+    base::RegularFile file;
+    SoundFile sound;
+    SNDFILE* get() const { return sound.get(); }
+    explicit operator bool() const { return static_cast<bool>(sound); }
+};
+
+Reading open_read(const std::filesystem::path& file, SF_INFO& info, std::string& why) {
     info = {};
-    SoundFile f(sf_open(file.c_str(), SFM_READ, &info));
-    if (!f) why = std::string("cannot be decoded (") + sf_strerror(nullptr) + ")";
-    return f;
+    Reading r{base::open_regular_file(file.string()), nullptr};
+    if (!r.file.is_open()) {
+        why = r.file.problem();
+        return r;
+    }
+    r.sound.reset(sf_open_fd(r.file.fd(), SFM_READ, &info, SF_FALSE));
+    if (!r.sound) why = std::string("cannot be decoded (") + sf_strerror(nullptr) + ")";
+    return r;
 }
 
 // The format sounds are written in: Vorbis, or WAV keeping a PCM recording's
@@ -72,7 +89,7 @@ const char* sound_extension(SoundFormat f) { return f == SoundFormat::ogg ? ".og
 
 bool measure_recording(const std::filesystem::path& file, Recording& out, std::string& why, double stop_after_seconds) {
     SF_INFO info;
-    SoundFile f = open_read(file, info, why);
+    Reading f = open_read(file, info, why);
     if (!f) return false;
     if (info.channels < 1 || info.channels > 8 || info.samplerate < 1000 || info.samplerate > 384000) {
         why = "cannot be used: " + std::to_string(info.channels) + " channels at " + std::to_string(info.samplerate) +
@@ -106,7 +123,7 @@ bool measure_recording(const std::filesystem::path& file, Recording& out, std::s
 bool write_sounds(const std::filesystem::path& recording, const Recording& info, const std::filesystem::path& full,
                   const std::vector<Cut>& cuts, SoundFormat format, double quality, std::string& why) {
     SF_INFO in_info;
-    SoundFile in = open_read(recording, in_info, why);
+    Reading in = open_read(recording, in_info, why);
     if (!in) return false;
     SoundFile whole = open_write(full, info, format, quality, why);
     if (!whole) return false;

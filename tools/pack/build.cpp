@@ -22,6 +22,7 @@
 
 #include "audio.h"
 #include "base/number.h"
+#include "base/regular_file.h"
 #include "content/rules.h"
 #include "catalogue.h"
 #include "demo_pack.h"
@@ -69,12 +70,16 @@ public:
         add(s.data(), s.size());
         add("\0", 1);
     }
+    // False for anything but a regular file, which is never waited on.
     bool add_file(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return false;
+        const base::RegularFile file = base::open_regular_file(path.string());
+        if (!file.is_open()) return false;
         std::vector<char> buf(1 << 16);
-        while (in.read(buf.data(), static_cast<std::streamsize>(buf.size())) || in.gcount() > 0) {
-            add(buf.data(), static_cast<std::size_t>(in.gcount()));
+        for (;;) {
+            const ssize_t got = ::read(file.fd(), buf.data(), buf.size());
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            add(buf.data(), static_cast<std::size_t>(got));
         }
         add(path.extension().string());
         return true;
@@ -607,7 +612,7 @@ Manifest read_manifest(const fs::path& out, const tools::DemoPack& app) {
     m.present = true;
     std::string text, why;
     if (!read_text_file(out / manifest_file, text, why)) {
-        m.invalid = "it " + why;
+        m.invalid = "it is " + why;
         return m;
     }
     const json j = json::parse(text, nullptr, false);
