@@ -43,6 +43,11 @@ Reading open_read(const std::filesystem::path& file, SF_INFO& info, std::string&
     return r;
 }
 
+// A sound as the pack names it: sounds/101.ogg.
+std::string in_pack(const std::filesystem::path& file) {
+    return (file.parent_path().filename() / file.filename()).string();
+}
+
 // The format sounds are written in: Vorbis, or WAV keeping a PCM recording's
 // bit depth (16-bit otherwise).
 int output_format(SoundFormat format, int source) {
@@ -61,7 +66,7 @@ SoundFile open_write(const std::filesystem::path& file, const Recording& info, S
     out.format = output_format(format, info.format);
     SoundFile f(sf_open(file.c_str(), SFM_WRITE, &out));
     if (!f) {
-        why = file.filename().string() + ": cannot be written (" + sf_strerror(nullptr) + ")";
+        why = in_pack(file) + ": cannot be written (" + sf_strerror(nullptr) + ")";
         return f;
     }
     if (format == SoundFormat::ogg) sf_command(f.get(), SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof quality);
@@ -70,14 +75,14 @@ SoundFile open_write(const std::filesystem::path& file, const Recording& info, S
 
 bool write_all(SNDFILE* f, const int* data, sf_count_t frames, const std::filesystem::path& file, std::string& why) {
     if (sf_writef_int(f, data, frames) == frames) return true;
-    why = file.filename().string() + ": cannot be written (" + sf_strerror(f) + ")";
+    why = in_pack(file) + ": cannot be written (" + sf_strerror(f) + ")";
     return false;
 }
 
 bool close_checked(SoundFile& f, const std::filesystem::path& file, std::string& why) {
     SNDFILE* raw = f.release();
     if (sf_close(raw) == 0) return true;
-    why = file.filename().string() + ": cannot be finished";
+    why = in_pack(file) + ": cannot be finished";
     return false;
 }
 

@@ -514,8 +514,9 @@ struct Built {
 bool save(Picture& picture, const fs::path& dir, const std::string& name, std::vector<std::string>& files,
           std::string& error) {
     const std::string rel = "images/" + name + ".png";
-    if (!picture.ok() || !picture.save_png((dir / rel).string())) {
-        error = rel + ": cannot be written";
+    std::string why;
+    if (!picture.ok() || !picture.save_png((dir / rel).string(), &why)) {
+        error = rel + ": cannot be written" + (why.empty() ? "" : " (" + why + ")");
         return false;
     }
     files.push_back(rel);
@@ -959,12 +960,15 @@ BuildSummary build_pack(const BuildOptions& options, std::ostream& report) {
     Progress progress(report, options.progress, total, static_cast<int>(changed.size()));
     std::mutex results;
     std::string error;
+    // After one job fails (a full disk) the others are not started: the build is lost anyway.
+    std::atomic<bool> failed{false};
     run_jobs(job_weights, threads, fonts, [&](std::size_t i, const Typesetter& type) {
+        if (failed) return;
         const Job& job = jobs[i];
         if (job.hadith > 0) {
             Built b = build_hadith(edition, sources[static_cast<std::size_t>(job.hadith)], type, job.hadith, fresh);
             std::lock_guard<std::mutex> lock(results);
-            if (!b.error.empty()) error = b.error;
+            if (!b.error.empty() && !failed.exchange(true)) error = b.error;
             built[job.hadith] = std::move(b);
             progress.done(job.weight);
             return;
@@ -978,7 +982,7 @@ BuildSummary build_pack(const BuildOptions& options, std::ostream& report) {
             if (!save(p, fresh, name, files, why)) break;
         }
         std::lock_guard<std::mutex> lock(results);
-        if (!why.empty()) error = why;
+        if (!why.empty() && !failed.exchange(true)) error = why;
         interface_files.insert(interface_files.end(), files.begin(), files.end());
     });
     progress.end();

@@ -199,3 +199,48 @@ TEST(PackOut, EachOutIsRefusedWithWhatItHoldsOrBuiltWhereItLeads) {
 }
 
 }  // namespace
+
+namespace {
+
+// A disk that fills during the build, as a limit on the size of the files the
+// binary writes (the signal that limit sends ignored, as a full disk sends none).
+struct WriteFailure {
+    const char* name;
+    int limit_kib;
+    bool over_a_pack;  // OUT holds a good pack, to be built again for a new title
+    const char* file;  // the start of the file named
+};
+
+const WriteFailure write_failures[] = {
+    {"APagePictureOfANewPack", 4, false, "images/"},
+    {"ASoundOfANewPack", 1024, false, "sounds/"},
+    {"AnInterfacePictureOverAPack", 4, true, "images/"},
+};
+
+TEST(PackOut, AFullDiskDuringABuildNamesTheFileAndLeavesOutAsItWas) {
+    for (const WriteFailure& w : write_failures) {
+        SCOPED_TRACE(w.name);
+        TempDir dir;
+        const Place place{dir.path(), mirror_demo_source(dir.path()), dir.path() / "pack"};
+        if (w.over_a_pack) {
+            fs::copy(HADITH_DEMO_CONTENT, place.pack, fs::copy_options::recursive | fs::copy_options::create_hard_links);
+            retitle(place);
+        }
+        const std::string before = snapshot(place.pack);
+        const std::string run = "bash -c \"trap '' XFSZ; ulimit -f " + std::to_string(w.limit_kib) + "; exec " +
+                                HADITH_PACK_BIN + " build --quiet" + (w.over_a_pack ? " --built-in-catalogue " : " ") +
+                                place.source.string() + " " + place.pack.string() + "\" 2>" + (dir.path() / "err").string();
+        EXPECT_NE(std::system(run.c_str()), 0);
+        const std::string report = slurp(dir.path() / "err");
+        EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
+        EXPECT_EQ(report.rfind(std::string("hadith-pack: ") + w.file, 0), 0u) << report;
+        EXPECT_NE(report.find(": cannot be written ("), std::string::npos) << report;
+        EXPECT_NE(report.find(place.pack.string() + " is left as it was"), std::string::npos) << report;
+        EXPECT_TRUE(snapshot(place.pack) == before) << "OUT changed";
+        for (const auto& e : fs::directory_iterator(dir.path())) {
+            EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path() << " left behind";
+        }
+    }
+}
+
+}  // namespace
