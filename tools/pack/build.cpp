@@ -759,7 +759,8 @@ bool may_replace(const fs::path& out, const Edition& edition, const Manifest& ol
         const std::string what = k == 0 ? "its source " : "its base edition ";
         if (lies_within(folder, out)) {
             report << out.string() << ": " << (k == 0 ? "the source " : "the base edition ") << folder.string()
-                   << " lies inside it, and a build replaces it whole: keep the source elsewhere\n";
+                   << (folder == out ? " is this folder" : " lies inside it")
+                   << ", and a build replaces it whole: keep the source elsewhere\n";
             return false;
         }
         if (lies_within(out, folder)) {

@@ -86,9 +86,17 @@ int preview_pack(const fs::path& pack, const fs::path& sheet, std::ostream& repo
             return 1;
         }
         records = *read;
+    } else if (why != "missing") {
+        report << (pack / content::pack_catalogue_file).string() << ": " << why << "\n";
+        return 1;
     }
     std::map<std::string, std::string> overlay_parts;
-    if (read_text_file(pack / "overlays.txt", text, why)) overlay_parts = content::parse_overlay_parts(text);
+    if (read_text_file(pack / "overlays.txt", text, why)) {
+        overlay_parts = content::parse_overlay_parts(text);
+    } else if (why != "missing") {
+        report << (pack / "overlays.txt").string() << ": " << why << "\n";
+        return 1;
+    }
 
     const std::string images_problem = base::folder_problem((pack / "images").string());
     if (!images_problem.empty()) {

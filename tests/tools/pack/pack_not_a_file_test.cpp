@@ -68,6 +68,7 @@ const NotAFile cases[] = {
     {"PageAFifo", "preview", [](const Place& p) { fifo_at(p.pack / "images/hadith01_ar.png"); },
      said("images/hadith01_ar.png: a FIFO")},
     {"PackFontAFifo", "preview", [](const Place& p) { fifo_at(p.pack / "fonts/small.ttf"); }, said("fonts/small.ttf: a FIFO")},
+    {"CatalogueAFifo", "preview", [](const Place& p) { fifo_at(p.pack / "catalogue.json"); }, said("catalogue.json: a FIFO")},
     {"ImagesAFifo", "preview", [](const Place& p) { fifo_at(p.pack / "images"); }, said("images: a FIFO")},
 };
 

@@ -63,6 +63,8 @@ const OutCase cases[] = {
          return Command{p.dir / "ed", p.pack};
      },
      false, {"the base edition", "base lies inside it"}, {"pack/base/edition.ini", "pack/base/titles.txt"}},
+    {"OutTheSourceItself", [](const Place& p) { return Command{p.source, p.dir / "mirror/"}; }, false,
+     {"mirror: the source", "mirror is this folder"}, {"mirror/edition.ini", "mirror/hadith/01/arabic.txt"}},
     {"OutInsideTheSourceThroughALink",
      [](const Place& p) {
          fs::create_directory_symlink(p.source, p.dir / "srclink");
