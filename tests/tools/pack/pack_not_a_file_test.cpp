@@ -83,7 +83,8 @@ TEST(NotAFile, EachIsNamedForWhatItIsAndNeverWaitedOn) {
         std::string args = place.source.string();
         if (command == "build") args += " " + (dir.path() / "out").string();
         if (command == "preview") args = place.pack.string() + " " + (dir.path() / "sheet.png").string();
-        const std::string run = "timeout -s KILL " + std::to_string(seconds_allowed) + " " + HADITH_PACK_BIN + " " +
+        const std::string run = without_suppression_list() + "timeout -s KILL " + std::to_string(seconds_allowed) + " " +
+                                HADITH_PACK_BIN + " " +
                                 command + " " + args + " 2>" + (dir.path() / "err").string();
         const int status = std::system(run.c_str());
         ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal";

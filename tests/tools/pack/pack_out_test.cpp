@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <sstream>
 
 #include "pack_test_support.h"
 
@@ -229,13 +230,20 @@ TEST(PackOut, AFullDiskDuringABuildNamesTheFileAndLeavesOutAsItWas) {
             retitle(place);
         }
         const std::string before = snapshot(place.pack);
-        const std::string run = "bash -c \"trap '' XFSZ; ulimit -f " + std::to_string(w.limit_kib) + "; exec " +
-                                HADITH_PACK_BIN + " build --quiet" + (w.over_a_pack ? " --built-in-catalogue " : " ") +
-                                place.source.string() + " " + place.pack.string() + "\" 2>" + (dir.path() / "err").string();
+        const std::string run = without_suppression_list() + "bash -c \"trap '' XFSZ; ulimit -f " +
+                                std::to_string(w.limit_kib) + "; exec " + HADITH_PACK_BIN + " build --quiet" +
+                                (w.over_a_pack ? " --built-in-catalogue " : " ") + place.source.string() + " " +
+                                place.pack.string() + "\" 2>" + (dir.path() / "err").string();
         EXPECT_NE(std::system(run.c_str()), 0);
+        // The font library may say on its own that it cannot write its cache.
         const std::string report = slurp(dir.path() / "err");
-        EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
-        EXPECT_EQ(report.rfind(std::string("hadith-pack: ") + w.file, 0), 0u) << report;
+        std::vector<std::string> lines;
+        std::istringstream in(report);
+        for (std::string l; std::getline(in, l);) {
+            if (l.rfind("hadith-pack: ", 0) == 0) lines.push_back(l);
+        }
+        ASSERT_EQ(lines.size(), 1u) << report;
+        EXPECT_EQ(lines[0].rfind(std::string("hadith-pack: ") + w.file, 0), 0u) << report;
         EXPECT_NE(report.find(": cannot be written ("), std::string::npos) << report;
         EXPECT_NE(report.find(place.pack.string() + " is left as it was"), std::string::npos) << report;
         EXPECT_TRUE(snapshot(place.pack) == before) << "OUT changed";
