@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/regular_file.h"
+
 namespace app {
 
 namespace {
@@ -57,7 +59,8 @@ sf_count_t wav_declared_frames(SNDFILE* f, const SF_INFO& info) {
 
 // Whether the last whole Ogg page of the file carries the end-of-stream mark.
 bool ogg_stream_ends(const std::string& path) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    base::RegularFile opened = base::open_regular_file(path);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(opened.release_as_stdio(), &std::fclose);
     if (!file) return false;
     ogg_sync_state sync;
     ogg_sync_init(&sync);
@@ -86,8 +89,14 @@ SoundLength measure_sound(const std::string& path, SoundContainer container) {
         out.error = "not a whole Ogg stream (no end-of-stream page)";
         return out;
     }
+    base::RegularFile opened = base::open_regular_file(path);
+    if (!opened.is_open()) {
+        out.error = opened.problem();
+        return out;
+    }
     SF_INFO info{};
-    const SndFile f(sf_open(path.c_str(), SFM_READ, &info));
+    // The descriptor stays the opener's: closed after libsndfile is done with it.
+    const SndFile f(sf_open_fd(opened.fd(), SFM_READ, &info, SF_FALSE));
     if (!f) {
         out.error = sf_strerror(nullptr);
         return out;

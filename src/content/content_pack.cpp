@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
+#include <cerrno>
 #include <iostream>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "base/number.h"
+#include "base/regular_file.h"
 #include "base/text_file.h"
 #include "content/catalogue.h"
 #include "content/image_sizes_ahead.h"
@@ -115,9 +117,16 @@ std::map<std::string, std::string> parse_overlay_parts(const std::string& text) 
 }
 
 std::optional<platform::Size> png_size(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    const base::RegularFile file = base::open_regular_file(path);
+    if (!file.is_open()) return std::nullopt;
     unsigned char h[24];
-    if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return std::nullopt;
+    std::size_t got = 0;
+    while (got < sizeof h) {
+        const ssize_t n = ::read(file.fd(), h + got, sizeof h - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return std::nullopt;
+        got += static_cast<std::size_t>(n);
+    }
     static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     for (int i = 0; i < 8; ++i) {
         if (h[i] != signature[i]) return std::nullopt;

@@ -124,7 +124,7 @@ TEST(WindowStateFile, IsWrittenOnlyWhenTheWindowChangedAndNeverOverSomethingElse
         std::filesystem::create_directory(path);
         app::WindowStateFile file(path);
         EXPECT_FALSE(file.load(problem));
-        EXPECT_NE(problem.find(path + ": is not a file;"), std::string::npos) << problem;
+        EXPECT_NE(problem.find(path + ": is a folder;"), std::string::npos) << problem;
         file.opened_as({0, 0, 720, 1280, false, false});
         EXPECT_FALSE(file.differs({5, 5, 720, 1280, false, false}));
         file.save({5, 5, 720, 1280, false, false}, problem);

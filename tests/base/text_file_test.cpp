@@ -51,10 +51,12 @@ TEST(TextFile, AnythingButARegularFileIsNeverRead) {
         const char* problem;
     } cases[] = {{"none", Status::missing, "missing"},
                  {"plain/under", Status::missing, "missing"},
-                 {"folder", Status::not_a_file, "not a file"},
-                 {"fifo", Status::not_a_file, "not a file"}};
+                 {"folder", Status::not_a_file, "a folder"},
+                 {"fifo", Status::not_a_file, "a FIFO"},
+                 {"/dev/null", Status::not_a_file, "a device"}};
     for (const auto& c : cases) {
-        const base::TextFile f = base::read_text_file(dir.file(c.name), 100);
+        const std::string path = c.name[0] == '/' ? std::string(c.name) : dir.file(c.name);
+        const base::TextFile f = base::read_text_file(path, 100);
         EXPECT_EQ(f.status, c.status) << c.name;
         EXPECT_EQ(f.problem(), c.problem) << c.name;
         EXPECT_TRUE(f.text.empty()) << c.name;

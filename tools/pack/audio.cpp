@@ -3,6 +3,8 @@
 
 #include <sndfile.h>
 
+#include "base/regular_file.h"
+
 #include <cmath>
 #include <memory>
 
@@ -19,11 +21,31 @@ struct Closer {
 };
 using SoundFile = std::unique_ptr<SNDFILE, Closer>;
 
-SoundFile open_read(const std::filesystem::path& file, SF_INFO& info, std::string& why) {
+// A recording open for reading: opened as a regular file first, so that a
+// FIFO in its place is named for what it is and never waited on. The sound
+// is closed before the descriptor it reads.
+struct Reading {
+    base::RegularFile file;
+    SoundFile sound;
+    SNDFILE* get() const { return sound.get(); }
+    explicit operator bool() const { return static_cast<bool>(sound); }
+};
+
+Reading open_read(const std::filesystem::path& file, SF_INFO& info, std::string& why) {
     info = {};
-    SoundFile f(sf_open(file.c_str(), SFM_READ, &info));
-    if (!f) why = std::string("cannot be decoded (") + sf_strerror(nullptr) + ")";
-    return f;
+    Reading r{base::open_regular_file(file.string()), nullptr};
+    if (!r.file.is_open()) {
+        why = r.file.problem();
+        return r;
+    }
+    r.sound.reset(sf_open_fd(r.file.fd(), SFM_READ, &info, SF_FALSE));
+    if (!r.sound) why = std::string("cannot be decoded (") + sf_strerror(nullptr) + ")";
+    return r;
+}
+
+// A sound as the pack names it: sounds/101.ogg.
+std::string in_pack(const std::filesystem::path& file) {
+    return (file.parent_path().filename() / file.filename()).string();
 }
 
 // The format sounds are written in: Vorbis, or WAV keeping a PCM recording's
@@ -44,7 +66,7 @@ SoundFile open_write(const std::filesystem::path& file, const Recording& info, S
     out.format = output_format(format, info.format);
     SoundFile f(sf_open(file.c_str(), SFM_WRITE, &out));
     if (!f) {
-        why = file.filename().string() + ": cannot be written (" + sf_strerror(nullptr) + ")";
+        why = in_pack(file) + ": cannot be written (" + sf_strerror(nullptr) + ")";
         return f;
     }
     if (format == SoundFormat::ogg) sf_command(f.get(), SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof quality);
@@ -53,14 +75,14 @@ SoundFile open_write(const std::filesystem::path& file, const Recording& info, S
 
 bool write_all(SNDFILE* f, const int* data, sf_count_t frames, const std::filesystem::path& file, std::string& why) {
     if (sf_writef_int(f, data, frames) == frames) return true;
-    why = file.filename().string() + ": cannot be written (" + sf_strerror(f) + ")";
+    why = in_pack(file) + ": cannot be written (" + sf_strerror(f) + ")";
     return false;
 }
 
 bool close_checked(SoundFile& f, const std::filesystem::path& file, std::string& why) {
     SNDFILE* raw = f.release();
     if (sf_close(raw) == 0) return true;
-    why = file.filename().string() + ": cannot be finished";
+    why = in_pack(file) + ": cannot be finished";
     return false;
 }
 
@@ -70,9 +92,9 @@ long long frame_at(double seconds, int rate) { return std::llround(seconds * rat
 
 const char* sound_extension(SoundFormat f) { return f == SoundFormat::ogg ? ".ogg" : ".wav"; }
 
-bool measure_recording(const std::filesystem::path& file, Recording& out, std::string& why) {
+bool measure_recording(const std::filesystem::path& file, Recording& out, std::string& why, double stop_after_seconds) {
     SF_INFO info;
-    SoundFile f = open_read(file, info, why);
+    Reading f = open_read(file, info, why);
     if (!f) return false;
     if (info.channels < 1 || info.channels > 8 || info.samplerate < 1000 || info.samplerate > 384000) {
         why = "cannot be used: " + std::to_string(info.channels) + " channels at " + std::to_string(info.samplerate) +
@@ -80,11 +102,16 @@ bool measure_recording(const std::filesystem::path& file, Recording& out, std::s
         return false;
     }
     std::vector<float> buf(static_cast<std::size_t>(chunk_frames * info.channels));
+    const long long enough = stop_after_seconds > 0 ? frame_at(stop_after_seconds, info.samplerate) : -1;
     long long frames = 0;
     for (;;) {
         const sf_count_t got = sf_readf_float(f.get(), buf.data(), chunk_frames);
         if (got <= 0) break;
         frames += got;
+        if (enough >= 0 && frames > enough) {
+            out = {frames, info.samplerate, info.channels, info.format, false};
+            return true;
+        }
     }
     if (sf_error(f.get()) != SF_ERR_NO_ERROR) {
         why = std::string("cannot be decoded to its end (") + sf_strerror(f.get()) + ")";
@@ -101,7 +128,7 @@ bool measure_recording(const std::filesystem::path& file, Recording& out, std::s
 bool write_sounds(const std::filesystem::path& recording, const Recording& info, const std::filesystem::path& full,
                   const std::vector<Cut>& cuts, SoundFormat format, double quality, std::string& why) {
     SF_INFO in_info;
-    SoundFile in = open_read(recording, in_info, why);
+    Reading in = open_read(recording, in_info, why);
     if (!in) return false;
     SoundFile whole = open_write(full, info, format, quality, why);
     if (!whole) return false;

@@ -14,11 +14,16 @@ struct Recording {
     int rate = 0;
     int channels = 0;
     int format = 0;  // libsndfile's major format and subtype
+    // False when decoding stopped at the length asked for: `frames` is then
+    // what was decoded by that point.
+    bool measured_to_end = true;
 };
 
 // Decodes the whole file once; false with `why` when it cannot be opened,
-// decoded to its end, or holds no sound.
-bool measure_recording(const std::filesystem::path& file, Recording& out, std::string& why);
+// decoded to its end, or holds no sound. With `stop_after_seconds` above 0,
+// decoding stops once the recording is known to be longer than that.
+bool measure_recording(const std::filesystem::path& file, Recording& out, std::string& why,
+                       double stop_after_seconds = 0);
 
 // The sample frame a label time falls on.
 long long frame_at(double seconds, int rate);

@@ -8,17 +8,21 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iostream>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <thread>
 
 #include "audio.h"
 #include "base/number.h"
+#include "base/regular_file.h"
 #include "content/rules.h"
 #include "catalogue.h"
 #include "demo_pack.h"
@@ -26,6 +30,7 @@
 #include "edition.h"
 #include "images.h"
 #include "layout.h"
+#include "out_folder.h"
 #include "pack_folder.h"
 
 namespace pack {
@@ -36,6 +41,16 @@ using json = nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* manifest_file = ".hadith-pack";
+constexpr const char* titles_file = "titles.txt";
+constexpr const char* overlays_file = "overlays.txt";
+// The two fonts the app draws its own text in, copied into the pack.
+struct PackFont {
+    FontRole role;
+    const char* file;
+};
+constexpr PackFont pack_fonts[] = {{FontRole::heading, "fonts/heading.ttf"}, {FontRole::small, "fonts/small.ttf"}};
+
+std::string layout_file(const std::string& screen) { return "layouts/" + screen + ".layout"; }
 // Problems of one file said one by one; past this many the rest are counted.
 constexpr std::size_t problems_said_per_file = 5;
 
@@ -55,12 +70,16 @@ public:
         add(s.data(), s.size());
         add("\0", 1);
     }
+    // False for anything but a regular file, which is never waited on.
     bool add_file(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return false;
+        const base::RegularFile file = base::open_regular_file(path.string());
+        if (!file.is_open()) return false;
         std::vector<char> buf(1 << 16);
-        while (in.read(buf.data(), static_cast<std::streamsize>(buf.size())) || in.gcount() > 0) {
-            add(buf.data(), static_cast<std::size_t>(in.gcount()));
+        for (;;) {
+            const ssize_t got = ::read(file.fd(), buf.data(), buf.size());
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            add(buf.data(), static_cast<std::size_t>(got));
         }
         add(path.extension().string());
         return true;
@@ -262,6 +281,7 @@ struct HadithSource {
     std::vector<Label> labels;
     Recording recording;
     Problems problems;
+    Problems warnings;  // said, and the build goes on
     // What the build will make of it, once it has no problems.
     HadithResult planned;
 };
@@ -279,7 +299,20 @@ void check_glyphs(const Edition& e, const EditionFonts& fonts, FontRole role, co
     }
 }
 
-HadithSource check_hadith(const Edition& e, const EditionFonts& fonts, const Typesetter& type, int n) {
+// "47.000 s" for messages.
+std::string seconds_text(double seconds) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.3f s", seconds);
+    return buf;
+}
+
+// A recording that goes on this long past its last label is almost always
+// the wrong file or one not cut to its labels: the whole of it goes into the
+// pack, though no segment plays the rest.
+constexpr double unlabelled_tail_seconds = 60;
+
+HadithSource check_hadith(const Edition& e, const EditionFonts& fonts, const Typesetter& type, int n,
+                          bool long_recordings_allowed) {
     HadithSource h;
     const HadithFiles& f = e.hadith[static_cast<std::size_t>(n)];
     Problems& p = h.problems;
@@ -310,21 +343,38 @@ HadithSource check_hadith(const Edition& e, const EditionFonts& fonts, const Typ
                                                    " paragraphs: one label a segment, one segment a paragraph"});
         }
     }
-    if (!measure_recording(f.recording, h.recording, why)) {
+    const Label* last = nullptr;
+    for (const Label& l : h.labels) {
+        if (!last || l.end > last->end) last = &l;
+    }
+    // Where the tail is an error, decoding stops once it is known to be too long.
+    const double enough = last && !long_recordings_allowed ? last->end + unlabelled_tail_seconds : 0;
+    if (!measure_recording(f.recording, h.recording, why, enough)) {
         p.push_back({e.shown(f.recording), 0, why});
     } else {
         const Recording& r = h.recording;
-        char length[32];
-        std::snprintf(length, sizeof length, "%.3f s", static_cast<double>(r.frames) / r.rate);
+        const std::string length = seconds_text(static_cast<double>(r.frames) / r.rate);
         for (const Label& l : h.labels) {
             const long long a = frame_at(l.start, r.rate), b = frame_at(l.end, r.rate);
             if (b > r.frames) {
-                char at[32];
-                std::snprintf(at, sizeof at, "%.3f s", l.end);
-                p.push_back({e.shown(f.labels), l.line, std::string("the label ends at ") + at +
+                p.push_back({e.shown(f.labels), l.line, "the label ends at " + seconds_text(l.end) +
                                                             ", after the end of the recording (" + length + ")"});
             } else if (a >= b) {
                 p.push_back({e.shown(f.labels), l.line, "the label is shorter than one sample of the recording"});
+            }
+        }
+        const double tail = static_cast<double>(r.frames) / r.rate - (last ? last->end : 0);
+        if (last && (!r.measured_to_end || tail > unlabelled_tail_seconds)) {
+            const std::string label = seconds_text(last->end) + ", " + e.shown(f.labels) + ":" + std::to_string(last->line);
+            if (long_recordings_allowed) {
+                h.warnings.push_back({e.shown(f.recording), 0, "warning: lasts " + length + ", " + seconds_text(tail) +
+                                                                   " past the end of its last label (" + label + ")"});
+            } else {
+                p.push_back({e.shown(f.recording), 0,
+                             "goes on for more than " + std::to_string(static_cast<int>(unlabelled_tail_seconds)) +
+                                 " s past the end of its last label (" + label +
+                                 "), a tail that no segment plays but the pack would hold: cut the recording, or build with " +
+                                 allow_long_recordings_flag});
             }
         }
     }
@@ -464,8 +514,9 @@ struct Built {
 bool save(Picture& picture, const fs::path& dir, const std::string& name, std::vector<std::string>& files,
           std::string& error) {
     const std::string rel = "images/" + name + ".png";
-    if (!picture.ok() || !picture.save_png((dir / rel).string())) {
-        error = rel + ": cannot be written";
+    std::string why;
+    if (!picture.ok() || !picture.save_png((dir / rel).string(), &why)) {
+        error = rel + ": cannot be written" + (why.empty() ? "" : " (" + why + ")");
         return false;
     }
     files.push_back(rel);
@@ -518,7 +569,9 @@ constexpr const char* own_catalogue = "own";
 constexpr const char* built_in_catalogue = "built-in";
 
 struct Manifest {
-    bool present = false;
+    bool present = false;  // OUT has a record
+    std::string invalid;   // why the record is not one hadith-pack wrote; empty when it is
+    std::set<std::string> files;  // every file of the pack, the record too
     std::string catalogue = own_catalogue;
     std::string interface;
     std::vector<std::string> interface_files;
@@ -533,20 +586,54 @@ json record_json(const HadithResult& r) {
             {"overlay_parts", r.overlay_parts}};
 }
 
-Manifest read_manifest(const fs::path& out) {
+std::vector<std::string> pack_paths(const json& list) {
+    auto paths = list.get<std::vector<std::string>>();
+    for (const std::string& p : paths) {
+        if (!is_pack_path(p)) throw std::invalid_argument("it names a file outside the pack, " + p);
+    }
+    return paths;
+}
+
+// The files besides the pictures and sounds that a build writes, for a record
+// written before records listed every file.
+std::set<std::string> fixed_files(const tools::DemoPack& app) {
+    std::set<std::string> files = {titles_file, overlays_file, content::pack_catalogue_file, manifest_file};
+    for (const auto& [screen, layout] : app.layouts) files.insert(layout_file(screen));
+    for (const auto& font : pack_fonts) files.insert(font.file);
+    return files;
+}
+
+// The record of the pack in `out`. One that cannot be read, or that
+// hadith-pack did not write, says why in `invalid`: such a folder is never
+// taken for a pack.
+Manifest read_manifest(const fs::path& out, const tools::DemoPack& app) {
     Manifest m;
-    std::ifstream in(out / manifest_file);
-    if (!in) return m;
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(out / manifest_file, ec))) return m;
+    m.present = true;
+    std::string text, why;
+    if (!read_text_file(out / manifest_file, text, why)) {
+        m.invalid = "it is " + why;
+        return m;
+    }
+    const json j = json::parse(text, nullptr, false);
+    if (j.is_discarded()) {
+        m.invalid = "it is not JSON";
+        return m;
+    }
     try {
-        const json j = json::parse(in);
+        if (!j.is_object() || j.value("made_by", std::string()) != "hadith-pack") {
+            m.invalid = "it does not say hadith-pack made it";
+            return m;
+        }
         m.catalogue = j.value("catalogue", std::string(own_catalogue));
         m.interface = j.at("interface").get<std::string>();
-        m.interface_files = j.at("interface_files").get<std::vector<std::string>>();
+        m.interface_files = pack_paths(j.at("interface_files"));
         for (const auto& [key, v] : j.at("hadith").items()) {
             const int n = base::parse_number(key, content::first_hadith, content::last_hadith).value_or(0);
             if (!content::Catalogue::valid(n)) continue;
             Built b;
-            b.files = v.at("files").get<std::vector<std::string>>();
+            b.files = pack_paths(v.at("files"));
             const json& r = v.at("record");
             b.result.overlay_parts = r.at("overlay_parts").get<std::vector<int>>();
             content::TitleForm form = content::TitleForm::one_line;
@@ -560,20 +647,31 @@ Manifest read_manifest(const fs::path& out) {
             b.result.record.segments = r.at("segments").get<int>();
             b.result.record.title_form = form;
             m.hadith_hash[n] = v.at("hash").get<std::string>();
+            m.files.insert(b.files.begin(), b.files.end());
             m.hadith[n] = std::move(b);
         }
-        m.present = true;
-    } catch (const std::exception&) {
-        // An unreadable manifest: everything is built again.
+        m.files.insert(m.interface_files.begin(), m.interface_files.end());
+        if (j.contains("files")) {
+            const std::vector<std::string> files = pack_paths(j.at("files"));
+            m.files.insert(files.begin(), files.end());
+        } else {
+            const std::set<std::string> fixed = fixed_files(app);
+            m.files.insert(fixed.begin(), fixed.end());
+        }
+    } catch (const std::exception& e) {
+        // The library's own words, without its "[json.exception...]" tag.
+        const std::string what = e.what();
+        const std::size_t tag = what.find("] ");
         m = Manifest{};
         m.present = true;
+        m.invalid = "it is not hadith-pack's record: " + (what[0] == '[' && tag != std::string::npos ? what.substr(tag + 2) : what);
     }
     return m;
 }
 
 std::string manifest_text(const std::string& catalogue, const std::string& interface,
                           const std::vector<std::string>& interface_files, const std::map<int, std::string>& hashes,
-                          const std::map<int, Built>& built) {
+                          const std::map<int, Built>& built, const std::set<std::string>& files) {
     json j;
     j["made_by"] = "hadith-pack";
     j["catalogue"] = catalogue;
@@ -583,14 +681,21 @@ std::string manifest_text(const std::string& catalogue, const std::string& inter
     for (const auto& [n, b] : built) {
         j["hadith"][std::to_string(n)] = {{"hash", hashes.at(n)}, {"files", b.files}, {"record", record_json(b.result)}};
     }
+    j["files"] = files;
     return j.dump(1) + "\n";
 }
 
-bool write_file(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    out.close();
-    return static_cast<bool>(out);
+bool write_file(const fs::path& path, const std::string& text, std::string& why) {
+    errno = 0;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
+    int error = errno;
+    if (f && std::fclose(f) != 0) {
+        ok = false;
+        if (!error) error = errno;
+    }
+    if (!ok) why = std::string("cannot be written (") + std::strerror(error) + ")";
+    return ok;
 }
 
 bool all_present(const fs::path& dir, const std::vector<std::string>& files) {
@@ -644,9 +749,49 @@ private:
     std::mutex mutex_;
 };
 
-bool is_empty_folder(const fs::path& p) {
+// Whether the build may replace OUT: never when the source or a base lies
+// inside it or OUT inside one of them, nor when OUT holds anything the pack's
+// record does not list. Says why in one line, with what would be removed.
+bool may_replace(const fs::path& out, const Edition& edition, const Manifest& old, std::ostream& report) {
     std::error_code ec;
-    return fs::is_directory(p, ec) && fs::directory_iterator(p, ec) == fs::directory_iterator();
+    for (std::size_t k = 0; k < edition.chain.size(); ++k) {
+        const fs::path folder = resolved_path(edition.chain[k]);
+        const std::string what = k == 0 ? "its source " : "its base edition ";
+        if (lies_within(folder, out)) {
+            report << out.string() << ": " << (k == 0 ? "the source " : "the base edition ") << folder.string()
+                   << (folder == out ? " is this folder" : " lies inside it")
+                   << ", and a build replaces it whole: keep the source elsewhere\n";
+            return false;
+        }
+        if (lies_within(out, folder)) {
+            report << out.string() << ": the pack cannot be written inside " << what << folder.string() << "\n";
+            return false;
+        }
+    }
+    const auto status = fs::status(out, ec);
+    if (!fs::exists(status)) return true;
+    if (!fs::is_directory(status)) {
+        report << out.string() << ": exists and is not a folder\n";
+        return false;
+    }
+    if (!old.present) {
+        const std::vector<std::string> held = foreign_entries(out, {});
+        if (held.empty()) return true;
+        report << out.string() << ": is not a pack made by hadith-pack (no " << manifest_file
+               << "); a build would remove " << few_of(held) << ": remove it or choose another folder\n";
+        return false;
+    }
+    if (!old.invalid.empty()) {
+        report << (out / manifest_file).string() << ": is not a record hadith-pack wrote (" << old.invalid
+               << "); a build would remove " << few_of(foreign_entries(out, {}))
+               << ": remove the folder or choose another\n";
+        return false;
+    }
+    const std::vector<std::string> foreign = foreign_entries(out, old.files);
+    if (foreign.empty()) return true;
+    report << out.string() << ": holds what hadith-pack did not make, which a build would remove: " << few_of(foreign)
+           << "; move it out or choose another folder\n";
+    return false;
 }
 
 }  // namespace
@@ -667,30 +812,25 @@ bool add_edition_fonts(const Edition& edition, EditionFonts& fonts, Problems& pr
 BuildSummary build_pack(const BuildOptions& options, std::ostream& report) {
     BuildSummary summary;
     std::error_code ec;
-    const fs::path out = fs::absolute(options.out, ec).lexically_normal();
     const fs::path source = fs::absolute(options.source, ec).lexically_normal();
     const unsigned threads = options.jobs ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+    const tools::DemoPack app = tools::describe_demo_pack(content::Catalogue());
 
-    // OUT must be a pack this tool made, an empty folder or nothing yet: a
-    // build replaces it whole, and must never take another folder's files.
-    const bool out_exists = !options.check_only && fs::exists(out, ec);
-    if (out_exists && !fs::is_directory(out, ec)) {
-        report << out.string() << ": exists and is not a folder\n";
-        return summary;
-    }
-    if (out_exists && !is_empty_folder(out) && !fs::is_regular_file(out / manifest_file, ec)) {
-        report << out.string() << ": is not a pack made by hadith-pack (no " << manifest_file
-               << "); remove it or choose another folder\n";
-        return summary;
-    }
-    const fs::path rel = out.lexically_relative(source);
-    if (!options.check_only && (out == source || (!rel.empty() && *rel.begin() != ".."))) {
-        report << out.string() << ": the pack cannot be written inside its source " << source.string() << "\n";
-        return summary;
+    // OUT is resolved once: the pack is built beside the folder a link or a
+    // trailing '/' leads to, and swapped in there.
+    fs::path out;
+    if (!options.check_only) {
+        std::string why;
+        if (!resolve_out(options.out, out, why)) {
+            report << options.out.string() << ": " << why << "; nothing was written\n";
+            return summary;
+        }
     }
 
     Problems problems;
     const Edition edition = load_edition(source, problems);
+    Manifest old = options.check_only ? Manifest{} : read_manifest(out, app);
+    if (!options.check_only && !may_replace(out, edition, old, report)) return summary;
     EditionFonts fonts;
     add_edition_fonts(edition, fonts, problems);
     if (!problems.empty()) {
@@ -699,10 +839,9 @@ BuildSummary build_pack(const BuildOptions& options, std::ostream& report) {
         return summary;
     }
 
-    // What changed since the pack in OUT was built.
-    Manifest old = out_exists ? read_manifest(out) : Manifest{};
-    // A title's form follows the titles, which the hadith's own files do not
-    // hold: the hadith kept from the old pack take it afresh.
+    // What changed since the pack in OUT was built. A title's form follows
+    // the titles, which the hadith's own files do not hold: the hadith kept
+    // from the old pack take it afresh.
     for (auto& [n, kept] : old.hadith) kept.result.record.title_form = edition.title_form(n);
     Hasher page_settings;
     hash_settings(edition, page_settings, true);
@@ -729,16 +868,19 @@ BuildSummary build_pack(const BuildOptions& options, std::ostream& report) {
     std::vector<HadithSource> sources(content::hadith_count + 1);
     const std::vector<double> weights(changed.size(), 1.0);
     run_jobs(weights, threads, fonts, [&](std::size_t i, const Typesetter& type) {
-        sources[static_cast<std::size_t>(changed[i])] = check_hadith(edition, fonts, type, changed[i]);
+        sources[static_cast<std::size_t>(changed[i])] = check_hadith(edition, fonts, type, changed[i], options.allow_long_recordings);
     });
     {
         Worker w(fonts);
         check_interface(edition, fonts, w.type(), problems);
     }
+    Problems warnings;
     for (int n : changed) {
-        const Problems& p = sources[static_cast<std::size_t>(n)].problems;
-        problems.insert(problems.end(), p.begin(), p.end());
+        const HadithSource& h = sources[static_cast<std::size_t>(n)];
+        problems.insert(problems.end(), h.problems.begin(), h.problems.end());
+        warnings.insert(warnings.end(), h.warnings.begin(), h.warnings.end());
     }
+    say_problems(warnings, report);
     if (options.built_in_catalogue) {
         for (int n = 1; n <= content::hadith_count; ++n) {
             const HadithSource& h = sources[static_cast<std::size_t>(n)];
@@ -784,7 +926,6 @@ BuildSummary build_pack(const BuildOptions& options, std::ostream& report) {
         built[n] = kept;
     }
     std::vector<std::string> interface_files;
-    const tools::DemoPack app = tools::describe_demo_pack(content::Catalogue());
     std::vector<std::pair<std::string, platform::Size>> pictures;
     for (const auto& [name, size] : app.images) {
         if (is_interface_image(name)) pictures.emplace_back(name, size);
@@ -820,12 +961,15 @@ BuildSummary build_pack(const BuildOptions& options, std::ostream& report) {
     Progress progress(report, options.progress, total, static_cast<int>(changed.size()));
     std::mutex results;
     std::string error;
+    // After one job fails (a full disk) the others are not started: the build is lost anyway.
+    std::atomic<bool> failed{false};
     run_jobs(job_weights, threads, fonts, [&](std::size_t i, const Typesetter& type) {
+        if (failed) return;
         const Job& job = jobs[i];
         if (job.hadith > 0) {
             Built b = build_hadith(edition, sources[static_cast<std::size_t>(job.hadith)], type, job.hadith, fresh);
             std::lock_guard<std::mutex> lock(results);
-            if (!b.error.empty()) error = b.error;
+            if (!b.error.empty() && !failed.exchange(true)) error = b.error;
             built[job.hadith] = std::move(b);
             progress.done(job.weight);
             return;
@@ -839,7 +983,7 @@ BuildSummary build_pack(const BuildOptions& options, std::ostream& report) {
             if (!save(p, fresh, name, files, why)) break;
         }
         std::lock_guard<std::mutex> lock(results);
-        if (!why.empty()) error = why;
+        if (!why.empty() && !failed.exchange(true)) error = why;
         interface_files.insert(interface_files.end(), files.begin(), files.end());
     });
     progress.end();
@@ -855,18 +999,31 @@ BuildSummary build_pack(const BuildOptions& options, std::ostream& report) {
     }
     std::string titles;
     for (int n = 1; n <= content::hadith_count; ++n) titles += edition.titles[static_cast<std::size_t>(n)].text + "\n";
-    bool ok = write_file(fresh / "titles.txt", titles) && write_file(fresh / "overlays.txt", overlays_text(records));
+    std::vector<std::pair<std::string, std::string>> texts = {{titles_file, titles},
+                                                              {overlays_file, overlays_text(records)}};
     if (!options.built_in_catalogue) {
-        ok = ok && write_file(fresh / content::pack_catalogue_file, content::write_pack_catalogue(catalogue));
+        texts.emplace_back(content::pack_catalogue_file, content::write_pack_catalogue(catalogue));
     }
-    for (const auto& [screen, layout] : app.layouts) {
-        ok = ok && write_file(fresh / "layouts" / (screen + ".layout"), layout_text(screen, layout));
+    for (const auto& [screen, layout] : app.layouts) texts.emplace_back(layout_file(screen), layout_text(screen, layout));
+    std::set<std::string> files(interface_files.begin(), interface_files.end());
+    for (const auto& [n, b] : built) files.insert(b.files.begin(), b.files.end());
+    std::string why;
+    for (const auto& [rel, text] : texts) {
+        if (!write_file(fresh / rel, text, why)) return fail(rel + ": " + why);
+        files.insert(rel);
     }
-    for (const auto& [role, name] : {std::pair{FontRole::heading, "heading.ttf"}, std::pair{FontRole::small, "small.ttf"}}) {
-        ok = ok && fs::copy_file(fonts.files(role).front(), fresh / "fonts" / name, fs::copy_options::overwrite_existing, ec);
+    for (const PackFont& font : pack_fonts) {
+        fs::copy_file(fonts.files(font.role).front(), fresh / font.file, fs::copy_options::overwrite_existing, ec);
+        if (ec) return fail(std::string(font.file) + ": cannot be written (" + ec.message() + ")");
+        files.insert(font.file);
     }
-    ok = ok && write_file(fresh / manifest_file, manifest_text(catalogue_mode, interface, interface_files, hashes, built));
-    if (!ok) return fail("cannot write the pack's files in " + fresh.string());
+    files.insert(manifest_file);
+    if (!write_file(fresh / manifest_file, manifest_text(catalogue_mode, interface, interface_files, hashes, built, files),
+                    why)) {
+        return fail(std::string(manifest_file) + ": " + why);
+    }
+    // Anything put into OUT while the pack was built is not the record's either.
+    if (!may_replace(out, edition, old, report)) return fail("something was put into " + out.string() + " during the build");
     if (!tools::replace_folder(fresh, out)) return fail("cannot put the new pack in place");
 
     summary.exit_code = 0;

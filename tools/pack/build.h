@@ -22,7 +22,13 @@ struct BuildOptions {
     // must be the table's, and no catalogue.json is written, so the table and
     // its exceptions hold for the pack.
     bool built_in_catalogue = false;
+    // A recording that goes on for over a minute past its last label is a
+    // warning, not a problem.
+    bool allow_long_recordings = false;
 };
+
+// The command line's word for allow_long_recordings.
+constexpr const char* allow_long_recordings_flag = "--allow-long-recordings";
 
 // What a build did, for its caller and the benchmarks.
 struct BuildSummary {

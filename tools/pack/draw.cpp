@@ -4,8 +4,10 @@
 #include <pango/pangocairo.h>
 #include <png.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 namespace pack {
@@ -154,7 +156,15 @@ std::vector<unsigned char> Picture::rgba() const {
     return out;
 }
 
-bool Picture::save_png(const std::string& path) const {
+namespace {
+
+// libpng's own handlers print to stderr: the writer says what went wrong itself.
+void png_failed(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void png_warned(png_structp, png_const_charp) {}
+
+}  // namespace
+
+bool Picture::save_png(const std::string& path, std::string* why) const {
     if (!ok_) return false;
     const std::vector<unsigned char> pixels = rgba();
     const std::size_t count = static_cast<std::size_t>(w_) * h_;
@@ -168,14 +178,21 @@ bool Picture::save_png(const std::string& path) const {
         }
     }
     const bool indexed = palette.size() <= 256;
+    auto failed = [&](int error) {
+        if (why) *why = std::strerror(error ? error : EIO);
+        return false;
+    };
+    errno = 0;
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!f) return failed(errno);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_failed, png_warned);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     volatile bool ok = png && info;
+    volatile int error = 0;
     std::vector<unsigned char> row;
     if (ok && setjmp(png_jmpbuf(png))) {
         ok = false;
+        error = errno;
     } else if (ok) {
         png_init_io(png, f);
         png_set_compression_level(png, 6);
@@ -216,9 +233,10 @@ bool Picture::save_png(const std::string& path) const {
     }
     png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
     const bool closed = std::fclose(f) == 0;
+    if (!closed && !error) error = errno;
     if (!closed || !ok) {
         std::remove(path.c_str());
-        return false;
+        return failed(error);
     }
     return true;
 }

@@ -48,8 +48,9 @@ public:
     void polygon(const std::vector<std::pair<double, double>>& points, Rgba c) const;
 
     // Writes a palette PNG when the picture has at most 256 colours, RGB when
-    // it is opaque, RGBA otherwise; false on any error.
-    bool save_png(const std::string& path) const;
+    // it is opaque, RGBA otherwise; false on any error, with the system's
+    // reason in `why` when one is given, and no file left behind.
+    bool save_png(const std::string& path, std::string* why = nullptr) const;
     // Straight (not premultiplied) RGBA bytes, row after row.
     std::vector<unsigned char> rgba() const;
 

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "base/number.h"
+#include "base/text_file.h"
 
 namespace pack {
 
@@ -213,24 +214,12 @@ const std::vector<std::string>& recording_extensions() {
 }
 
 bool read_text_file(const fs::path& path, std::string& out, std::string& why) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) {
-        why = "missing";
+    base::TextFile file = base::read_text_file(path.string(), max_text_file_bytes);
+    if (!file.read()) {
+        why = file.problem();
         return false;
     }
-    const auto size = fs::file_size(path, ec);
-    if (ec || size > max_text_file_bytes) {
-        why = ec ? "cannot be read" : "is larger than " + std::to_string(max_text_file_bytes) + " bytes";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (!in && !in.eof()) {
-        why = "cannot be read";
-        return false;
-    }
-    out = s.str();
+    out = std::move(file.text);
     return true;
 }
 
@@ -302,8 +291,9 @@ Edition load_edition(const fs::path& given_root, Problems& problems) {
         s.ini_name = e.shown(folder / "edition.ini");
         std::string text, why;
         if (!read_text_file(folder / "edition.ini", text, why)) {
+            // Every file of the chain would be missing after it: this line alone.
             problems.push_back({s.ini_name, 0, why});
-            break;
+            return e;
         }
         s.ini = read_ini(text, s.ini_name, problems);
         for (const auto& [section, keys] : s.ini) {
@@ -326,7 +316,7 @@ Edition load_edition(const fs::path& given_root, Problems& problems) {
         const fs::path next = resolve(folder, base->value);
         if (!fs::is_directory(next, ec)) {
             problems.push_back({s.ini_name, base->line, "base: " + e.shown(next) + " is not a folder"});
-            break;
+            return e;
         }
         if (depth == max_base_depth) {
             problems.push_back({s.ini_name, base->line, "base: more than " + std::to_string(max_base_depth) +
@@ -365,8 +355,11 @@ Edition load_edition(const fs::path& given_root, Problems& problems) {
         for (const fs::path& src : e.chain) {
             const fs::path dir = src / sub;
             if (!fs::is_directory(dir, ec)) continue;
+            // Anything in a file's place is taken, so that a folder or a
+            // FIFO there is named for what it is when it is read.
+            auto there = [&](const fs::path& file) { return fs::exists(fs::status(file, ec)); };
             auto take = [&](fs::path& slot, const char* name) {
-                if (slot.empty() && fs::is_regular_file(dir / name, ec)) slot = dir / name;
+                if (slot.empty() && there(dir / name)) slot = dir / name;
             };
             take(h.arabic, "arabic.txt");
             take(h.translation, "translation.txt");
@@ -374,7 +367,7 @@ Edition load_edition(const fs::path& given_root, Problems& problems) {
             if (h.recording.empty()) {
                 std::vector<fs::path> found;
                 for (const std::string& ext : recording_extensions()) {
-                    if (fs::is_regular_file(dir / ("recitation" + ext), ec)) found.push_back(dir / ("recitation" + ext));
+                    if (there(dir / ("recitation" + ext))) found.push_back(dir / ("recitation" + ext));
                 }
                 if (found.size() > 1) {
                     problems.push_back({e.shown(found[1]), 0, "a second recording beside " +
@@ -396,11 +389,15 @@ Edition load_edition(const fs::path& given_root, Problems& problems) {
     }
 
     // Titles and list labels: each line from the first source that fills it.
+    bool titles_read = true;
     for (const auto& [file, lines] : {std::pair{"titles.txt", &e.titles}, std::pair{"list.txt", &e.list_labels}}) {
         for (const fs::path& src : e.chain) {
             std::string text, why;
             if (!read_text_file(src / file, text, why)) {
-                if (why != "missing") problems.push_back({e.shown(src / file), 0, why});
+                if (why != "missing") {
+                    problems.push_back({e.shown(src / file), 0, why});
+                    titles_read = false;
+                }
                 continue;
             }
             const std::string name = e.shown(src / file);
@@ -413,7 +410,7 @@ Edition load_edition(const fs::path& given_root, Problems& problems) {
             }
         }
     }
-    for (int n = 1; n <= content::hadith_count; ++n) {
+    for (int n = 1; n <= content::hadith_count && titles_read; ++n) {
         if (e.titles[static_cast<std::size_t>(n)].text.empty()) {
             problems.push_back({"titles.txt", n, "the title of hadith " + std::to_string(n) +
                                                      " is missing (in this source and its bases)"});

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <set>
 
+#include "base/regular_file.h"
 #include "source_text.h"
 
 namespace pack {
@@ -52,6 +53,13 @@ bool EditionFonts::add(FontRole which, const std::vector<std::filesystem::path>&
     Role& r = role(which);
     r.bold = which == FontRole::interface_bold || which == FontRole::heading;
     for (const std::filesystem::path& file : files) {
+        // The font library opens and reads the file as it finds it: a FIFO
+        // there would hold it for good.
+        const base::RegularFile opened = base::open_regular_file(file.string());
+        if (!opened.is_open()) {
+            why = file.string() + ": " + opened.problem();
+            return false;
+        }
         int count = 0;
         FcPattern* pattern = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(file.c_str()), 0, nullptr, &count);
         FcChar8* family = nullptr;

@@ -12,14 +12,16 @@
 namespace {
 
 const char* const usage =
-    "usage: hadith-pack build [--jobs N] [--quiet] [--built-in-catalogue] SOURCE OUT\n"
+    "usage: hadith-pack build [--jobs N] [--quiet] [--built-in-catalogue] [--allow-long-recordings] SOURCE OUT\n"
     "                                         build the pack of an edition source into OUT\n"
-    "       hadith-pack check [--built-in-catalogue] SOURCE\n"
+    "       hadith-pack check [--built-in-catalogue] [--allow-long-recordings] SOURCE\n"
     "                                         check an edition source, write nothing\n"
     "       hadith-pack preview PACK SHEET.png\n"
     "                                         draw every page of a pack, overlays outlined\n"
     "--built-in-catalogue: the pack is for the app's built-in catalogue; every hadith must match it,\n"
     "and the pack carries no catalogue.json of its own.\n"
+    "--allow-long-recordings: a recording that goes on for over a minute past its last label is a warning,\n"
+    "not a problem.\n"
     "The source format is described in docs/editions.md.\n";
 
 int bad_usage(const std::string& why) {
@@ -47,6 +49,8 @@ int main(int argc, char** argv) {
                 options.progress = false;
             } else if (args[i] == "--built-in-catalogue") {
                 options.built_in_catalogue = true;
+            } else if (args[i] == pack::allow_long_recordings_flag) {
+                options.allow_long_recordings = true;
             } else if (args[i] == "--jobs" && i + 1 < args.size()) {
                 const std::optional<int> n = base::parse_number(args[++i], 1, 1024);
                 if (!n) return bad_usage("--jobs takes a number from 1 to 1024");

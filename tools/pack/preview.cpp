@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <sstream>
 
+#include "base/regular_file.h"
 #include "content/content_pack.h"
 #include "content/pack_catalogue.h"
 #include "draw.h"
@@ -32,12 +34,23 @@ struct Loaded {
     }
 };
 
-bool load(const fs::path& path, Loaded& out) {
-    out.surface = cairo_image_surface_create_from_png(path.c_str());
-    if (cairo_surface_status(out.surface) != CAIRO_STATUS_SUCCESS) return false;
+cairo_status_t read_from(void* stream, unsigned char* data, unsigned int length) {
+    return std::fread(data, 1, length, static_cast<std::FILE*>(stream)) == length ? CAIRO_STATUS_SUCCESS
+                                                                                  : CAIRO_STATUS_READ_ERROR;
+}
+
+// A picture of the pack, read only from a regular file. Empty when loaded,
+// else what is wrong: "missing", "a FIFO", "not a PNG image" ...
+std::string load(const fs::path& path, Loaded& out) {
+    base::RegularFile file = base::open_regular_file(path.string());
+    std::FILE* stream = file.release_as_stdio();
+    if (!stream) return file.is_open() ? "cannot be read" : file.problem();
+    out.surface = cairo_image_surface_create_from_png_stream(read_from, stream);
+    std::fclose(stream);
+    if (cairo_surface_status(out.surface) != CAIRO_STATUS_SUCCESS) return "not a PNG image";
     out.w = cairo_image_surface_get_width(out.surface);
     out.h = cairo_image_surface_get_height(out.surface);
-    return true;
+    return {};
 }
 
 // The rows of an overlay that hold any colour: the bands it paints.
@@ -73,10 +86,23 @@ int preview_pack(const fs::path& pack, const fs::path& sheet, std::ostream& repo
             return 1;
         }
         records = *read;
+    } else if (why != "missing") {
+        report << (pack / content::pack_catalogue_file).string() << ": " << why << "\n";
+        return 1;
     }
     std::map<std::string, std::string> overlay_parts;
-    if (read_text_file(pack / "overlays.txt", text, why)) overlay_parts = content::parse_overlay_parts(text);
+    if (read_text_file(pack / "overlays.txt", text, why)) {
+        overlay_parts = content::parse_overlay_parts(text);
+    } else if (why != "missing") {
+        report << (pack / "overlays.txt").string() << ": " << why << "\n";
+        return 1;
+    }
 
+    const std::string images_problem = base::folder_problem((pack / "images").string());
+    if (!images_problem.empty()) {
+        report << (pack / "images").string() << ": " << images_problem << "\n";
+        return 1;
+    }
     EditionFonts fonts;
     for (FontRole role : {FontRole::interface, FontRole::interface_bold}) {
         const fs::path file = pack / "fonts" / (role == FontRole::interface ? "small.ttf" : "heading.ttf");
@@ -115,6 +141,14 @@ int preview_pack(const fs::path& pack, const fs::path& sheet, std::ostream& repo
     }
     cairo_t* cr = p.cr();
     int missing = 0;
+    // A picture that is missing is counted; one that is something else is named.
+    auto loaded = [&](const fs::path& file, Loaded& img) {
+        const std::string problem = load(file, img);
+        if (problem.empty()) return true;
+        ++missing;
+        if (problem != "missing") report << file.string() << ": " << problem << "\n";
+        return false;
+    };
     double row_top = 0;
     for (std::size_t i = 0; i < records.size(); ++i) {
         const content::HadithRecord& r = records[i];
@@ -129,8 +163,7 @@ int preview_pack(const fs::path& pack, const fs::path& sheet, std::ostream& repo
             double y = y0 + label_h;
             for (const std::string& part : arabic ? r.arabic_parts : r.english_parts) {
                 Loaded img;
-                if (!load(pack / "images" / (part + ".png"), img)) {
-                    ++missing;
+                if (!loaded(pack / "images" / (part + ".png"), img)) {
                     p.fill_rect(x, y, column, 40, {200, 40, 40});
                     y += 40;
                     continue;
@@ -150,10 +183,7 @@ int preview_pack(const fs::path& pack, const fs::path& sheet, std::ostream& repo
         for (int k = 1; k <= r.segments; ++k) {
             const std::string name = content::segment_overlay(r.number * 100 + k);
             Loaded img;
-            if (!load(pack / "images" / (name + ".png"), img)) {
-                ++missing;
-                continue;
-            }
+            if (!loaded(pack / "images" / (name + ".png"), img)) continue;
             auto part = overlay_parts.find(name);
             const std::string on = part == overlay_parts.end() ? r.arabic_parts.front() : part->second;
             const double top = part_top.count(on) ? part_top[on] : y0 + label_h;
@@ -177,7 +207,7 @@ int preview_pack(const fs::path& pack, const fs::path& sheet, std::ostream& repo
         return 1;
     }
     if (missing > 0) {
-        report << "hadith-pack: " << missing << " pictures of the pack are missing (drawn red on the sheet)\n";
+        report << "hadith-pack: " << missing << " pictures of the pack cannot be drawn (red on the sheet)\n";
         return 1;
     }
     return 0;

@@ -6,6 +6,7 @@
 #include <SDL_image.h>
 
 #include "base/background_thread.h"
+#include "platform/sdl/sdl_file.h"
 
 namespace platform::sdl {
 
@@ -63,7 +64,9 @@ SDL_Surface* stretched(SDL_Surface* from, double scale) {
 
 std::shared_ptr<const DecodedImage> ImageCache::decode(const std::string& path, double scale,
                                                        std::string& error) const {
-    SDL_Surface* s = IMG_Load(path.c_str());
+    SDL_RWops* stream = open_regular_stream(path, error);
+    if (!stream) return nullptr;
+    SDL_Surface* s = IMG_Load_RW(stream, 1);
     if (!s) {
         error = SDL_GetError();
         return nullptr;

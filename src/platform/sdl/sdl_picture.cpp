@@ -5,10 +5,14 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include "platform/sdl/sdl_file.h"
+
 namespace platform::sdl {
 
 bool load_picture(const std::string& path, Picture& out) {
-    SDL_Surface* loaded = IMG_Load(path.c_str());
+    std::string problem;
+    SDL_RWops* stream = open_regular_stream(path, problem);
+    SDL_Surface* loaded = stream ? IMG_Load_RW(stream, 1) : nullptr;
     if (!loaded) return false;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);

@@ -9,6 +9,7 @@
 #include <SDL_image.h>
 
 #include "platform/sdl/sdl_clock.h"
+#include "platform/sdl/sdl_file.h"
 
 namespace platform::sdl {
 
@@ -210,7 +211,13 @@ TTF_Font* SdlRenderer::font(Font which) {
     if (f || tried) return f;
     tried = true;
     const std::string& path = heading ? assets_.heading_font : assets_.small_font;
-    f = TTF_OpenFont(path.c_str(), heading ? heading_size : small_size);
+    std::string problem;
+    SDL_RWops* stream = open_regular_stream(path, problem);
+    if (!stream) {
+        complain_once("cannot load font " + path + ": " + problem);
+        return f;
+    }
+    f = TTF_OpenFontRW(stream, 1, heading ? heading_size : small_size);
     if (!f) complain_once("cannot load font " + path + ": " + TTF_GetError());
     return f;
 }

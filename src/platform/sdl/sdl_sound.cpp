@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "platform/sdl/sdl_file.h"
+
 namespace platform::sdl {
 
 SdlSound::SdlSound(std::function<std::string(int)> sound_path, bool audible)
@@ -19,7 +21,9 @@ void SdlSound::play(int sound_id, int, bool looping) {
         return;
     }
     // Mix_Music decodes as it plays, so a long recitation is never all resident.
-    music_ = Mix_LoadMUS(path.c_str());
+    std::string problem;
+    SDL_RWops* stream = open_regular_stream(path, problem);
+    music_ = stream ? Mix_LoadMUS_RW(stream, 1) : nullptr;
     if (!music_ || Mix_PlayMusic(music_, looping ? -1 : 1) != 0) {
         if (complained_.insert(sound_id).second) {
             std::cerr << "hadith-reader: cannot play sound " << sound_id << ": " << Mix_GetError() << "\n";

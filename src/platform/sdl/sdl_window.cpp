@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include "platform/sdl/sdl_base_path.h"
+#include "platform/sdl/sdl_file.h"
 #include "platform/window_place.h"
 
 namespace platform::sdl {
@@ -16,7 +17,9 @@ void set_window_icon(SDL_Window* window) {
 #if defined(HADITH_INSTALLED_ICON) && defined(HADITH_BUILT_ICON)
     const std::string path = find_beside_binary({HADITH_INSTALLED_ICON, HADITH_BUILT_ICON}, PathKind::file);
     if (path.empty()) return;
-    if (SDL_Surface* icon = IMG_Load(path.c_str())) {
+    std::string problem;
+    SDL_RWops* stream = open_regular_stream(path, problem);
+    if (SDL_Surface* icon = stream ? IMG_Load_RW(stream, 1) : nullptr) {
         SDL_SetWindowIcon(window, icon);
         SDL_FreeSurface(icon);
     }

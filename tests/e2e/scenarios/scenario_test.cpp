@@ -995,7 +995,7 @@ TEST_F(WindowState, ACorruptOrHostileFileGivesTheDefaultWindowAndOneLine) {
     std::filesystem::create_directory(file());
     const std::vector<std::string> lines = run_once();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find(file() + ": is not a file"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(file() + ": is a folder"), std::string::npos) << lines[0];
     EXPECT_TRUE(std::filesystem::is_directory(file()));
 }
 

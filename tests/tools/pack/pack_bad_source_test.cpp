@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <cstdint>
 #include <functional>
+#include <sstream>
 
 #include "pack_test_support.h"
 
@@ -184,3 +186,74 @@ TEST(PackCommand, RefusesAFolderItDidNotMakeAndABadSource) {
 }
 
 }  // namespace
+
+// A recording that goes on long past its last label: a problem, or a warning
+// when allowed. Hadith 3's labels end at 43 s.
+struct Tail {
+    const char* name;
+    double seconds;  // the recording's length
+    bool allowed;
+    bool passes;
+    const char* line;  // the first line said, if any
+};
+
+const Tail tails[] = {
+    {"JustUnderAMinutePastItsLabels", 43 + 59, false, true, nullptr},
+    {"OverAMinutePastItsLabels", 43 + 61, false, false,
+     "hadith/03/recitation.wav: goes on for more than 60 s past the end of its last label (43.000 s, "
+     "hadith/03/labels.txt:4), a tail that no segment plays but the pack would hold: cut the recording, or build with "
+     "--allow-long-recordings"},
+    {"OverAMinutePastItsLabelsAllowed", 43 + 61, true, true,
+     "hadith/03/recitation.wav: warning: lasts 104.000 s, 61.000 s past the end of its last label (43.000 s, "
+     "hadith/03/labels.txt:4)"},
+};
+
+TEST(LongRecording, OverAMinutePastTheLastLabelIsAProblemUnlessAllowed) {
+    for (const Tail& t : tails) {
+        SCOPED_TRACE(t.name);
+        TempDir dir;
+        const fs::path source = mirror_demo_source(dir.path());
+        fs::remove(source / "hadith/03/recitation.wav");
+        write_tone(source / "hadith/03/recitation.wav", t.seconds, 8000, SF_FORMAT_WAV | SF_FORMAT_PCM_U8);
+        pack::BuildOptions options;
+        options.source = source;
+        options.check_only = true;
+        options.progress = false;
+        options.allow_long_recordings = t.allowed;
+        std::ostringstream report;
+        EXPECT_EQ(pack::build_pack(options, report).exit_code == 0, t.passes) << report.str();
+        const std::string said = report.str();
+        if (t.line) {
+            EXPECT_EQ(said.substr(0, said.find('\n')), t.line);
+        } else {
+            EXPECT_EQ(said, "");
+        }
+    }
+}
+
+// A six-hour recording in a file of a few kilobytes: the check says so after
+// decoding a minute past the labels, not six hours.
+TEST(LongRecording, ASparseSixHourFileIsRefusedByTheCommand) {
+    TempDir dir;
+    const fs::path source = mirror_demo_source(dir.path());
+    const fs::path wav = source / "hadith/03/recitation.wav";
+    fs::remove(wav);
+    write_tone(wav, 1, 8000, SF_FORMAT_WAV | SF_FORMAT_PCM_U8);
+    const std::uint32_t data_bytes = 6 * 3600 * 8000;
+    std::string header = slurp(wav).substr(0, 44);
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) header[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i) & 0xff);
+    };
+    ASSERT_EQ(header.substr(36, 4), "data");
+    put32(4, 36 + data_bytes);
+    put32(40, data_bytes);
+    write_text(wav, header);
+    fs::resize_file(wav, 44 + data_bytes);
+
+    const std::string command = std::string(HADITH_PACK_BIN) + " check " + source.string() + " 2>" +
+                                (dir.path() / "err").string();
+    EXPECT_NE(std::system(command.c_str()), 0);
+    const std::string said = slurp(dir.path() / "err");
+    EXPECT_EQ(said.rfind("hadith/03/recitation.wav: goes on for more than 60 s past the end of its last label", 0), 0u)
+        << said;
+}

@@ -13,6 +13,8 @@
 
 namespace pack_testing {
 
+std::string without_suppression_list() { return "LSAN_OPTIONS=\"${LSAN_OPTIONS}:print_suppressions=0\" "; }
+
 std::string slurp(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::stringstream s;

@@ -89,6 +89,10 @@ private:
 // Every file under `dir` with its size and a hash of its bytes, one a line.
 std::string snapshot(const fs::path& dir);
 
+// The start of a shell command whose programs, under the sanitizers, do not
+// print the leak checker's list of suppressions used among their own lines.
+std::string without_suppression_list();
+
 std::string slurp(const fs::path& file);
 void write_text(const fs::path& file, const std::string& text);
 
