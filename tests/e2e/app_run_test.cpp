@@ -330,15 +330,27 @@ TEST_F(ReaderRun, MenuRendersAndStartOpensTheReader) {
     EXPECT_EQ(list.height, 1280);
 }
 
-TEST_F(ReaderRun, ContactIconOpensTheConfiguredAddressWithoutABrowser) {
+// The demo pack carries the address on the domain kept for examples; the
+// command line's wins over it.
+TEST_F(ReaderRun, ContactIconOpensThePacksAddressOrTheCommandLinesWithoutABrowser) {
     if (!have_demo_pack()) GTEST_SKIP() << "no demo pack at " << demo_content() << " yet";
-    const e2e::RunResult r =
-        run({"--content", demo_content(), "--data-dir", dir_.file("data"), "--contact-url", "https://example.org/maker"},
-            "tap @btn_contact\nwait 2\ntap @fb_icon\nwait 2\nshot contact\n");
-    const e2e::Shot contact = shot_json("contact");
-    if (contact.screen != "contact") GTEST_SKIP() << "no contact screen yet";
-    ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(contact.opened_urls, std::vector<std::string>{"https://example.org/maker"});
+    const struct {
+        std::vector<std::string> extra;
+        const char* opened;
+    } cases[] = {
+        {{}, "https://www.example.org/hadith-reader"},
+        {{"--contact-url", "https://example.org/maker"}, "https://example.org/maker"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.opened);
+        std::vector<std::string> args{"--content", demo_content(), "--data-dir", dir_.file("data")};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const e2e::RunResult r = run(args, "tap @btn_contact\nwait 2\ntap @fb_icon\nwait 2\nshot contact\n");
+        const e2e::Shot contact = shot_json("contact");
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        ASSERT_EQ(contact.screen, "contact");
+        EXPECT_EQ(contact.opened_urls, std::vector<std::string>{c.opened});
+    }
 }
 
 TEST_F(ReaderRun, IntroScrollsToRestOnTheBaseBarAndBackReturnsToTheMenu) {

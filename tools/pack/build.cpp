@@ -19,6 +19,7 @@
 
 #include "audio.h"
 #include "base/number.h"
+#include "content/content_pack.h"
 #include "content/rules.h"
 #include "catalogue.h"
 #include "demo_pack.h"
@@ -105,7 +106,7 @@ bool interface_only(const std::string& id) {
         }
         return true;
     }
-    return id == "titles.small_font" || id == "edition.name" || id == "edition.base";
+    return id == "titles.small_font" || id == "edition.name" || id == "edition.base" || id == "edition.contact_url";
 }
 
 void hash_settings(const Edition& e, Hasher& h, bool for_pages) {
@@ -856,6 +857,9 @@ BuildSummary build_pack(const BuildOptions& options, std::ostream& report) {
     std::string titles;
     for (int n = 1; n <= content::hadith_count; ++n) titles += edition.titles[static_cast<std::size_t>(n)].text + "\n";
     bool ok = write_file(fresh / "titles.txt", titles) && write_file(fresh / "overlays.txt", overlays_text(records));
+    // The maker's address goes with the pack, for the contact screen's icon.
+    const std::string& contact = edition.text("edition.contact_url");
+    if (!contact.empty()) ok = ok && write_file(fresh / content::pack_contact_file, contact + "\n");
     if (!options.built_in_catalogue) {
         ok = ok && write_file(fresh / content::pack_catalogue_file, content::write_pack_catalogue(catalogue));
     }

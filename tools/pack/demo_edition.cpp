@@ -30,6 +30,8 @@ std::string edition_ini(const content::Catalogue& catalogue) {
         {"edition.name", "Demo edition (generated placeholder text and tones)"},
         // Lossless 8-bit sounds, as the recordings are: a small pack, and sounds equal to the tones.
         {"sound.format", "wav"},
+        // The demo has no maker: its address lies on the domain kept for examples.
+        {"edition.contact_url", "https://www.example.org/hadith-reader"},
         {"texts.intro_end", "End of the introduction. Press Back, Escape or Menu to return to the menu."},
     };
     std::string small;

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "base/number.h"
+#include "platform/url_check.h"
 
 namespace pack {
 
@@ -22,6 +23,8 @@ std::vector<KeySpec> make_keys() {
         {"edition", "base", K::path, ""},
         // The translation's language, so that shaping and line breaking follow its rules.
         {"edition", "translation_language", K::text, "en"},
+        // The maker's web address, which the contact screen's icon opens; none by default.
+        {"edition", "contact_url", K::address, ""},
         {"sound", "format", K::choice, "ogg", 0, 0, "ogg wav"},
         {"sound", "quality", K::number, "0.5", 0, 1},
 
@@ -182,6 +185,9 @@ std::string bad_value(const KeySpec& k, const std::string& v) {
         return "";
     case KeyKind::fonts:
         return split_list(v).empty() ? "must name at least one font file" : "";
+    case KeyKind::address:
+        // The app hands it to the system's browser, so it passes the app's own check.
+        return v.empty() || platform::url_is_safe(v) ? "" : "must be an address https://host[:port][/path] in plain ASCII";
     case KeyKind::text:
     case KeyKind::path:
         return "";

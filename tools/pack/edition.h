@@ -28,7 +28,7 @@ namespace pack {
 
 namespace fs = std::filesystem;
 
-enum class KeyKind { text, colour, number, fonts, path, choice, numbers };
+enum class KeyKind { text, colour, number, fonts, path, choice, numbers, address };
 
 // One key of edition.ini with its default.
 struct KeySpec {
