@@ -1,29 +1,43 @@
 // hadith-pack: builds a content pack from an edition source, checks a
 // source, and draws a contact sheet of a pack.
+#include <algorithm>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/script.h"
 #include "base/number.h"
 #include "build.h"
 #include "preview.h"
+
+#ifndef HADITH_VERSION
+#define HADITH_VERSION "unknown"
+#endif
 
 namespace {
 
 const char* const usage =
     "usage: hadith-pack build [--jobs N] [--quiet] [--built-in-catalogue] SOURCE OUT\n"
     "                                         build the pack of an edition source into OUT\n"
-    "       hadith-pack check [--built-in-catalogue] SOURCE\n"
+    "       hadith-pack check [--jobs N] [--quiet] [--built-in-catalogue] SOURCE\n"
     "                                         check an edition source, write nothing\n"
     "       hadith-pack preview PACK SHEET.png\n"
     "                                         draw every page of a pack, overlays outlined\n"
-    "--built-in-catalogue: the pack is for the app's built-in catalogue; every hadith must match it,\n"
-    "and the pack carries no catalogue.json of its own.\n"
+    "       hadith-pack --help | --version\n"
+    "\n"
+    "  --jobs N              build on N threads, from 1 to 1024 (default: one a core)\n"
+    "  --quiet               no progress\n"
+    "  --built-in-catalogue  the pack is for the app's built-in catalogue; every hadith must match it,\n"
+    "                        and the pack carries no catalogue.json of its own\n"
+    "  --help                show this text\n"
+    "  --version             show the version\n"
+    "\n"
+    "Exits 0 when done, 1 when the source has problems or the pack cannot be written, 2 for a bad command line.\n"
     "The source format is described in docs/editions.md.\n";
 
 int bad_usage(const std::string& why) {
-    std::cerr << "hadith-pack: " << why << "\n" << usage;
+    std::cerr << "hadith-pack: " << why << " (see --help)\n";
     return 2;
 }
 
@@ -34,8 +48,14 @@ int main(int argc, char** argv) {
     if (args.empty()) return bad_usage("no command");
     const std::string command = args[0];
     args.erase(args.begin());
-    if (command == "--help" || command == "-h" || command == "help") {
+    // --help anywhere, as in "hadith-pack build --help", shows the usage.
+    const auto asks_help = [](const std::string& a) { return a == "--help" || a == "-h"; };
+    if (command == "help" || asks_help(command) || std::any_of(args.begin(), args.end(), asks_help)) {
         std::cout << usage;
+        return 0;
+    }
+    if (command == "--version") {
+        std::cout << "hadith-pack " << HADITH_VERSION << "\n";
         return 0;
     }
     if (command == "build" || command == "check") {
@@ -52,7 +72,7 @@ int main(int argc, char** argv) {
                 if (!n) return bad_usage("--jobs takes a number from 1 to 1024");
                 options.jobs = static_cast<unsigned>(*n);
             } else if (args[i].rfind("--", 0) == 0) {
-                return bad_usage("unknown option " + args[i]);
+                return bad_usage("unknown option '" + app::shown_word(args[i]) + "'");
             } else {
                 paths.push_back(args[i]);
             }
@@ -67,5 +87,5 @@ int main(int argc, char** argv) {
         if (args.size() != 2) return bad_usage("preview takes PACK and SHEET.png");
         return pack::preview_pack(args[0], args[1], std::cerr);
     }
-    return bad_usage("unknown command " + command);
+    return bad_usage("unknown command '" + app::shown_word(command) + "'");
 }
