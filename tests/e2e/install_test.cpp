@@ -120,4 +120,24 @@ TEST(Installed, EveryProgramHasHelpAndVersionAndAManPageOfItsOptions) {
     }
 }
 
+// The user documents are installed, and the pack tool's --help names the
+// installed one; files only the Debian package needs stay out of a prefix.
+TEST(Installed, UserDocsAreInstalledWhereThePackToolPointsAndNothingOnlyThePackageNeeds) {
+    if (std::string(HADITH_READER_BIN).empty()) GTEST_SKIP() << "hadith-reader is not built";
+    TempDir dir;
+    const std::string dest = dir.file("dest");
+    const e2e::RunResult install = e2e::run_program(HADITH_CMAKE, {"--install", HADITH_BUILD_DIR, "--prefix", "/opt/hr"},
+                                                    {{"DESTDIR", dest}}, dir.path(), 120);
+    ASSERT_EQ(install.exit_code, 0) << install.out << install.err;
+    const std::string docs = dest + "/opt/hr/share/doc/hadith-reader/";
+    for (const char* doc : {"editions.md", "platforms.md"}) EXPECT_TRUE(std::filesystem::is_regular_file(docs + doc)) << doc;
+    EXPECT_FALSE(std::filesystem::exists(dest + "/opt/hr/share/lintian"));
+
+    const std::string pack = dest + "/opt/hr/bin/hadith-pack";
+    if (!std::filesystem::exists(pack)) GTEST_SKIP() << "the build has no hadith-pack";
+    const e2e::RunResult help = e2e::run_program(pack, {"--help"}, {}, dir.path());
+    ASSERT_EQ(help.exit_code, 0) << help.err;
+    EXPECT_NE(help.out.find("described in " + docs + "editions.md.\n"), std::string::npos) << help.out;
+}
+
 }  // namespace

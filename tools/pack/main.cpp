@@ -1,6 +1,7 @@
 // hadith-pack: builds a content pack from an edition source, checks a
 // source, and draws a contact sheet of a pack.
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -16,6 +17,8 @@
 #endif
 
 namespace {
+
+namespace fs = std::filesystem;
 
 const char* const usage =
     "usage: hadith-pack build [--jobs N] [--quiet] [--built-in-catalogue] SOURCE OUT\n"
@@ -34,7 +37,20 @@ const char* const usage =
     "  --version             show the version\n"
     "\n"
     "Exits 0 when done, 1 when the source has problems or the pack cannot be written, 2 for a bad command line.\n"
-    "The source format is described in docs/editions.md.\n";
+    "The source format is described in ";
+
+// The description of the source format: the installed one beside the
+// binary (bin/../share/doc/...), else the one in the source tree it was built from.
+std::string editions_doc() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    const fs::path installed = exe.parent_path().parent_path() / "share/doc/hadith-reader/editions.md";
+    if (!ec && fs::is_regular_file(installed, ec)) return installed.lexically_normal().string();
+#ifdef HADITH_SOURCE_DOCS
+    if (fs::is_regular_file(HADITH_SOURCE_DOCS "/editions.md", ec)) return HADITH_SOURCE_DOCS "/editions.md";
+#endif
+    return "share/doc/hadith-reader/editions.md, in the folder hadith-pack is installed in";
+}
 
 int bad_usage(const std::string& why) {
     std::cerr << "hadith-pack: " << why << " (see --help)\n";
@@ -51,7 +67,7 @@ int main(int argc, char** argv) {
     // --help anywhere, as in "hadith-pack build --help", shows the usage.
     const auto asks_help = [](const std::string& a) { return a == "--help" || a == "-h"; };
     if (command == "help" || asks_help(command) || std::any_of(args.begin(), args.end(), asks_help)) {
-        std::cout << usage;
+        std::cout << usage << editions_doc() << ".\n";
         return 0;
     }
     if (command == "--version") {
