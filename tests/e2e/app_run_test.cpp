@@ -330,6 +330,18 @@ TEST_F(ReaderRun, MenuRendersAndStartOpensTheReader) {
     EXPECT_EQ(list.height, 1280);
 }
 
+// A sound device that cannot be opened is said in the app's one line; the
+// sound library's own complaints do not reach the terminal.
+TEST_F(ReaderRun, MissingSoundDeviceIsSaidInOneLine) {
+    if (!have_demo_pack()) GTEST_SKIP() << "no demo pack at " << demo_content() << " yet";
+    const e2e::RunResult r = run({"--content", demo_content(), "--data-dir", dir_.file("data")}, "wait 2\nquit\n",
+                                 {{"SDL_AUDIODRIVER", "alsa"}, {"AUDIODEV", "hw:97"}});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_EQ(e2e::lines_of(r.err).size(), 1u) << r.err;
+    EXPECT_EQ(r.err.rfind("hadith-reader: no audio device (", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("running without sound"), std::string::npos) << r.err;
+}
+
 // The demo pack carries the address on the domain kept for examples; the
 // command line's wins over it.
 TEST_F(ReaderRun, ContactIconOpensThePacksAddressOrTheCommandLinesWithoutABrowser) {
