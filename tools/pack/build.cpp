@@ -693,7 +693,7 @@ BuildSummary build_pack(const BuildOptions& options, std::ostream& report) {
     Problems problems;
     const Edition edition = load_edition(source, problems);
     EditionFonts fonts;
-    add_edition_fonts(edition, fonts, problems);
+    if (edition.whole) add_edition_fonts(edition, fonts, problems);
     if (!problems.empty()) {
         say_problems(problems, report);
         report << "hadith-pack: " << problems.size() << " problem(s) in " << source.string() << "; nothing was written\n";

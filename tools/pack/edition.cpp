@@ -297,10 +297,12 @@ Edition load_edition(const fs::path& given_root, Problems& problems) {
     std::vector<Source> sources;
     std::set<fs::path> seen;
     fs::path folder = e.root;
+    bool chain_broken = false;
     for (int depth = 0; depth <= max_base_depth; ++depth) {
         const fs::path canonical = fs::weakly_canonical(folder, ec);
         if (!seen.insert(canonical).second) {
             problems.push_back({sources.back().ini_name, 0, "the base editions lead back to " + e.shown(folder)});
+            chain_broken = true;
             break;
         }
         Source s;
@@ -309,6 +311,7 @@ Edition load_edition(const fs::path& given_root, Problems& problems) {
         std::string text, why;
         if (!read_text_file(folder / "edition.ini", text, why)) {
             problems.push_back({s.ini_name, 0, why});
+            chain_broken = true;
             break;
         }
         s.ini = read_ini(text, s.ini_name, problems);
@@ -332,15 +335,22 @@ Edition load_edition(const fs::path& given_root, Problems& problems) {
         const fs::path next = resolve(folder, base->value);
         if (!fs::is_directory(next, ec)) {
             problems.push_back({s.ini_name, base->line, "base: " + e.shown(next) + " is not a folder"});
+            chain_broken = true;
             break;
         }
         if (depth == max_base_depth) {
             problems.push_back({s.ini_name, base->line, "base: more than " + std::to_string(max_base_depth) +
                                                             " base editions in a row"});
+            chain_broken = true;
             break;
         }
         folder = next;
     }
+
+    // Without the whole chain every file and key the bases hold would be
+    // said missing: the one problem of the chain is all there is to say.
+    if (chain_broken) return e;
+    e.whole = true;
 
     // Each key from the first source that sets it, else its default.
     for (const KeySpec& k : edition_keys()) {

@@ -10,6 +10,7 @@
 #include "app/script.h"
 #include "base/number.h"
 #include "build.h"
+#include "demo_edition.h"
 #include "preview.h"
 
 #ifndef HADITH_VERSION
@@ -27,6 +28,8 @@ const char* const usage =
     "                                         check an edition source, write nothing\n"
     "       hadith-pack preview PACK SHEET.png\n"
     "                                         draw every page of a pack, overlays outlined\n"
+    "       hadith-pack demo-edition DIR\n"
+    "                                         write the demo edition's source, an edition to build on\n"
     "       hadith-pack --help | --version\n"
     "\n"
     "  --jobs N              build on N threads, from 1 to 1024 (default: one a core)\n"
@@ -102,6 +105,11 @@ int main(int argc, char** argv) {
     if (command == "preview") {
         if (args.size() != 2) return bad_usage("preview takes PACK and SHEET.png");
         return pack::preview_pack(args[0], args[1], std::cerr);
+    }
+    if (command == "demo-edition") {
+        if (args.size() != 1 || args[0].empty()) return bad_usage("demo-edition takes DIR");
+        if (args[0][0] == '-') return bad_usage("unknown option '" + app::shown_word(args[0]) + "'");
+        return pack::write_demo_edition(args[0], std::cerr) ? 0 : 1;
     }
     return bad_usage("unknown command '" + app::shown_word(command) + "'");
 }
