@@ -411,21 +411,38 @@ Edition load_edition(const fs::path& given_root, Problems& problems) {
         }
     }
 
-    // Titles and list labels: each line from the first source that fills it.
-    for (const auto& [file, lines] : {std::pair{"titles.txt", &e.titles}, std::pair{"list.txt", &e.list_labels}}) {
+    // Titles and list labels, each line from the first source that fills it;
+    // but a label comes from the same source as its title, or from one above
+    // it, so that a source that gives a new title without a label has the
+    // label made from its title rather than a base's label for the old one.
+    struct Lines {
+        std::string name;
+        std::vector<std::string> lines;
+    };
+    const auto read_each = [&](const char* file) {
+        std::vector<Lines> out;
         for (const fs::path& src : e.chain) {
             std::string text, why;
-            if (!read_text_file(src / file, text, why)) {
-                if (why != "missing") problems.push_back({e.shown(src / file), 0, why});
-                continue;
+            Lines l{e.shown(src / file), std::vector<std::string>(content::hadith_count)};
+            if (read_text_file(src / file, text, why)) {
+                l.lines = read_lines(text, l.name, content::hadith_count, problems);
+            } else if (why != "missing") {
+                problems.push_back({l.name, 0, why});
             }
-            const std::string name = e.shown(src / file);
-            const std::vector<std::string> read = read_lines(text, name, content::hadith_count, problems);
-            for (int n = 1; n <= content::hadith_count; ++n) {
-                SourceLine& l = (*lines)[static_cast<std::size_t>(n)];
-                if (l.text.empty() && !read[static_cast<std::size_t>(n - 1)].empty()) {
-                    l = {read[static_cast<std::size_t>(n - 1)], name, n};
-                }
+            out.push_back(std::move(l));
+        }
+        return out;
+    };
+    const std::vector<Lines> titles = read_each("titles.txt");
+    const std::vector<Lines> labels = read_each("list.txt");
+    for (int n = 1; n <= content::hadith_count; ++n) {
+        const auto i = static_cast<std::size_t>(n - 1);
+        for (std::size_t src = 0; src < e.chain.size(); ++src) {
+            SourceLine& label = e.list_labels[i + 1];
+            if (label.text.empty() && !labels[src].lines[i].empty()) label = {labels[src].lines[i], labels[src].name, n};
+            if (!titles[src].lines[i].empty()) {
+                e.titles[i + 1] = {titles[src].lines[i], titles[src].name, n};
+                break;
             }
         }
     }

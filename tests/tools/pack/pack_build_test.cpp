@@ -86,6 +86,35 @@ TEST(ExampleEdition, BuildsItsOwnHadithOnTheDemoEdition) {
     EXPECT_GT(sheet.w(), 2000);
 }
 
+// A title given by an edition labels its list button too, unless that
+// edition's own list.txt gives a label; other hadith keep the base's labels.
+TEST(ExampleEdition, ItsTitleIsItsListLabelUnlessItsListGivesOne) {
+    struct Variant {
+        const char* name;
+        const char* list;  // the example's list.txt; none when null
+    };
+    const Variant variants[] = {
+        {"title only", nullptr},
+        {"label equal to the title", "Example hadith: on a word kept\n"},
+        {"label of its own", "A word kept\n"},
+    };
+    std::map<std::string, std::string> first, second;
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.name);
+        TempDir dir;
+        const fs::path example = write_example(dir.path());
+        if (v.list) write_text(example / "list.txt", v.list);
+        std::string report;
+        ASSERT_EQ(build(example, dir.path() / "pack", &report).exit_code, 0) << report;
+        first[v.name] = slurp(dir.path() / "pack/images/btn_hadith01.png");
+        second[v.name] = slurp(dir.path() / "pack/images/btn_hadith02.png");
+    }
+    EXPECT_TRUE(first["title only"] == first["label equal to the title"]);
+    EXPECT_FALSE(first["title only"] == first["label of its own"]);
+    EXPECT_FALSE(first["title only"] == slurp(demo_pack / "images/btn_hadith01.png"));
+    for (const Variant& v : variants) EXPECT_TRUE(second[v.name] == slurp(demo_pack / "images/btn_hadith02.png")) << v.name;
+}
+
 TEST(IncrementalBuild, UnchangedSourceDoesNoWorkAndAChangedHadithRebuildsAlone) {
     TempDir dir;
     const fs::path source = mirror_demo_source(dir.path());
