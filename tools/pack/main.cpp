@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/script.h"
 #include "base/number.h"
 #include "build.h"
@@ -80,6 +82,7 @@ int main(int argc, char** argv) {
     if (command == "build" || command == "check") {
         pack::BuildOptions options;
         options.check_only = command == "check";
+        if (::isatty(STDERR_FILENO)) options.progress_style = pack::ProgressStyle::terminal;
         std::vector<std::string> paths;
         for (std::size_t i = 0; i < args.size(); ++i) {
             if (args[i] == "--quiet") {
