@@ -136,6 +136,36 @@ TEST(BuildReport, SaysMadeOrMadeAgainWithLittleProgress) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
 }
 
+// The tour's pointer rests on the top middle of each control it names and
+// covers the control's right half: it hides none of the label's pixels there.
+TEST(DemoPack, TourPointerLeavesTheLabelsOfItsControlsFree) {
+    const Image pointer(demo_pack / "images/tool_tip_pointer.png");
+    ASSERT_TRUE(pointer.ok());
+    int drawn = 0;
+    for (int y = 0; y < pointer.h(); ++y) {
+        for (int x = 0; x < pointer.w(); ++x) drawn += pointer.alpha(x, y) > 0;
+    }
+    EXPECT_GT(drawn, 300) << "the pointer is drawn";
+    for (const char* control : {"btn_loop_faded", "btn_play_all", "btn_play_previous", "btn_play_next", "stop_faded",
+                                "pause_faded"}) {
+        SCOPED_TRACE(control);
+        const Image c(demo_pack / "images" / (std::string(control) + ".png"));
+        ASSERT_TRUE(c.ok());
+        // The control's fill, right of its icon; the label lies in its lower part.
+        const std::uint32_t fill = c.at(c.w() - 16, c.h() * 4 / 10);
+        int label = 0, hidden = 0;
+        for (int y = c.h() * 6 / 10; y < std::min(c.h() - 10, pointer.h()); ++y) {
+            for (int x = c.w() / 2; x < std::min(c.w() - 10, c.w() / 2 + pointer.w()); ++x) {
+                if (c.at(x, y) == fill) continue;
+                ++label;
+                hidden += pointer.alpha(x - c.w() / 2, y) > 0;
+            }
+        }
+        EXPECT_GT(label, 0) << "the label reaches the right half";
+        EXPECT_EQ(hidden, 0) << "of " << label << " label pixels";
+    }
+}
+
 // A title given by an edition labels its list button too, unless that
 // edition's own list.txt gives a label; other hadith keep the base's labels.
 TEST(ExampleEdition, ItsTitleIsItsListLabelUnlessItsListGivesOne) {
