@@ -22,6 +22,16 @@ using testing_support::TempDir;
 
 const std::map<std::string, std::string> headless = {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}};
 
+// The build installed under `prefix` into dir/dest, as packagers do; the
+// staged prefix, or "" (the test failed) when the install did not work.
+std::string install_into(const TempDir& dir, const std::string& prefix) {
+    const std::string dest = dir.file("dest");
+    const e2e::RunResult install = e2e::run_program(HADITH_CMAKE, {"--install", HADITH_BUILD_DIR, "--prefix", prefix},
+                                                    {{"DESTDIR", dest}}, dir.path(), 120);
+    EXPECT_EQ(install.exit_code, 0) << install.out << install.err;
+    return install.exit_code == 0 ? dest + prefix : "";
+}
+
 TEST(Installed, VersionIsTheBuildsVersion) {
     if (std::string(HADITH_READER_BIN).empty()) GTEST_SKIP() << "hadith-reader is not built";
     TempDir dir;
@@ -36,17 +46,15 @@ TEST(Installed, VersionIsTheBuildsVersion) {
 TEST(Installed, BinaryFindsTheInstalledPack) {
     if (std::string(HADITH_READER_BIN).empty()) GTEST_SKIP() << "hadith-reader is not built";
     TempDir dir;
-    const std::string dest = dir.file("dest");
-    const e2e::RunResult install = e2e::run_program(HADITH_CMAKE, {"--install", HADITH_BUILD_DIR, "--prefix", "/usr"},
-                                                    {{"DESTDIR", dest}}, dir.path(), 120);
-    ASSERT_EQ(install.exit_code, 0) << install.out << install.err;
-    const std::string pack = dest + "/usr/share/hadith-reader/content";
+    const std::string staged = install_into(dir, "/usr");
+    ASSERT_FALSE(staged.empty());
+    const std::string pack = staged + "/share/hadith-reader/content";
     ASSERT_TRUE(std::filesystem::remove(pack + "/images/btn_quit.png"));
 
     std::filesystem::create_directories(dir.file("shots"));
     std::ofstream(dir.file("menu.script")) << "wait 1\nshot menu\n";
     const e2e::RunResult r =
-        e2e::run_program(dest + "/usr/bin/hadith-reader",
+        e2e::run_program(staged + "/bin/hadith-reader",
                          {"--data-dir", dir.file("data"), "--script", dir.file("menu.script"), "--shots", dir.file("shots")},
                          headless, dir.path());
     EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -84,17 +92,15 @@ std::set<std::string> options_in(const std::string& text) {
 TEST(Installed, EveryProgramHasHelpAndVersionAndAManPageOfItsOptions) {
     if (std::string(HADITH_READER_BIN).empty()) GTEST_SKIP() << "hadith-reader is not built";
     TempDir dir;
-    const std::string dest = dir.file("dest");
-    const e2e::RunResult install = e2e::run_program(HADITH_CMAKE, {"--install", HADITH_BUILD_DIR, "--prefix", "/usr"},
-                                                    {{"DESTDIR", dest}}, dir.path(), 120);
-    ASSERT_EQ(install.exit_code, 0) << install.out << install.err;
+    const std::string staged = install_into(dir, "/usr");
+    ASSERT_FALSE(staged.empty());
     std::set<std::string> programs;
-    for (const auto& e : std::filesystem::directory_iterator(dest + "/usr/bin")) programs.insert(e.path().filename());
+    for (const auto& e : std::filesystem::directory_iterator(staged + "/bin")) programs.insert(e.path().filename());
     EXPECT_TRUE(programs.count("hadith-reader") && programs.count("hadith-content-check")) << programs.size();
     for (const std::string& name : programs) {
         SCOPED_TRACE(name);
-        const std::string bin = dest + "/usr/bin/" + name;
-        EXPECT_TRUE(std::filesystem::exists(dest + "/usr/share/man/man1/" + name + ".1.gz"));
+        const std::string bin = staged + "/bin/" + name;
+        EXPECT_TRUE(std::filesystem::exists(staged + "/share/man/man1/" + name + ".1.gz"));
 
         const e2e::RunResult help = e2e::run_program(bin, {"--help"}, headless, dir.path());
         EXPECT_EQ(help.exit_code, 0) << help.err;
@@ -125,15 +131,13 @@ TEST(Installed, EveryProgramHasHelpAndVersionAndAManPageOfItsOptions) {
 TEST(Installed, UserDocsAreInstalledWhereThePackToolPointsAndNothingOnlyThePackageNeeds) {
     if (std::string(HADITH_READER_BIN).empty()) GTEST_SKIP() << "hadith-reader is not built";
     TempDir dir;
-    const std::string dest = dir.file("dest");
-    const e2e::RunResult install = e2e::run_program(HADITH_CMAKE, {"--install", HADITH_BUILD_DIR, "--prefix", "/opt/hr"},
-                                                    {{"DESTDIR", dest}}, dir.path(), 120);
-    ASSERT_EQ(install.exit_code, 0) << install.out << install.err;
-    const std::string docs = dest + "/opt/hr/share/doc/hadith-reader/";
+    const std::string staged = install_into(dir, "/opt/hr");
+    ASSERT_FALSE(staged.empty());
+    const std::string docs = staged + "/share/doc/hadith-reader/";
     for (const char* doc : {"editions.md", "platforms.md"}) EXPECT_TRUE(std::filesystem::is_regular_file(docs + doc)) << doc;
-    EXPECT_FALSE(std::filesystem::exists(dest + "/opt/hr/share/lintian"));
+    EXPECT_FALSE(std::filesystem::exists(staged + "/share/lintian"));
 
-    const std::string pack = dest + "/opt/hr/bin/hadith-pack";
+    const std::string pack = staged + "/bin/hadith-pack";
     if (!std::filesystem::exists(pack)) GTEST_SKIP() << "the build has no hadith-pack";
     const e2e::RunResult help = e2e::run_program(pack, {"--help"}, {}, dir.path());
     ASSERT_EQ(help.exit_code, 0) << help.err;
