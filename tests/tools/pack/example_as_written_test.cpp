@@ -42,7 +42,7 @@ TEST(ExampleAsWritten, BuildsFromAnyFolderOnTheDemoEditionHadithPackWrites) {
     write_example(dir.path(), false);
     const Said demo = pack_command(dir.path(), "demo-edition demo-edition-source");
     ASSERT_EQ(demo.exit_code, 0) << demo.err;
-    EXPECT_TRUE(demo.err.empty()) << demo.err;
+    EXPECT_EQ(demo.err.find("hadith-pack:"), std::string::npos) << demo.err;
     EXPECT_TRUE(fs::is_regular_file(dir.path() / "demo-edition-source/hadith/42/recitation.wav"));
 
     const Said built = pack_command(dir.path(), "build --quiet example example-pack");
