@@ -11,6 +11,8 @@
 # make package — builds the Debian package into $(BUILD)/package/
 # make check-install — as root: installs into a temporary DESTDIR, validates the desktop files, builds the
 #              package, runs lintian, installs it, runs it headless and removes it (packaging/check-install.sh)
+# The builds' own makes do not say each folder they enter and leave.
+MAKEFLAGS += --no-print-directory
 BUILD ?= build
 BENCH_BUILD ?= build-bench
 JOBS ?= $(shell nproc)
@@ -38,12 +40,11 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# ARGS passes more options to the app, such as ARGS="--script FILE".
+# ARGS passes more options to the app, such as ARGS="--script FILE". The
+# build makes the demo pack too. The command is not echoed, so that a start
+# prints only what the app has to say.
 run: build
-	@if cmake --build $(BUILD) --target help | grep -qw demo_content; then \
-	  cmake --build $(BUILD) --target demo_content -j $(JOBS); \
-	fi
-	./$(BUILD)/hadith-reader --content $(BUILD)/demo-content $(ARGS)
+	@./$(BUILD)/hadith-reader --content $(BUILD)/demo-content $(ARGS)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

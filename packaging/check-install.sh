@@ -44,9 +44,12 @@ dest=$work/dest
 DESTDIR=$dest cmake --install "$build" --prefix /usr > "$work/install.log"
 usr=$dest/usr
 for file in bin/hadith-reader bin/hadith-content-check share/hadith-reader/content/layouts/menu.layout \
-    share/man/man1/hadith-reader.1.gz share/doc/hadith-reader/copyright share/doc/hadith-reader/changelog.Debian.gz; do
+    share/man/man1/hadith-reader.1.gz share/doc/hadith-reader/copyright share/doc/hadith-reader/changelog.Debian.gz \
+    share/doc/hadith-reader/editions.md share/doc/hadith-reader/platforms.md; do
     [ -f "$usr/$file" ] || fail "the install has no $file"
 done
+# What only the Debian package needs stays out of a plain install.
+[ ! -e "$usr/share/lintian" ] || fail "a plain install has share/lintian, which only the package needs"
 # Every installed program has its manual page.
 for program in "$usr"/bin/*; do
     [ -f "$usr/share/man/man1/$(basename "$program").1.gz" ] || fail "the install has no manual page of $(basename "$program")"
@@ -85,6 +88,7 @@ deb=$work/$(basename "${debs[0]}")
 cp "${debs[0]}" "$deb"
 chmod 644 "$deb"
 say "built $(basename "$deb"): $(dpkg-deb -f "$deb" Depends)"
+dpkg-deb -c "$deb" | grep "usr/share/lintian/overrides/$package\$" > /dev/null || fail "the package has no lintian overrides"
 lintian --fail-on error "$deb" || fail "lintian found errors in $(basename "$deb")"
 
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" > "$work/apt.log" || { cat "$work/apt.log"; fail "apt-get install failed"; }

@@ -80,7 +80,8 @@ App::App(content::ContentPack& content, std::string settings_path, platform::Ren
     : system_(system),
       catalogue_(content.catalogue()),
       settings_(std::move(settings_path)),
-      services_{state_, catalogue_, settings_, content, sound, system, options.contact_url} {
+      services_{state_, catalogue_, settings_, content, sound, system,
+                options.contact_url.empty() ? content.contact_url() : options.contact_url} {
     register_behaviours(registry_, services_);
     for (const std::string& kind : registry_.kinds()) {
         if (!registry_.find(kind)->has_image()) content.expect_no_image(kind);

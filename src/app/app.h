@@ -23,7 +23,9 @@
 namespace app {
 
 struct AppOptions {
-    std::string contact_url = "https://www.facebook.com/hadithreader";
+    // The address the contact icon opens; empty takes the content pack's
+    // (the maker's, from its edition), and without one the icon opens nothing.
+    std::string contact_url;
     int screen_width = content::screen_width;
     int screen_height = content::screen_height;
 };

@@ -101,6 +101,9 @@ public:
         check_fonts();
         check_overlay_parts();
         check_reader_geometry();
+        std::string contact_problem;
+        content::read_contact_url(dir_, contact_problem);
+        if (!contact_problem.empty()) problem(contact_problem);
         if (problems_ == 0) {
             report_ << "content OK: " << dir_ << " (" << images.size() << " images, " << sounds_ << " sounds)\n";
             return 0;

@@ -40,7 +40,7 @@ constexpr const char* usage =
     "  --realtime           play the script at 60 steps a second in the window a user sees\n"
     "  --shots DIR          where a script's shots go (default: the current folder)\n"
     "  --frame-log FILE     write one line a frame: step and draw time, present, images loaded\n"
-    "  --contact-url URL    the https address the contact screen opens\n"
+    "  --contact-url URL    the https address the contact screen opens (default: the content pack's)\n"
     "  --size WxH           the window's size on the desktop (default: as the last run left it, else 720x1280,\n"
     "                       smaller on a small display)\n"
     "  --check-content DIR  check a content pack, list its problems and end\n"

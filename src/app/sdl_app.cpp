@@ -16,6 +16,7 @@
 #include "app/app.h"
 #include "app/frame_log.h"
 #include "app/sdl_loop.h"
+#include "app/sdl_quiet_alsa.h"
 #include "app/sdl_window_keeper.h"
 #include "content/content_pack.h"
 #include "platform/sdl/sdl_input.h"
@@ -51,6 +52,8 @@ public:
 
     // False (with the reason) when there is no usable audio device.
     bool start_audio(std::string& error) {
+        // The app says a missing device in one line of its own.
+        quiet_alsa_messages();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             error = SDL_GetError();
             return false;

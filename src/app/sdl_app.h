@@ -27,7 +27,7 @@ struct RunOptions {
     // One line a frame is written here when not empty.
     std::string frame_log;
     std::string shots_dir = ".";
-    // Empty keeps the app's default address.
+    // Empty takes the content pack's address (contact.txt).
     std::string contact_url;
     int window_width = content::screen_width;
     int window_height = content::screen_height;

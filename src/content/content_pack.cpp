@@ -14,6 +14,7 @@
 #include "content/catalogue.h"
 #include "content/image_sizes_ahead.h"
 #include "content/pack_catalogue.h"
+#include "platform/url_check.h"
 
 namespace content {
 
@@ -25,6 +26,8 @@ constexpr long long max_image_pixels = 4096LL * 4096;
 constexpr std::size_t max_title_bytes = 512;
 // Bad lines of a layout said one by one; the rest are counted in one line.
 constexpr std::size_t max_bad_lines_said = 10;
+// An address is at most max_url_length bytes; the file holds one line.
+constexpr std::size_t max_contact_bytes = platform::max_url_length + 2;
 
 bool file_exists(const std::string& path) {
     struct stat st{};
@@ -166,6 +169,10 @@ ContentPack::ContentPack(std::string root) : root_(std::move(root)) {
     } else {
         report_once("titles.txt: " + titles.problem());
     }
+    // Optional: without it the contact icon opens nothing.
+    std::string contact_problem;
+    contact_url_ = read_contact_url(root_, contact_problem);
+    if (!contact_problem.empty()) report_once(contact_problem);
     // Optional: without it every overlay stays where it was created.
     const base::TextFile overlays = base::read_text_file(root_ + "/overlays.txt", max_pack_text_bytes);
     if (overlays.read()) {
@@ -192,6 +199,24 @@ ContentPack::ContentPack(std::string root) : root_(std::move(root)) {
             report_once(file + ": " + std::to_string(bad.size() - max_bad_lines_said) + " more lines are not 'kind x y'");
         }
     }
+}
+
+// The address is checked here as the browser launcher would check it, so that
+// a bad one is said at the start rather than silently refused at a touch.
+std::string read_contact_url(const std::string& root, std::string& problem) {
+    const std::string file = pack_contact_file;
+    const base::TextFile contact = base::read_text_file(root + "/" + file, max_contact_bytes);
+    if (!contact.read()) {
+        if (contact.status != base::TextFile::Status::missing) problem = file + ": " + contact.problem();
+        return "";
+    }
+    std::string url = contact.text.substr(0, contact.text.find('\n'));
+    if (!url.empty() && url.back() == '\r') url.pop_back();
+    if (!platform::url_is_safe(url)) {
+        problem = file + ": line 1 is not an address https://host[:port][/path] in plain ASCII; the contact icon opens nothing";
+        return "";
+    }
+    return url;
 }
 
 std::optional<platform::Size> ContentPack::image_size(const std::string& image) const {

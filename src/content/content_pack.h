@@ -8,6 +8,7 @@
 //   layouts/<screen>.layout  one element per line: kind x y
 //   overlays.txt             "highlightNNNN PART" per line: the page part an overlay stays on
 //   catalogue.json           optional: the pack's own catalogue of the 42 hadith
+//   contact.txt              optional: the maker's https address, which the contact icon opens
 #pragma once
 
 #include <map>
@@ -29,6 +30,14 @@ class ImageSizesAhead;
 
 // The largest text file of a pack that is read (titles, layouts, overlays).
 constexpr std::size_t max_pack_text_bytes = 1 << 20;
+
+// The file of a pack that holds the maker's web address, one line.
+constexpr const char* pack_contact_file = "contact.txt";
+
+// The maker's address in the pack at `root`; empty, with `problem` set, when
+// the file cannot be read or holds an address the browser may not be given,
+// and empty without a problem when the pack has no such file.
+std::string read_contact_url(const std::string& root, std::string& problem);
 
 // Whether a word can name an element kind: 1 to 64 of a-z, 0-9 and '_'.
 bool valid_kind_name(std::string_view kind);
@@ -74,6 +83,9 @@ public:
     void set_catalogue(Catalogue catalogue) { catalogue_ = std::move(catalogue); }
     // The title of hadith N, '#' marking the line break; empty when missing.
     const std::string& title(int hadith) const;
+    // The maker's address from contact.txt, which the contact screen's icon
+    // opens; empty when the pack names none or one the browser may not be given.
+    const std::string& contact_url() const { return contact_url_; }
     // The page part whose y a segment overlay takes while the page scrolls;
     // empty when the overlay stays where it was created.
     const std::string& overlay_part(const std::string& overlay) const;
@@ -121,6 +133,7 @@ private:
     std::map<std::string, platform::Size> page_sizes_;
     std::map<std::string, scene::Layout> layouts_;
     std::vector<std::string> titles_ = std::vector<std::string>(43);
+    std::string contact_url_;
     std::map<std::string, std::string> overlay_parts_;
     std::set<std::string> imageless_;
     mutable std::set<std::string> reported_;

@@ -96,9 +96,10 @@ void register_intro_contact(scene::BehaviourRegistry& registry, core::Services& 
     registry.define(kind::contact_text, core::layer::page)
         .on(Event::back_key, [](Scene& scene, Element&) { scene.go_to(content::screen::menu); });
     // The platform checks the address before anything is started; a refusal
-    // leaves the app as it is.
-    registry.define(kind::fb_icon, core::layer::control)
-        .on(Event::released_on, [s](Scene&, Element&) { s->system.open_url(s->contact_url); });
+    // leaves the app as it is. Without an address the icon opens nothing.
+    registry.define(kind::fb_icon, core::layer::control).on(Event::released_on, [s](Scene&, Element&) {
+        if (!s->contact_url.empty()) s->system.open_url(s->contact_url);
+    });
 
     registry.require_in_layout(content::screen::intro, kind::intro_pg1);
     // The bar's height bounds the scrolling.

@@ -330,15 +330,39 @@ TEST_F(ReaderRun, MenuRendersAndStartOpensTheReader) {
     EXPECT_EQ(list.height, 1280);
 }
 
-TEST_F(ReaderRun, ContactIconOpensTheConfiguredAddressWithoutABrowser) {
+// A sound device that cannot be opened is said in the app's one line; the
+// sound library's own complaints do not reach the terminal.
+TEST_F(ReaderRun, MissingSoundDeviceIsSaidInOneLine) {
     if (!have_demo_pack()) GTEST_SKIP() << "no demo pack at " << demo_content() << " yet";
-    const e2e::RunResult r =
-        run({"--content", demo_content(), "--data-dir", dir_.file("data"), "--contact-url", "https://example.org/maker"},
-            "tap @btn_contact\nwait 2\ntap @fb_icon\nwait 2\nshot contact\n");
-    const e2e::Shot contact = shot_json("contact");
-    if (contact.screen != "contact") GTEST_SKIP() << "no contact screen yet";
+    const e2e::RunResult r = run({"--content", demo_content(), "--data-dir", dir_.file("data")}, "wait 2\nquit\n",
+                                 {{"SDL_AUDIODRIVER", "alsa"}, {"AUDIODEV", "hw:97"}});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(contact.opened_urls, std::vector<std::string>{"https://example.org/maker"});
+    ASSERT_EQ(e2e::lines_of(r.err).size(), 1u) << r.err;
+    EXPECT_EQ(r.err.rfind("hadith-reader: no audio device (", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("running without sound"), std::string::npos) << r.err;
+}
+
+// The demo pack carries the address on the domain kept for examples; the
+// command line's wins over it.
+TEST_F(ReaderRun, ContactIconOpensThePacksAddressOrTheCommandLinesWithoutABrowser) {
+    if (!have_demo_pack()) GTEST_SKIP() << "no demo pack at " << demo_content() << " yet";
+    const struct {
+        std::vector<std::string> extra;
+        const char* opened;
+    } cases[] = {
+        {{}, "https://www.example.org/hadith-reader"},
+        {{"--contact-url", "https://example.org/maker"}, "https://example.org/maker"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.opened);
+        std::vector<std::string> args{"--content", demo_content(), "--data-dir", dir_.file("data")};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const e2e::RunResult r = run(args, "tap @btn_contact\nwait 2\ntap @fb_icon\nwait 2\nshot contact\n");
+        const e2e::Shot contact = shot_json("contact");
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        ASSERT_EQ(contact.screen, "contact");
+        EXPECT_EQ(contact.opened_urls, std::vector<std::string>{c.opened});
+    }
 }
 
 TEST_F(ReaderRun, IntroScrollsToRestOnTheBaseBarAndBackReturnsToTheMenu) {

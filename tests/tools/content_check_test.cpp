@@ -207,6 +207,8 @@ TEST(ContentCheck, NamesEachBrokenAsset) {
              m.write("layouts/reader.layout", out);
          },
          {"layouts/reader.layout: btn_favourite at y 700"}, 1},
+        {"contact address the browser may not be given", [](MirrorPack& m) { m.write("contact.txt", "http://example.org\n"); },
+         {"contact.txt: line 1 is not an address"}, 1},
         {"missing font", [](MirrorPack& m) { m.remove("fonts/small.ttf"); }, {"fonts/small.ttf: missing"}, 1},
         {"unusable font", [](MirrorPack& m) { m.write("fonts/heading.ttf", "not a font"); },
          {"fonts/heading.ttf: not a usable font"}, 1},

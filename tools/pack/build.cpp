@@ -23,6 +23,7 @@
 #include "audio.h"
 #include "base/number.h"
 #include "base/regular_file.h"
+#include "content/content_pack.h"
 #include "content/rules.h"
 #include "catalogue.h"
 #include "demo_pack.h"
@@ -124,7 +125,7 @@ bool interface_only(const std::string& id) {
         }
         return true;
     }
-    return id == "titles.small_font" || id == "edition.name" || id == "edition.base";
+    return id == "titles.small_font" || id == "edition.name" || id == "edition.base" || id == "edition.contact_url";
 }
 
 void hash_settings(const Edition& e, Hasher& h, bool for_pages) {
@@ -597,7 +598,8 @@ std::vector<std::string> pack_paths(const json& list) {
 // The files besides the pictures and sounds that a build writes, for a record
 // written before records listed every file.
 std::set<std::string> fixed_files(const tools::DemoPack& app) {
-    std::set<std::string> files = {titles_file, overlays_file, content::pack_catalogue_file, manifest_file};
+    std::set<std::string> files = {titles_file, overlays_file, content::pack_catalogue_file, content::pack_contact_file,
+                                   manifest_file};
     for (const auto& [screen, layout] : app.layouts) files.insert(layout_file(screen));
     for (const auto& font : pack_fonts) files.insert(font.file);
     return files;
@@ -719,33 +721,53 @@ std::string clock_text(double seconds) {
     return buf;
 }
 
-// Progress on the terminal: hadith done of 42 and the time left.
+// Progress: hadith done and the time left. On a terminal one line that
+// rewrites itself (at most ten times a second) and is cleared at the end, so
+// that the summary stands alone; elsewhere (a log, a pipe) a line at each
+// quarter of the work.
 class Progress {
 public:
-    Progress(std::ostream& report, bool on, double total_weight, int total)
-        : report_(report), on_(on), total_(total_weight), count_(total), start_(Clock::now()),
-          tty_(on && isatty(STDERR_FILENO) && &report == &std::cerr) {}
+    Progress(std::ostream& report, ProgressStyle style, double total_weight, int total)
+        : report_(report), style_(style), total_(total_weight), count_(total), start_(Clock::now()) {}
     void done(double weight) {
         std::lock_guard<std::mutex> lock(mutex_);
         done_ += weight;
         ++finished_;
-        if (!on_) return;
-        const double elapsed = std::chrono::duration<double>(Clock::now() - start_).count();
-        const double left = done_ > 0 ? elapsed * (total_ - done_) / done_ : 0;
-        report_ << (tty_ ? "\r" : "") << "hadith-pack: " << finished_ << " of " << count_ << " done, about "
-                << clock_text(left) << " left" << (tty_ ? "   " : "\n") << std::flush;
+        if (style_ == ProgressStyle::none || finished_ == count_) return;
+        const Clock::time_point now = Clock::now();
+        if (style_ == ProgressStyle::terminal) {
+            if (shown_ && now - last_ < std::chrono::milliseconds(100)) return;
+        } else {
+            const int quarter = static_cast<int>(4 * done_ / total_);
+            if (quarter <= quarters_said_) return;
+            quarters_said_ = quarter;
+        }
+        last_ = now;
+        shown_ = true;
+        const double elapsed = std::chrono::duration<double>(now - start_).count();
+        const double left = elapsed * (total_ - done_) / done_;
+        const std::string line = "hadith-pack: " + std::to_string(finished_) + " of " + std::to_string(count_) +
+                                 " hadith made, about " + clock_text(std::max(1.0, left)) + " left";
+        if (style_ == ProgressStyle::terminal) {
+            report_ << "\r" << line << clear_to_end << std::flush;
+        } else {
+            report_ << line << "\n" << std::flush;
+        }
     }
     void end() {
-        if (tty_ && finished_ > 0) report_ << "\n";
+        if (style_ == ProgressStyle::terminal && shown_) report_ << "\r" << clear_to_end << std::flush;
     }
 
 private:
+    // The terminal's code that clears the rest of the line.
+    static constexpr const char* clear_to_end = "\033[K";
+
     std::ostream& report_;
-    bool on_;
+    ProgressStyle style_;
     double total_, done_ = 0;
-    int count_, finished_ = 0;
-    Clock::time_point start_;
-    bool tty_;
+    int count_, finished_ = 0, quarters_said_ = 0;
+    Clock::time_point start_, last_;
+    bool shown_ = false;
     std::mutex mutex_;
 };
 
@@ -832,7 +854,7 @@ BuildSummary build_pack(const BuildOptions& options, std::ostream& report) {
     Manifest old = options.check_only ? Manifest{} : read_manifest(out, app);
     if (!options.check_only && !may_replace(out, edition, old, report)) return summary;
     EditionFonts fonts;
-    add_edition_fonts(edition, fonts, problems);
+    if (edition.whole) add_edition_fonts(edition, fonts, problems);
     if (!problems.empty()) {
         say_problems(problems, report);
         report << "hadith-pack: " << problems.size() << " problem(s) in " << source.string() << "; nothing was written\n";
@@ -958,7 +980,8 @@ BuildSummary build_pack(const BuildOptions& options, std::ostream& report) {
     }
     std::vector<double> job_weights;
     for (const Job& j : jobs) job_weights.push_back(j.weight);
-    Progress progress(report, options.progress, total, static_cast<int>(changed.size()));
+    Progress progress(report, options.progress ? options.progress_style : ProgressStyle::none, total,
+                      static_cast<int>(changed.size()));
     std::mutex results;
     std::string error;
     // After one job fails (a full disk) the others are not started: the build is lost anyway.
@@ -1001,6 +1024,9 @@ BuildSummary build_pack(const BuildOptions& options, std::ostream& report) {
     for (int n = 1; n <= content::hadith_count; ++n) titles += edition.titles[static_cast<std::size_t>(n)].text + "\n";
     std::vector<std::pair<std::string, std::string>> texts = {{titles_file, titles},
                                                               {overlays_file, overlays_text(records)}};
+    // The maker's address goes with the pack, for the contact screen's icon.
+    const std::string& contact = edition.text("edition.contact_url");
+    if (!contact.empty()) texts.emplace_back(content::pack_contact_file, contact + "\n");
     if (!options.built_in_catalogue) {
         texts.emplace_back(content::pack_catalogue_file, content::write_pack_catalogue(catalogue));
     }
@@ -1030,8 +1056,10 @@ BuildSummary build_pack(const BuildOptions& options, std::ostream& report) {
     summary.hadith_built = static_cast<int>(changed.size());
     summary.interface_built = interface_changed;
     if (options.progress) {
+        // A first build makes every hadith; a later one makes again those that changed.
         report << "hadith-pack: built " << out.string() << ": " << changed.size() << " of " << content::hadith_count
-               << " hadith made again" << (interface_changed ? ", the interface pictures drawn" : "") << "\n";
+               << " hadith made" << (old.hadith.empty() ? "" : " again")
+               << (interface_changed ? ", the interface pictures drawn" : "") << "\n";
     }
     return summary;
 }

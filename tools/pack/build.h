@@ -12,11 +12,16 @@
 
 namespace pack {
 
+// How a build shows its progress: on a terminal one line that rewrites
+// itself, elsewhere a line at each quarter.
+enum class ProgressStyle { none, terminal, lines };
+
 struct BuildOptions {
     std::filesystem::path source;
     std::filesystem::path out;
     unsigned jobs = 0;   // 0: every core
-    bool progress = true;
+    bool progress = true;  // false: problems and errors only
+    ProgressStyle progress_style = ProgressStyle::lines;
     bool check_only = false;  // check every hadith, write nothing
     // A pack for the app's built-in catalogue: every record the build measures
     // must be the table's, and no catalogue.json is written, so the table and
@@ -45,7 +50,8 @@ PageStyle page_style(const Edition& edition, bool arabic);
 // naming the edition.ini line that names it.
 bool add_edition_fonts(const Edition& edition, EditionFonts& fonts, Problems& problems);
 
-// Problems and progress go to `report`, one line each.
+// Problems and progress go to `report`: a line each, the terminal's progress
+// line apart.
 BuildSummary build_pack(const BuildOptions& options, std::ostream& report);
 
 }  // namespace pack

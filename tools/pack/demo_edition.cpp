@@ -30,6 +30,8 @@ std::string edition_ini(const content::Catalogue& catalogue) {
         {"edition.name", "Demo edition (generated placeholder text and tones)"},
         // Lossless 8-bit sounds, as the recordings are: a small pack, and sounds equal to the tones.
         {"sound.format", "wav"},
+        // The demo has no maker: its address lies on the domain kept for examples.
+        {"edition.contact_url", "https://www.example.org/hadith-reader"},
         {"texts.intro_end", "End of the introduction. Press Back, Escape or Menu to return to the menu."},
     };
     std::string small;
@@ -134,8 +136,8 @@ bool write_source(const fs::path& dir, std::ostream& report) {
         list += tools::short_title(demo.titles[static_cast<std::size_t>(n)]) + "\n";
     }
     if (!write_file(dir / "edition.ini", edition_ini(catalogue)) || !write_file(dir / "titles.txt", titles) ||
-        !write_file(dir / "list.txt", list)) {
-        report << "make_demo_edition: cannot write " << dir.string() << "\n";
+        !write_file(dir / "list.txt", list) || !write_file(dir / demo_edition_mark, "")) {
+        report << "hadith-pack: cannot write " << dir.string() << "\n";
         return false;
     }
 
@@ -144,7 +146,7 @@ bool write_source(const fs::path& dir, std::ostream& report) {
     const Edition edition = load_edition(dir, problems);
     EditionFonts fonts;
     if (!add_edition_fonts(edition, fonts, problems)) {
-        for (const Problem& p : problems) report << "make_demo_edition: " << p.text() << "\n";
+        for (const Problem& p : problems) report << "hadith-pack: " << p.text() << "\n";
         return false;
     }
     PangoFontMap* map = fonts.new_font_map();
@@ -166,7 +168,7 @@ bool write_source(const fs::path& dir, std::ostream& report) {
     }
     g_object_unref(context);
     g_object_unref(map);
-    if (!ok) report << "make_demo_edition: cannot write the hadith of " << dir.string() << "\n";
+    if (!ok) report << "hadith-pack: cannot write the hadith of " << dir.string() << "\n";
     return ok;
 }
 
@@ -175,6 +177,14 @@ bool write_source(const fs::path& dir, std::ostream& report) {
 bool write_demo_edition(const fs::path& given, std::ostream& report) {
     std::error_code ec;
     const fs::path dir = fs::absolute(given, ec).lexically_normal();
+    // The folder is replaced whole: only one this writer made, an empty one or a new name.
+    if (fs::exists(dir, ec) && !(fs::is_directory(dir, ec) && (fs::is_empty(dir, ec) ||
+                                                             fs::is_regular_file(dir / demo_edition_mark, ec)))) {
+        report << "hadith-pack: " << given.string()
+               << ": is not a demo edition's source written by hadith-pack (no " << demo_edition_mark
+               << "); another folder is never replaced\n";
+        return false;
+    }
     tools::remove_stale_temporaries(dir);
     const fs::path fresh = dir.string() + ".tmp-" + std::to_string(::getpid());
     fs::remove_all(fresh, ec);

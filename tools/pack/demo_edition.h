@@ -9,7 +9,12 @@
 
 namespace pack {
 
-// Writes the source into `dir` (made afresh, swapped in whole); false on an error said to `report`.
+// The empty file that marks a folder as a demo edition's source this writer
+// made, and so one it may replace.
+constexpr const char* demo_edition_mark = ".demo-edition";
+
+// Writes the source into `dir` (made afresh, swapped in whole); false on an
+// error said to `report`, or when `dir` is a folder of something else.
 bool write_demo_edition(const std::filesystem::path& dir, std::ostream& report);
 
 }  // namespace pack

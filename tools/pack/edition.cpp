@@ -9,6 +9,7 @@
 
 #include "base/number.h"
 #include "base/text_file.h"
+#include "platform/url_check.h"
 
 namespace pack {
 
@@ -23,6 +24,8 @@ std::vector<KeySpec> make_keys() {
         {"edition", "base", K::path, ""},
         // The translation's language, so that shaping and line breaking follow its rules.
         {"edition", "translation_language", K::text, "en"},
+        // The maker's web address, which the contact screen's icon opens; none by default.
+        {"edition", "contact_url", K::address, ""},
         {"sound", "format", K::choice, "ogg", 0, 0, "ogg wav"},
         {"sound", "quality", K::number, "0.5", 0, 1},
 
@@ -183,6 +186,9 @@ std::string bad_value(const KeySpec& k, const std::string& v) {
         return "";
     case KeyKind::fonts:
         return split_list(v).empty() ? "must name at least one font file" : "";
+    case KeyKind::address:
+        // The app hands it to the system's browser, so it passes the app's own check.
+        return v.empty() || platform::url_is_safe(v) ? "" : "must be an address https://host[:port][/path] in plain ASCII";
     case KeyKind::text:
     case KeyKind::path:
         return "";
@@ -280,10 +286,12 @@ Edition load_edition(const fs::path& given_root, Problems& problems) {
     std::vector<Source> sources;
     std::set<fs::path> seen;
     fs::path folder = e.root;
+    bool chain_broken = false;
     for (int depth = 0; depth <= max_base_depth; ++depth) {
         const fs::path canonical = fs::weakly_canonical(folder, ec);
         if (!seen.insert(canonical).second) {
             problems.push_back({sources.back().ini_name, 0, "the base editions lead back to " + e.shown(folder)});
+            chain_broken = true;
             break;
         }
         Source s;
@@ -293,7 +301,8 @@ Edition load_edition(const fs::path& given_root, Problems& problems) {
         if (!read_text_file(folder / "edition.ini", text, why)) {
             // Every file of the chain would be missing after it: this line alone.
             problems.push_back({s.ini_name, 0, why});
-            return e;
+            chain_broken = true;
+            break;
         }
         s.ini = read_ini(text, s.ini_name, problems);
         for (const auto& [section, keys] : s.ini) {
@@ -316,15 +325,22 @@ Edition load_edition(const fs::path& given_root, Problems& problems) {
         const fs::path next = resolve(folder, base->value);
         if (!fs::is_directory(next, ec)) {
             problems.push_back({s.ini_name, base->line, "base: " + e.shown(next) + " is not a folder"});
-            return e;
+            chain_broken = true;
+            break;
         }
         if (depth == max_base_depth) {
             problems.push_back({s.ini_name, base->line, "base: more than " + std::to_string(max_base_depth) +
                                                             " base editions in a row"});
+            chain_broken = true;
             break;
         }
         folder = next;
     }
+
+    // Without the whole chain every file and key the bases hold would be
+    // said missing: the one problem of the chain is all there is to say.
+    if (chain_broken) return e;
+    e.whole = true;
 
     // Each key from the first source that sets it, else its default.
     for (const KeySpec& k : edition_keys()) {
@@ -388,25 +404,40 @@ Edition load_edition(const fs::path& given_root, Problems& problems) {
         }
     }
 
-    // Titles and list labels: each line from the first source that fills it.
+    // Titles and list labels, each line from the first source that fills it;
+    // but a label comes from the same source as its title, or from one above
+    // it, so that a source that gives a new title without a label has the
+    // label made from its title rather than a base's label for the old one.
+    struct Lines {
+        std::string name;
+        std::vector<std::string> lines;
+    };
     bool titles_read = true;
-    for (const auto& [file, lines] : {std::pair{"titles.txt", &e.titles}, std::pair{"list.txt", &e.list_labels}}) {
+    const auto read_each = [&](const char* file) {
+        std::vector<Lines> out;
         for (const fs::path& src : e.chain) {
             std::string text, why;
-            if (!read_text_file(src / file, text, why)) {
-                if (why != "missing") {
-                    problems.push_back({e.shown(src / file), 0, why});
-                    titles_read = false;
-                }
-                continue;
+            Lines l{e.shown(src / file), std::vector<std::string>(content::hadith_count)};
+            if (read_text_file(src / file, text, why)) {
+                l.lines = read_lines(text, l.name, content::hadith_count, problems);
+            } else if (why != "missing") {
+                problems.push_back({l.name, 0, why});
+                titles_read = false;
             }
-            const std::string name = e.shown(src / file);
-            const std::vector<std::string> read = read_lines(text, name, content::hadith_count, problems);
-            for (int n = 1; n <= content::hadith_count; ++n) {
-                SourceLine& l = (*lines)[static_cast<std::size_t>(n)];
-                if (l.text.empty() && !read[static_cast<std::size_t>(n - 1)].empty()) {
-                    l = {read[static_cast<std::size_t>(n - 1)], name, n};
-                }
+            out.push_back(std::move(l));
+        }
+        return out;
+    };
+    const std::vector<Lines> titles = read_each("titles.txt");
+    const std::vector<Lines> labels = read_each("list.txt");
+    for (int n = 1; n <= content::hadith_count; ++n) {
+        const auto i = static_cast<std::size_t>(n - 1);
+        for (std::size_t src = 0; src < e.chain.size(); ++src) {
+            SourceLine& label = e.list_labels[i + 1];
+            if (label.text.empty() && !labels[src].lines[i].empty()) label = {labels[src].lines[i], labels[src].name, n};
+            if (!titles[src].lines[i].empty()) {
+                e.titles[i + 1] = {titles[src].lines[i], titles[src].name, n};
+                break;
             }
         }
     }

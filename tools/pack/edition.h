@@ -28,7 +28,7 @@ namespace pack {
 
 namespace fs = std::filesystem;
 
-enum class KeyKind { text, colour, number, fonts, path, choice, numbers };
+enum class KeyKind { text, colour, number, fonts, path, choice, numbers, address };
 
 // One key of edition.ini with its default.
 struct KeySpec {
@@ -74,6 +74,9 @@ public:
     fs::path root;
     // The source, then its base, its base's base ...
     std::vector<fs::path> chain;
+    // False when the source or one of its bases could not be read: nothing
+    // after the chain was then loaded.
+    bool whole = false;
     std::map<std::string, Setting> settings;  // "section.key"
     std::array<HadithFiles, content::hadith_count + 1> hadith;
     std::array<SourceLine, content::hadith_count + 1> titles;

@@ -157,23 +157,27 @@ void paint_list_button(const Picture& c, const Typesetter& t, const Look& k, int
     g_object_unref(l);
 }
 
-void paint_pointer(const Picture& c) {
-    // An arrow whose tip is the picture's top-left corner: the tour places
-    // that point on each control.
-    const double sx = (c.width() - 6) / 52.0, sy = (c.height() - 6) / 92.0;
+void paint_pointer(const Picture& c, const Look& k) {
+    // The tour places the picture's top-left corner on the top middle of each
+    // control, so the picture covers the control's right half. A solid arrow
+    // in the selection's colour lies in that half's upper part, pointing left
+    // at the icon from beside it, and leaves the label below it free; it is
+    // short and level, so that nobody takes it for the mouse cursor.
+    const double s = c.width() / 60.0, mid = c.height() * 0.4;
     std::vector<std::pair<double, double>> arrow;
     for (auto [x, y] : std::vector<std::pair<double, double>>{
-             {0, 0}, {0, 70}, {16, 56}, {29, 88}, {42, 82}, {29, 52}, {50, 52}}) {
-        arrow.emplace_back(2 + x * sx, 2 + y * sy);
+             {24, 0}, {42, -17}, {42, -7}, {55, -7}, {55, 7}, {42, 7}, {42, 17}}) {
+        arrow.emplace_back(x * s, mid + y * s);
     }
-    for (double dx : {-2.0, 0.0, 2.0}) {
-        for (double dy : {-2.0, 0.0, 2.0}) {
+    // A dark edge keeps it clear on a bright control and on a greyed one.
+    for (double dx : {-1.5, 0.0, 1.5}) {
+        for (double dy : {-1.5, 0.0, 1.5}) {
             std::vector<std::pair<double, double>> moved;
             for (auto [x, y] : arrow) moved.emplace_back(x + dx, y + dy);
-            c.polygon(moved, {20, 20, 20});
+            c.polygon(moved, k.ink);
         }
     }
-    c.polygon(arrow, {255, 255, 255});
+    c.polygon(arrow, k.selection_edge);
 }
 
 bool rtl(const std::string& text) { return text_is_rtl(text, false); }
@@ -420,7 +424,7 @@ void draw_interface_image(const std::string& name, Picture& c, const Edition& e,
         c.rounded_rect(0, 0, c.width(), c.height(), 12, k.selection);
         c.frame(0, 0, c.width(), c.height(), 12, 4, k.selection_edge);
     } else if (name == "tool_tip_pointer") {
-        paint_pointer(c);
+        paint_pointer(c, k);
     } else if (name == "menu_title") {
         paint_menu_title(c, t, k, text_of(e, "menu_title"), text_of(e, "menu_subtitle"));
     } else if (name == "intro_pg1" || name == "intro_pg2") {

@@ -20,6 +20,33 @@ std::string replace_all(std::string s, const std::string& what, const std::strin
     return s;
 }
 
+// How much wider than the font's own space a justified line may make a word
+// gap. A line with few words that would need more is set unjustified, from
+// its start side: a ragged end reads better than holes in the line.
+constexpr double widest_gap_in_spaces = 2.5;
+
+// The widest gap between two words of a line (its widest space), and the
+// count of spaces, in pixels.
+struct Gaps {
+    double widest = 0;
+    int spaces = 0;
+};
+
+Gaps gaps_of(PangoLayoutLine* line) {
+    Gaps g;
+    const char* text = pango_layout_get_text(line->layout);
+    for (GSList* run = line->runs; run; run = run->next) {
+        const auto* item = static_cast<const PangoGlyphItem*>(run->data);
+        for (int i = 0; i < item->glyphs->num_glyphs; ++i) {
+            const int at = item->item->offset + item->glyphs->log_clusters[i];
+            if (text[at] != ' ') continue;
+            ++g.spaces;
+            g.widest = std::max(g.widest, item->glyphs->glyphs[i].geometry.width / double(PANGO_SCALE));
+        }
+    }
+    return g;
+}
+
 }  // namespace
 
 bool text_is_rtl(const std::string& text, bool otherwise) {
@@ -48,12 +75,13 @@ std::string digits_of(int n, const std::string& digits) {
     return out;
 }
 
-PangoLayout* paragraph_layout(const Typesetter& type, const PageStyle& style, const std::string& text) {
+PangoLayout* paragraph_layout(const Typesetter& type, const PageStyle& style, const std::string& text, bool justified) {
     const double column = style.width - 2 * style.margin - number_room;
     PangoLayout* l = type.layout(text, style.text_font, style.text_size, column, Align::left);
-    // Justified lines in the paragraph's own direction; the last one ends at its start side.
+    // Lines in the paragraph's own direction, each unjustified one (and the
+    // last) from its start side. Justifying does not move the line breaks.
     pango_layout_set_auto_dir(l, TRUE);
-    pango_layout_set_justify(l, TRUE);
+    pango_layout_set_justify(l, justified);
     pango_layout_set_wrap(l, PANGO_WRAP_WORD);
     pango_layout_set_line_spacing(l, static_cast<float>(style.line_spacing));
     PangoAttrList* attrs = pango_attr_list_new();
@@ -69,30 +97,45 @@ PageLayout::PageLayout(const Typesetter& type, const PageStyle& style, int hadit
     double flow = 0;
     for (std::size_t p = 0; p < paragraphs.size(); ++p) {
         const bool rtl = text_is_rtl(paragraphs[p], style.right_to_left);
-        PangoLayout* l = paragraph_layout(type, style, paragraphs[p]);
-        paragraphs_.push_back(l);
+        PangoLayout* justified = paragraph_layout(type, style, paragraphs[p]);
+        PangoLayout* ragged = paragraph_layout(type, style, paragraphs[p], false);
+        paragraphs_.push_back(justified);
+        paragraphs_.push_back(ragged);
         rtl_.push_back(rtl);
+        // The font's own space, measured on the unjustified lines.
+        double space = 0;
+        for (GSList* line = pango_layout_get_lines_readonly(ragged); line; line = line->next) {
+            space = std::max(space, gaps_of(static_cast<PangoLayoutLine*>(line->data)).widest);
+        }
+        const bool same_lines = pango_layout_get_line_count(justified) == pango_layout_get_line_count(ragged);
 
         if (p > 0) flow += style.paragraph_gap;
         const double x = rtl ? style.margin : style.margin + number_room;
-        PangoLayoutIter* it = pango_layout_get_iter(l);
+        PangoLayoutIter* it = pango_layout_get_iter(justified);
+        PangoLayoutIter* ragged_it = pango_layout_get_iter(ragged);
         double bottom = flow;
         do {
+            PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
+            const Gaps gaps = gaps_of(line);
+            const bool holes = same_lines && gaps.widest > widest_gap_in_spaces * space;
+            PangoLayoutIter* chosen = holes ? ragged_it : it;
             PangoRectangle logical;
-            pango_layout_iter_get_line_extents(it, nullptr, &logical);
+            pango_layout_iter_get_line_extents(chosen, nullptr, &logical);
             Laid laid;
-            laid.line = pango_layout_iter_get_line_readonly(it);
+            laid.line = pango_layout_iter_get_line_readonly(chosen);
+            laid.word_gap = holes ? space : gaps.widest;
             laid.paragraph = static_cast<int>(p);
             laid.flow_top = flow + logical.y / double(PANGO_SCALE);
             laid.flow_bottom = laid.flow_top + logical.height / double(PANGO_SCALE);
             laid.x = x + logical.x / double(PANGO_SCALE);
-            laid.baseline = pango_layout_iter_get_baseline(it) / double(PANGO_SCALE) - logical.y / double(PANGO_SCALE);
+            laid.baseline = pango_layout_iter_get_baseline(chosen) / double(PANGO_SCALE) - logical.y / double(PANGO_SCALE);
             laid.left = laid.x;
             laid.right = laid.x + logical.width / double(PANGO_SCALE);
             bottom = std::max(bottom, laid.flow_bottom);
             laid_.push_back(laid);
-        } while (pango_layout_iter_next_line(it));
+        } while (pango_layout_iter_next_line(it) && pango_layout_iter_next_line(ragged_it));
         pango_layout_iter_free(it);
+        pango_layout_iter_free(ragged_it);
         flow = bottom;
     }
 
@@ -130,6 +173,12 @@ PageLayout::PageLayout(const Typesetter& type, const PageStyle& style, int hadit
 
 PageLayout::~PageLayout() {
     for (PangoLayout* l : paragraphs_) g_object_unref(l);
+}
+
+double PageLayout::widest_word_gap() const {
+    double widest = 0;
+    for (const Laid& l : laid_) widest = std::max(widest, l.word_gap);
+    return widest;
 }
 
 double PageLayout::part_top(int part) const {

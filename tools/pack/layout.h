@@ -1,5 +1,6 @@
 // A hadith page laid out by Pango: paragraphs broken into justified lines in
-// their own direction, numbered, then shared out over page parts at line
+// their own direction (a line that justifying would leave with holes set
+// unjustified), numbered, then shared out over page parts at line
 // boundaries; and each paragraph's overlay from the extents of its lines.
 #pragma once
 
@@ -50,8 +51,10 @@ struct PageLine {
     Box box;
 };
 
-// A paragraph laid out as a page lays it out, for measuring.
-PangoLayout* paragraph_layout(const Typesetter& type, const PageStyle& style, const std::string& text);
+// A paragraph laid out as a page lays it out, for measuring: justified, or
+// each line from its start side.
+PangoLayout* paragraph_layout(const Typesetter& type, const PageStyle& style, const std::string& text,
+                              bool justified = true);
 
 class PageLayout {
 public:
@@ -81,6 +84,9 @@ public:
 
     static constexpr double overlay_pad = 4;
 
+    // The widest gap between two words on the page as it is drawn, in pixels.
+    double widest_word_gap() const;
+
 private:
     struct Laid {
         PangoLayoutLine* line;
@@ -88,6 +94,7 @@ private:
         double flow_top, flow_bottom;  // in the page's flow, before it is shared out
         double x, baseline;            // where the line is drawn from, relative to its flow place
         double left, right;
+        double word_gap;  // its widest, as drawn
     };
 
     std::string filled(const std::string& pattern, int part) const;
@@ -97,7 +104,7 @@ private:
     const Typesetter& type_;
     PageStyle style_;
     int hadith_;
-    std::vector<PangoLayout*> paragraphs_;
+    std::vector<PangoLayout*> paragraphs_;  // each paragraph justified and unjustified
     std::vector<bool> rtl_;
     std::vector<Laid> laid_;
     std::vector<PageLine> lines_;

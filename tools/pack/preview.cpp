@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -70,6 +71,17 @@ std::vector<std::pair<int, int>> bands_of(cairo_surface_t* s) {
         in = any;
     }
     return bands;
+}
+
+// A file's size as a reader takes it in: "812 kB", "4.1 MB".
+std::string size_text(std::uintmax_t bytes) {
+    char buf[32];
+    if (bytes < 1000 * 1000) {
+        std::snprintf(buf, sizeof buf, "%ju kB", (bytes + 999) / 1000);
+    } else {
+        std::snprintf(buf, sizeof buf, "%.1f MB", static_cast<double>(bytes) / 1e6);
+    }
+    return buf;
 }
 
 }  // namespace
@@ -154,8 +166,8 @@ int preview_pack(const fs::path& pack, const fs::path& sheet, std::ostream& repo
         const content::HadithRecord& r = records[i];
         if (i % per_row == 0 && i > 0) row_top += row_h[i / per_row - 1];
         const double x0 = (i % per_row) * cell_w + padding, y0 = row_top + padding;
-        type.draw(p, "Hadith " + std::to_string(r.number) + "  (S " + std::to_string(r.seconds) + ", K " +
-                         std::to_string(r.segments) + ")",
+        type.draw(p, "Hadith " + std::to_string(r.number) + "  (" + std::to_string(r.seconds) + " s, " +
+                         std::to_string(r.segments) + (r.segments == 1 ? " segment)" : " segments)"),
                   FontRole::interface_bold, 18, x0, y0, {240, 240, 240});
         std::map<std::string, double> part_top;
         for (const bool arabic : {true, false}) {
@@ -210,6 +222,10 @@ int preview_pack(const fs::path& pack, const fs::path& sheet, std::ostream& repo
         report << "hadith-pack: " << missing << " pictures of the pack cannot be drawn (red on the sheet)\n";
         return 1;
     }
+    std::error_code ec;
+    const std::uintmax_t bytes = fs::file_size(sheet, ec);
+    report << "hadith-pack: wrote " << sheet.string() << ": " << records.size() << " hadith on " << p.width() << "x"
+           << p.height() << " pixels, " << (ec ? std::string("size unknown") : size_text(bytes)) << "\n";
     return 0;
 }
 

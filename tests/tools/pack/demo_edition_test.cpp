@@ -274,3 +274,38 @@ TEST(DemoEdition, OverlaysFileNamesThePartEachParagraphStartsOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// The width of the font's own space in a page style, in pixels.
+double space_width(const Laid& laid, const pack::PageStyle& style) {
+    const auto width = [&](const char* text) {
+        PangoLayout* l = pack::paragraph_layout(*laid.type, style, text, false);
+        PangoRectangle logical;
+        pango_layout_get_extents(l, nullptr, &logical);
+        g_object_unref(l);
+        return logical.width / double(PANGO_SCALE);
+    };
+    return width("x x") - width("xx");
+}
+
+// No justified line of the demo's pages leaves a word gap wider than two and
+// a half spaces: such a line is set unjustified instead.
+TEST(DemoEdition, JustifiedLinesLeaveNoHoles) {
+    const Laid laid(demo_source);
+    for (const bool arabic : {true, false}) {
+        SCOPED_TRACE(arabic ? "Arabic" : "translation");
+        const double space = space_width(laid, pack::page_style(laid.edition, arabic));
+        ASSERT_GT(space, 2);
+        double widest = 0;
+        int at = 0;
+        for (int n = 1; n <= content::hadith_count; ++n) {
+            const double gap = laid.page(n, arabic)->widest_word_gap();
+            if (gap > widest) widest = gap, at = n;
+        }
+        EXPECT_LE(widest, 2.5 * space + 0.5) << "hadith " << at << ", a space " << space << " px";
+        EXPECT_GE(widest, space - 0.5);
+    }
+}
+
+}  // namespace

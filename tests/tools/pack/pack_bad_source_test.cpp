@@ -95,6 +95,13 @@ const Fault faults[] = {
          write_text(s / "edition.ini", ini.replace(ini.find("line_spacing = 1.2"), 18, "line_spacing = 1,2"));
      },
      "edition.ini:"},
+    {"ContactAddressTheBrowserMayNotBeGiven",
+     [](const fs::path& s) {
+         std::string ini = slurp(s / "edition.ini");
+         const std::string key = "contact_url = https://";
+         write_text(s / "edition.ini", ini.replace(ini.find(key), key.size(), "contact_url = http://"));
+     },
+     "edition.ini:"},
     {"UnknownKey", [](const fs::path& s) { write_text(s / "edition.ini", slurp(s / "edition.ini") + "btn_strat = Go\n"); },
      "edition.ini:"},
 

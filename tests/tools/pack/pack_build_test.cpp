@@ -79,11 +79,120 @@ TEST(ExampleEdition, BuildsItsOwnHadithOnTheDemoEdition) {
         last_bottom = o.h();
     }
 
-    // The contact sheet draws every page of it.
-    EXPECT_EQ(pack::preview_pack(dir.path() / "pack", dir.path() / "sheet.png", std::cerr), 0);
+    // The contact sheet draws every page of it, and says what it wrote.
+    std::ostringstream said;
+    EXPECT_EQ(pack::preview_pack(dir.path() / "pack", dir.path() / "sheet.png", said), 0);
     const Image sheet(dir.path() / "sheet.png");
-    EXPECT_TRUE(sheet.ok());
+    ASSERT_TRUE(sheet.ok());
     EXPECT_GT(sheet.w(), 2000);
+    const std::string wrote = "hadith-pack: wrote " + (dir.path() / "sheet.png").string() + ": 42 hadith on " +
+                              std::to_string(sheet.w()) + "x" + std::to_string(sheet.h()) + " pixels, ";
+    EXPECT_EQ(said.str().rfind(wrote, 0), 0u) << said.str();
+    EXPECT_EQ(said.str().back(), '\n');
+    EXPECT_NE(said.str().find(" MB\n"), std::string::npos) << said.str();
+}
+
+// What a build says: a first build makes every hadith, a later one makes again
+// those that changed; its progress is a line at each quarter at most when not
+// on a terminal, and on a terminal one line rewritten and cleared before the
+// summary.
+TEST(BuildReport, SaysMadeOrMadeAgainWithLittleProgress) {
+    TempDir dir;
+    const fs::path example = write_example(dir.path());
+    pack::BuildOptions options;
+    options.source = example;
+    options.out = dir.path() / "pack";
+    options.jobs = 4;
+    const auto lines_of = [](const std::string& text) {
+        std::vector<std::string> out;
+        std::istringstream in(text);
+        for (std::string l; std::getline(in, l);) out.push_back(l);
+        return out;
+    };
+
+    std::ostringstream first;
+    ASSERT_EQ(pack::build_pack(options, first).exit_code, 0) << first.str();
+    const std::vector<std::string> said = lines_of(first.str());
+    ASSERT_FALSE(said.empty());
+    EXPECT_LE(said.size(), 4u) << first.str();
+    for (std::size_t i = 0; i + 1 < said.size(); ++i) EXPECT_NE(said[i].find(" of 42 hadith made, about "), std::string::npos) << said[i];
+    EXPECT_EQ(said.back(), "hadith-pack: built " + options.out.string() +
+                               ": 42 of 42 hadith made, the interface pictures drawn");
+
+    write_text(example / "hadith/01/translation.txt", slurp(example / "hadith/01/translation.txt") + "\nOne more line.\n");
+    std::ostringstream second;
+    ASSERT_EQ(pack::build_pack(options, second).exit_code, 0) << second.str();
+    EXPECT_EQ(second.str(), "hadith-pack: built " + options.out.string() + ": 1 of 42 hadith made again\n");
+
+    options.out = dir.path() / "pack2";
+    options.progress_style = pack::ProgressStyle::terminal;
+    std::ostringstream third;
+    ASSERT_EQ(pack::build_pack(options, third).exit_code, 0) << third.str();
+    const std::string text = third.str();
+    const std::string end = "\r\033[Khadith-pack: built " + options.out.string() + ": 42 of 42 hadith made, the interface pictures drawn\n";
+    ASSERT_GE(text.size(), end.size());
+    EXPECT_EQ(text.substr(text.size() - end.size()), end) << text;
+    EXPECT_EQ(text.rfind("\rhadith-pack: ", 0), 0u) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+}
+
+// The tour's pointer rests on the top middle of each control it names and
+// covers the control's right half: it hides none of the label's pixels there.
+TEST(DemoPack, TourPointerLeavesTheLabelsOfItsControlsFree) {
+    const Image pointer(demo_pack / "images/tool_tip_pointer.png");
+    ASSERT_TRUE(pointer.ok());
+    int drawn = 0;
+    for (int y = 0; y < pointer.h(); ++y) {
+        for (int x = 0; x < pointer.w(); ++x) drawn += pointer.alpha(x, y) > 0;
+    }
+    EXPECT_GT(drawn, 300) << "the pointer is drawn";
+    for (const char* control : {"btn_loop_faded", "btn_play_all", "btn_play_previous", "btn_play_next", "stop_faded",
+                                "pause_faded"}) {
+        SCOPED_TRACE(control);
+        const Image c(demo_pack / "images" / (std::string(control) + ".png"));
+        ASSERT_TRUE(c.ok());
+        // The control's fill, right of its icon; the label lies in its lower part.
+        const std::uint32_t fill = c.at(c.w() - 16, c.h() * 4 / 10);
+        int label = 0, hidden = 0;
+        for (int y = c.h() * 6 / 10; y < std::min(c.h() - 10, pointer.h()); ++y) {
+            for (int x = c.w() / 2; x < std::min(c.w() - 10, c.w() / 2 + pointer.w()); ++x) {
+                if (c.at(x, y) == fill) continue;
+                ++label;
+                hidden += pointer.alpha(x - c.w() / 2, y) > 0;
+            }
+        }
+        EXPECT_GT(label, 0) << "the label reaches the right half";
+        EXPECT_EQ(hidden, 0) << "of " << label << " label pixels";
+    }
+}
+
+// A title given by an edition labels its list button too, unless that
+// edition's own list.txt gives a label; other hadith keep the base's labels.
+TEST(ExampleEdition, ItsTitleIsItsListLabelUnlessItsListGivesOne) {
+    struct Variant {
+        const char* name;
+        const char* list;  // the example's list.txt; none when null
+    };
+    const Variant variants[] = {
+        {"title only", nullptr},
+        {"label equal to the title", "Example hadith: on a word kept\n"},
+        {"label of its own", "A word kept\n"},
+    };
+    std::map<std::string, std::string> first, second;
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.name);
+        TempDir dir;
+        const fs::path example = write_example(dir.path());
+        if (v.list) write_text(example / "list.txt", v.list);
+        std::string report;
+        ASSERT_EQ(build(example, dir.path() / "pack", &report).exit_code, 0) << report;
+        first[v.name] = slurp(dir.path() / "pack/images/btn_hadith01.png");
+        second[v.name] = slurp(dir.path() / "pack/images/btn_hadith02.png");
+    }
+    EXPECT_TRUE(first["title only"] == first["label equal to the title"]);
+    EXPECT_FALSE(first["title only"] == first["label of its own"]);
+    EXPECT_FALSE(first["title only"] == slurp(demo_pack / "images/btn_hadith01.png"));
+    for (const Variant& v : variants) EXPECT_TRUE(second[v.name] == slurp(demo_pack / "images/btn_hadith02.png")) << v.name;
 }
 
 TEST(IncrementalBuild, UnchangedSourceDoesNoWorkAndAChangedHadithRebuildsAlone) {

@@ -62,7 +62,7 @@ fs::path mirror_demo_source(const fs::path& dir) {
     return to;
 }
 
-fs::path write_example(const fs::path& dir) {
+fs::path write_example(const fs::path& dir, bool link_demo) {
     const std::string doc = slurp(fs::path(HADITH_DOCS) / "editions.md");
     const std::regex block("File `([^`]+)`[^\n]*:\n\n```[a-z]*\n([\\s\\S]*?)```");
     const fs::path example = dir / "example";
@@ -74,7 +74,7 @@ fs::path write_example(const fs::path& dir) {
     EXPECT_EQ(files, 5) << "the example's files in docs/editions.md";
     write_tone(example / "hadith/01/recitation.flac", 12, 22050, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
     std::error_code ec;
-    fs::create_directory_symlink(HADITH_DEMO_EDITION_SOURCE, dir / "demo-edition-source", ec);
+    if (link_demo) fs::create_directory_symlink(HADITH_DEMO_EDITION_SOURCE, dir / "demo-edition-source", ec);
     return example;
 }
 

@@ -29,9 +29,10 @@ public:
 void write_tone(const fs::path& file, double seconds, int rate, int format);
 
 // The example edition: each "File `PATH`:" block of docs/editions.md written
-// under dir/example, its recording generated, and the generated demo edition
-// source beside it as dir/demo-edition-source. Returns dir/example.
-fs::path write_example(const fs::path& dir);
+// under dir/example, its recording generated, and (with `link_demo`) the
+// build's demo edition source beside it as dir/demo-edition-source. Returns
+// dir/example.
+fs::path write_example(const fs::path& dir, bool link_demo = true);
 
 // A copy of the demo edition source that stands alone: real folders, every
 // file a link to the generated one, so a case replaces just what it breaks.
