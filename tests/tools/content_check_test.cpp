@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/content_check.h"
@@ -73,6 +74,22 @@ public:
             }
         }
         write(rel, out);
+    }
+
+    // Puts a FIFO without a writer in a file's place: a blocking open would wait for ever.
+    void fifo(const std::string& rel) {
+        fs::remove(root_ / rel);
+        ASSERT_EQ(::mkfifo((root_ / rel).c_str(), 0600), 0);
+    }
+    // Replaces an image with a copy of `like` whose header claims w x h
+    // pixels: a few hundred bytes that would decode to gigabytes.
+    void png_claiming(const std::string& rel, const std::string& like, std::uint32_t w, std::uint32_t h) {
+        std::string png = original(like);
+        for (int i = 0; i < 4; ++i) {
+            png[static_cast<std::size_t>(16 + i)] = static_cast<char>(w >> (24 - 8 * i));
+            png[static_cast<std::size_t>(20 + i)] = static_cast<char>(h >> (24 - 8 * i));
+        }
+        write(rel, png);
     }
 
 private:
@@ -143,11 +160,11 @@ TEST(ContentCheck, NamesEachBrokenAsset) {
          },
          {"images/hadith05_ar.png: cannot be decoded"}, 1},
         {"not a PNG", [](MirrorPack& m) { m.write("images/tool_tip_pause.png", "GIF89a not a png"); },
-         {"images/tool_tip_pause.png: cannot be decoded"}, 1},
+         {"images/tool_tip_pause.png: not a PNG image"}, 1},
         {"wrong-width page", [](MirrorPack& m) { m.write_png("images/hadith07_en.png", 700, 1050); },
          {"images/hadith07_en.png: 700 px wide"}, 1},
         {"wrong-width lower part", [](MirrorPack& m) { m.write_png("images/hadith24_pg2_ar.png", 721, 1000); },
-         {"images/hadith24_pg2_ar.png: 721 px wide"}, 1},
+         {"images/hadith24_pg2_ar.png: 721x1000 px; a page is at most 720x10240"}, 1},
         {"first part misses the probe point", [](MirrorPack& m) { m.write_png("images/hadith09_ar.png", 720, 100); },
          {"images/hadith09_ar.png", "probe point (360, 100)"}, 1},
         {"missing segment sound", [](MirrorPack& m) { m.remove("sounds/1203.wav"); }, {"sounds/1203: missing"}, 1},
@@ -222,6 +239,73 @@ TEST(ContentCheck, NamesEachBrokenAsset) {
         c.breakit(m);
         const Report r = check(m.root());
         EXPECT_EQ(r.result, 1) << r.text;
+        for (const std::string& name : c.named) EXPECT_NE(r.text.find(name), std::string::npos) << r.text;
+        EXPECT_EQ(static_cast<int>(r.problems.size()), c.problems) << r.text;
+    }
+}
+
+// Whatever a hostile pack holds, the check ends soon, in bounded memory, with
+// one line naming each file.
+TEST(ContentCheck, RefusesHostileFilesNamingEachWithoutWaitingOrDecodingThem) {
+    const std::vector<BrokenCase> cases = {
+        {"FIFO in place of an image", [](MirrorPack& m) { m.fifo("images/btn_start.png"); },
+         {"images/btn_start.png: a FIFO"}, 1},
+        // The app reads every header in images/ ahead; the check looks only at what the app uses.
+        {"FIFO under a name the app never uses", [](MirrorPack& m) { m.fifo("images/zz_unused.png"); }, {}, 0},
+        {"folder in place of an image", [](MirrorPack& m) { fs::remove(m.root() / "images/btn_menu.png");
+                                                            fs::create_directory(m.root() / "images/btn_menu.png"); },
+         {"images/btn_menu.png: a folder"}, 1},
+        {"FIFO in place of a font", [](MirrorPack& m) { m.fifo("fonts/heading.ttf"); }, {"fonts/heading.ttf: a FIFO"}, 1},
+        {"FIFO in place of a sound", [](MirrorPack& m) { m.fifo("sounds/101.wav"); }, {"sounds/101.wav: a FIFO"}, 1},
+        {"FIFO in place of a layout", [](MirrorPack& m) { m.fifo("layouts/menu.layout"); },
+         {"layouts/menu.layout: a FIFO"}, 1},
+        {"FIFO in place of the titles", [](MirrorPack& m) { m.fifo("titles.txt"); }, {"titles.txt: a FIFO"}, 1},
+        {"FIFO in place of the catalogue", [](MirrorPack& m) { m.fifo("catalogue.json"); },
+         {"catalogue.json: a FIFO; the built-in catalogue is used"}, 1},
+        {"images folder is a file", [](MirrorPack& m) { fs::remove_all(m.root() / "images"); m.write("images", "x"); },
+         {"images/: a file, not a folder"}, 1},
+        {"a number past a double in the catalogue",
+         [](MirrorPack& m) { m.write("catalogue.json", "{\"format\":1e400}"); },
+         {"catalogue.json: not JSON the app can read (a number out of range); the built-in catalogue is used"}, 1},
+        {"page header claiming 30000x30000",
+         [](MirrorPack& m) { m.png_claiming("images/hadith05_ar.png", "images/btn_menu.png", 30000, 30000); },
+         {"images/hadith05_ar.png: 30000x30000 px; a page is at most 720x10240"}, 1},
+        {"page 60000 high", [](MirrorPack& m) { m.png_claiming("images/hadith05_ar.png", "images/btn_menu.png", 720, 60000); },
+         {"images/hadith05_ar.png: 720x60000 px; a page is at most 720x10240"}, 1},
+        {"control past the screen", [](MirrorPack& m) { m.png_claiming("images/btn_start.png", "images/btn_start.png", 4096, 4097); },
+         {"images/btn_start.png: 4096x4097 px; an image off the page is at most 720x1280"}, 1},
+        {"overlay past a part", [](MirrorPack& m) { m.png_claiming("images/highlight101.png", "images/highlight101.png", 720, 20000); },
+         {"images/highlight101.png: 720x20000 px; an overlay is at most 720x10240"}, 1},
+        {"header with no IHDR first", [](MirrorPack& m) {
+             std::string png = m.original("images/btn_menu.png");
+             m.write("images/btn_menu.png", png.replace(12, 4, "tEXt"));
+         },
+         {"images/btn_menu.png: not a PNG image"}, 1},
+        {"110 000 elements in a layout",
+         [](MirrorPack& m) {
+             std::string text = m.original("layouts/reader.layout");
+             for (int i = 0; i < 110000; ++i) text += "base 0 0\n";
+             m.write("layouts/reader.layout", text);
+         },
+         {"layouts/reader.layout: 1100", " elements, at most 500"}, 1},
+        {"a layout of bad lines", [](MirrorPack& m) {
+             std::string text = m.original("layouts/intro.layout");
+             for (int i = 0; i < 5000; ++i) text += "\x01 junk\n";
+             m.write("layouts/intro.layout", text);
+         },
+         {"layouts/intro.layout: line 5 is not", "layouts/intro.layout: 4990 more lines are not"}, 11},
+        {"title with a NUL byte", [](MirrorPack& m) { m.edit_line("titles.txt", 3, std::string("Hadith 3\0 hidden", 16)); },
+         {"titles.txt: title 3: not UTF-8 text (or holds a NUL byte)"}, 1},
+        {"title not UTF-8", [](MirrorPack& m) { m.edit_line("titles.txt", 4, "Hadith 4: caf\xe9"); },
+         {"titles.txt: title 4: not UTF-8 text"}, 1},
+    };
+    ASSERT_NE(IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG, 0);
+    for (const BrokenCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        MirrorPack m;
+        c.breakit(m);
+        const Report r = check(m.root());
+        EXPECT_EQ(r.result, c.problems ? 1 : 0) << r.text;
         for (const std::string& name : c.named) EXPECT_NE(r.text.find(name), std::string::npos) << r.text;
         EXPECT_EQ(static_cast<int>(r.problems.size()), c.problems) << r.text;
     }

@@ -16,6 +16,8 @@
 #include <sstream>
 #include <thread>
 
+#include <sys/stat.h>
+
 #include "content/content_pack.h"
 #include "content/image_sizes_ahead.h"
 #include "e2e/run_binary.h"
@@ -236,6 +238,13 @@ struct Breakage {
 
 std::string demo_file(const std::string& name) { return slurp(demo + "/" + name); }
 
+// A FIFO without a writer in a file's place.
+void make_fifo(const std::string& path) {
+    std::error_code ec;
+    fs::remove(path, ec);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << path;
+}
+
 const Breakage breakages[] = {
     {"MissingPageImage",
      [](const std::string& p) {
@@ -259,7 +268,7 @@ const Breakage breakages[] = {
      "images/hadith01_ar.png: 300 px wide", true},
     // A small file that would decode to a gigabyte.
     {"HugePage", [](const std::string& p) { write_file(p + "/images/hadith01_ar.png", huge_png()); },
-     "images/hadith01_ar.png: 16384x16384 pixels is too large", true},
+     "images/hadith01_ar.png: 16384x16384 px; a page is at most 720x10240; not shown", true},
     {"MissingSound",
      [](const std::string& p) {
          fs::remove(p + "/sounds/1.wav");
@@ -305,6 +314,37 @@ const Breakage breakages[] = {
          write_file(p + "/fonts/small.ttf", demo_file("fonts/small.ttf").substr(0, 100));
      },
      "font", true},
+    // FIFOs without a writer, anywhere in a pack: never waited on, named for what they are.
+    {"FifoAmongTheImages", [](const std::string& p) { make_fifo(p + "/images/zz_unused.png"); }, "", true},
+    {"FifoForAPage", [](const std::string& p) { make_fifo(p + "/images/hadith01_ar.png"); },
+     "images/hadith01_ar.png: a FIFO", true},
+    {"FifoForTheHeadingFont", [](const std::string& p) { make_fifo(p + "/fonts/heading.ttf"); }, "heading.ttf: a FIFO",
+     true},
+    {"FifoForARecitation", [](const std::string& p) { make_fifo(p + "/sounds/1.wav"); }, "sounds/1.wav: a FIFO", false},
+    {"FifoForTheTitles", [](const std::string& p) { make_fifo(p + "/titles.txt"); }, "titles.txt: a FIFO", true},
+    {"CatalogueNumberPastADouble", [](const std::string& p) { write_file(p + "/catalogue.json", "{\"format\":1e400}"); },
+     "catalogue.json: not JSON the app can read (a number out of range); the built-in catalogue is used", true},
+    {"TitleWithANulByte",
+     [](const std::string& p) {
+         std::string titles = demo_file("titles.txt");
+         write_file(p + "/titles.txt", titles.insert(3, std::string(1, '\0')));
+     },
+     "titles.txt: title 1 is not UTF-8 text", true},
+    // A small file whose header claims a page no phone could hold.
+    {"PageSixtyThousandHigh",
+     [](const std::string& p) {
+         std::string png = grey_png(16, 16);
+         write_file(p + "/images/hadith01_ar.png", png.replace(16, 8, be32(720) + be32(60000)));
+     },
+     "images/hadith01_ar.png: 720x60000 px; a page is at most 720x10240; not shown", true},
+    {"LayoutOfEightyThousandElements",
+     [](const std::string& p) {
+         std::string text = demo_file("layouts/reader.layout");
+         // Off the screen, so that the elements kept cost no drawing.
+         for (int i = 0; i < 80000; ++i) text += "base 0 5000\n";
+         write_file(p + "/layouts/reader.layout", text);
+     },
+     "layouts/reader.layout: more than 500 elements; the last 79561 are left out", true},
 };
 
 void PrintTo(const Breakage& b, std::ostream* os) { *os << b.name; }
@@ -597,7 +637,7 @@ TEST_F(PackOnDisk, PageSizeStandsInForAMissingImageAndWidensANarrowOne) {
     EXPECT_EQ(size_of("hadith05_ar"), "900x30");
     // Not a page: as it is, and not said.
     EXPECT_EQ(size_of("btn_menu"), "100x40");
-    const std::vector<std::string> expected = {"images/hadith01_ar.png: missing or not a PNG image",
+    const std::vector<std::string> expected = {"images/hadith01_ar.png: missing",
                                                "images/hadith03_ar.png: 700 px wide; a page is 720",
                                                "images/hadith05_ar.png: 900 px wide; a page is 720"};
     EXPECT_EQ(pack.problems(), expected);
@@ -630,10 +670,11 @@ TEST_F(PackOnDisk, SizesReadAheadAnswerAsTheFilesDoAndProblemsWaitUntilAskedFor)
         content::ImageSizesAhead sizes(dir_.file("images"));
         for (int i = 0; i < 500 && !sizes.done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_TRUE(sizes.done());
-        ASSERT_TRUE(sizes.find("hadith03_ar") && *sizes.find("hadith03_ar"));
-        EXPECT_EQ((*sizes.find("hadith03_ar"))->w, 700);
+        ASSERT_TRUE(sizes.find("hadith03_ar") && sizes.find("hadith03_ar")->size);
+        EXPECT_EQ(sizes.find("hadith03_ar")->size->w, 700);
         ASSERT_TRUE(sizes.find("btn_menu"));
-        EXPECT_FALSE(*sizes.find("btn_menu")) << "read, and no PNG";
+        EXPECT_FALSE(sizes.find("btn_menu")->size) << "read, and no PNG";
+        EXPECT_EQ(sizes.find("btn_menu")->problem, "not a PNG image");
         EXPECT_FALSE(sizes.find("notes")) << "only .png files";
         EXPECT_FALSE(sizes.find("missing"));
     }
