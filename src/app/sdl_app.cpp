@@ -16,6 +16,7 @@
 #include "app/app.h"
 #include "app/frame_log.h"
 #include "app/sdl_loop.h"
+#include "app/sdl_stop_signal.h"
 #include "app/sdl_window_keeper.h"
 #include "content/content_pack.h"
 #include "platform/sdl/sdl_input.h"
@@ -188,6 +189,7 @@ int run_sdl_app(const RunOptions& o) {
         std::cerr << prefix << "no display: " << error << "\n";
         return 1;
     }
+    const StopSignalWatch stop_signals;
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     if (!o.scripted && (driver == "offscreen" || driver == "dummy")) {
         std::cerr << prefix << "no display (video driver '" << driver << "'); only a --script run works without one\n";
@@ -265,11 +267,19 @@ int run_sdl_app(const RunOptions& o) {
         while (!app.quit_requested() && loop.wait_for_step(true)) loop.run_step();
     } else {
         SdlScriptHost host(app, loop, renderer, sound, system, kept, o.shots_dir);
-        const bool script_ok = run_script(o.script, host, error);
+        int stopped_at = 0;
+        const bool script_ok = run_script(o.script, host, error, &stopped_at);
         if (!script_ok) {
             kept.save(true);
             std::cerr << prefix << "script " << o.script_name << ": " << error << "\n";
             return 1;
+        }
+        // Told to stop from outside, the run did not do what its script says.
+        if (const int signal = StopSignalWatch::received(); signal != 0 && stopped_at > 0) {
+            kept.save(true);
+            std::cerr << prefix << "script " << o.script_name << ": stopped by " << stop_signal_name(signal)
+                      << " at line " << stopped_at << ", before its end\n";
+            return 128 + signal;
         }
     }
     kept.save(true);

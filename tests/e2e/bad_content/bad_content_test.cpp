@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include <csignal>
 #include <sys/stat.h>
 
 #include "content/content_pack.h"
@@ -480,6 +481,34 @@ TEST_F(BadRun, MissingReaderLayoutStopsTheWalkAtTheList) {
     EXPECT_NE(err.find("layouts/reader.layout: missing"), std::string::npos) << err;
     EXPECT_NE(err.find("no active element 'btn_hadith01' on screen 'reader'"), std::string::npos) << err;
     EXPECT_LE(message_lines(err).size(), 3u) << err;
+}
+
+// A scripted run told to stop from outside did not do what its script says:
+// it ends non-zero and says at which line it stopped.
+TEST_F(BadRun, AScriptedRunStoppedBySignalSaysWhereAndEndsNonZero) {
+    std::ofstream(dir_.file("run.script")) << "wait 2\nshot started\nwait 30000\nshot never\n";
+    const std::map<std::string, std::string> env = {
+        {"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", dir_.file("audio.raw")}};
+    for (const auto& [signal, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGINT, "SIGINT"}}) {
+        SCOPED_TRACE(name);
+        fs::remove(dir_.file("shots/started.json"));
+        bool sent = false;
+        const e2e::RunResult r = e2e::run_program(
+            reader_binary(),
+            {"--content", demo, "--data-dir", dir_.file("data"), "--script", dir_.file("run.script"), "--shots",
+             dir_.file("shots")},
+            env, dir_.path(), run_timeout_seconds, [&, signal = signal](int pid) {
+                if (!sent && fs::exists(dir_.file("shots/started.json"))) sent = ::kill(pid, signal) == 0;
+            });
+        ASSERT_TRUE(sent) << r.err;
+        EXPECT_EQ(r.exit_code, 128 + signal) << r.err;
+        const std::vector<std::string> lines = message_lines(r.err);
+        ASSERT_EQ(lines.size(), 1u) << r.err;
+        EXPECT_NE(lines[0].find(std::string("run.script: stopped by ") + name + " at line 3, before its end"),
+                  std::string::npos)
+            << lines[0];
+        EXPECT_FALSE(fs::exists(dir_.file("shots/never.json")));
+    }
 }
 
 // ---------------------------------------------------------------------------
