@@ -47,9 +47,6 @@ using content::title_line_max;
 constexpr int probe_x = static_cast<int>(content::probe_x(screen_width));
 constexpr int probe_y = static_cast<int>(content::probe_y);
 constexpr int favourite_drop = static_cast<int>(content::favourite_drop);
-// Full recitations may be up to this far from S seconds: the end of a
-// recitation is counted in frames from S, so a longer sound would be cut.
-constexpr double recitation_tolerance_s = 1.0;
 // Bad lines of a layout named one by one; the rest are counted in one line.
 constexpr std::size_t max_bad_lines_said = 10;
 
@@ -309,8 +306,9 @@ private:
                 problem(file + ": " + opened.problem());
                 return;
             }
-            const SoundLength sound = measure_sound(
-                dir_ + "/" + file, std::string(ext) == ".wav" ? SoundContainer::wav : SoundContainer::ogg);
+            // Held to the header's bounds before a sample is decoded, as the app holds it.
+            const SoundLength sound = measure_sound(dir_ + "/" + file, container_of(file),
+                                                    longest_sound_seconds(catalogue_, id));
             if (!sound.ok) {
                 problem(file + ": cannot be decoded (" + sound.error + ")");
             } else if (seconds > 0 && std::fabs(sound.seconds - seconds) > recitation_tolerance_s) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "app/frame_log.h"
 #include "app/sdl_loop.h"
 #include "app/sdl_stop_signal.h"
+#include "app/sound_length.h"
 #include "app/sdl_window_keeper.h"
 #include "content/content_pack.h"
 #include "platform/sdl/sdl_input.h"
@@ -241,7 +243,25 @@ int run_sdl_app(const RunOptions& o) {
 
     const platform::sdl::DrawingAssets assets = drawing_assets(pack);
     platform::sdl::SdlRenderer renderer(window.renderer(), assets, wo.logical_width, wo.logical_height);
-    platform::sdl::SdlSound sound([&pack](int id) { return pack.sound_path(id); }, audible);
+    // A sound is played only when its header keeps the bounds the checker
+    // holds it to; one that does not is said once and stays silent.
+    std::map<int, std::string> playable;
+    const content::Catalogue& catalogue = pack.catalogue();
+    platform::sdl::SdlSound sound(
+        [&pack, &playable, &catalogue](int id) {
+            auto known = playable.find(id);
+            if (known != playable.end()) return known->second;
+            std::string path = pack.sound_path(id);
+            if (!path.empty()) {
+                const std::string problem = check_sound_header(path, container_of(path), longest_sound_seconds(catalogue, id));
+                if (!problem.empty()) {
+                    pack.report_problem(path.substr(pack.root().size() + 1) + ": " + problem + "; not played");
+                    path.clear();
+                }
+            }
+            return playable.emplace(id, path).first->second;
+        },
+        audible);
     platform::sdl::SdlSystem system(!o.scripted);
     platform::sdl::SdlInput input(window.renderer());
 

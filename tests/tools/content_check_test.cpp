@@ -114,6 +114,25 @@ Report check(const fs::path& dir) {
     return r;
 }
 
+// An 8-bit PCM WAV file whose header says `rate`, `channels` and a data chunk
+// of `declared` frames, followed by `present` frames of silence.
+std::string wav_with(std::uint32_t rate, std::uint16_t channels, std::uint32_t declared, std::uint32_t present) {
+    std::string h = "RIFF";
+    auto u32 = [&h](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) h += static_cast<char>((v >> (8 * i)) & 0xff);
+    };
+    auto u16 = [&h](std::uint16_t v) {
+        h += static_cast<char>(v & 0xff);
+        h += static_cast<char>(v >> 8);
+    };
+    u32(36 + present * channels);
+    h += "WAVEfmt ";
+    u32(16), u16(1), u16(channels), u32(rate), u32(rate * channels), u16(channels), u16(8);
+    h += "data";
+    u32(declared * channels);
+    return h + std::string(static_cast<std::size_t>(present) * channels, '\x80');
+}
+
 std::string wav_of_seconds(double seconds) {
     const auto n = static_cast<std::uint32_t>(seconds * 8000);
     std::string h = "RIFF";
@@ -294,6 +313,22 @@ TEST(ContentCheck, RefusesHostileFilesNamingEachWithoutWaitingOrDecodingThem) {
              m.write("layouts/intro.layout", text);
          },
          {"layouts/intro.layout: line 5 is not", "layouts/intro.layout: 4990 more lines are not"}, 11},
+        // Sounds held to the header's bounds before a sample is decoded.
+        {"segment at 1 Hz", [](MirrorPack& m) { m.write("sounds/101.wav", wav_with(1, 1, 20000, 20000)); },
+         {"sounds/101.wav: cannot be decoded (a rate of 1 Hz; a sound's is 8000 to 192000 Hz)"}, 1},
+        {"segment at 2147483647 Hz", [](MirrorPack& m) { m.write("sounds/101.wav", wav_with(2147483647u, 1, 8000, 8000)); },
+         {"sounds/101.wav: cannot be decoded (a rate of 2147483647 Hz"}, 1},
+        {"segment of no frames", [](MirrorPack& m) { m.write("sounds/101.wav", wav_with(8000, 1, 0, 0)); },
+         {"sounds/101.wav: cannot be decoded (no samples)"}, 1},
+        {"segment in three channels", [](MirrorPack& m) { m.write("sounds/101.wav", wav_with(8000, 3, 8000, 8000)); },
+         {"sounds/101.wav: cannot be decoded (3 channels; a sound has 1 or 2)"}, 1},
+        {"segment longer than its hadith", [](MirrorPack& m) { m.write("sounds/101.wav", wav_with(8000, 1, 8000 * 60, 8000 * 60)); },
+         {"sounds/101.wav: cannot be decoded (its header says 60.00 s; it may last at most 47 s)"}, 1},
+        // A header claiming four gigabytes of samples is refused by its claim, at once.
+        {"segment claiming 4 GB", [](MirrorPack& m) { m.write("sounds/101.wav", wav_with(8000, 1, 0xfffffff0u, 8000)); },
+         {"sounds/101.wav: cannot be decoded (its header says"}, 1},
+        {"recitation past its hadith and a second", [](MirrorPack& m) { m.write("sounds/1.wav", wav_with(8000, 1, 8000 * 49, 8000 * 49)); },
+         {"sounds/1.wav: cannot be decoded (its header says 49.00 s; it may last at most 48 s)"}, 1},
         {"title with a NUL byte", [](MirrorPack& m) { m.edit_line("titles.txt", 3, std::string("Hadith 3\0 hidden", 16)); },
          {"titles.txt: title 3: not UTF-8 text (or holds a NUL byte)"}, 1},
         {"title not UTF-8", [](MirrorPack& m) { m.edit_line("titles.txt", 4, "Hadith 4: caf\xe9"); },

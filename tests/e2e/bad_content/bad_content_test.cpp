@@ -239,6 +239,24 @@ struct Breakage {
 
 std::string demo_file(const std::string& name) { return slurp(demo + "/" + name); }
 
+// An 8-bit PCM WAV file of `frames` frames of silence whose header says `rate` and `channels`.
+std::string wav_with(std::uint32_t rate, std::uint16_t channels, std::uint32_t frames) {
+    std::string h = "RIFF";
+    auto u32 = [&h](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) h += static_cast<char>((v >> (8 * i)) & 0xff);
+    };
+    auto u16 = [&h](std::uint16_t v) {
+        h += static_cast<char>(v & 0xff);
+        h += static_cast<char>(v >> 8);
+    };
+    u32(36 + frames * channels);
+    h += "WAVEfmt ";
+    u32(16), u16(1), u16(channels), u32(rate), u32(rate * channels), u16(channels), u16(8);
+    h += "data";
+    u32(frames * channels);
+    return h + std::string(static_cast<std::size_t>(frames) * channels, '\x80');
+}
+
 // A FIFO without a writer in a file's place.
 void make_fifo(const std::string& path) {
     std::error_code ec;
@@ -277,10 +295,10 @@ const Breakage breakages[] = {
      },
      "sounds/1", false},
     {"TruncatedSound", [](const std::string& p) { write_file(p + "/sounds/1.wav", demo_file("sounds/1.wav").substr(0, 30)); },
-     "sound 1", false},
+     "sounds/1.wav: ", false},
     {"UndecodableSound",
      [](const std::string& p) { write_file(p + "/sounds/1.wav", "RIFF\x10\0\0\0WAVEjunk" + random_bytes(20000, 2)); },
-     "sound 1", false},
+     "sounds/1.wav: ", false},
     {"EmptyTitles", [](const std::string& p) { write_file(p + "/titles.txt", ""); }, "titles.txt", true},
     {"OverlongTitles",
      [](const std::string& p) {
@@ -331,6 +349,18 @@ const Breakage breakages[] = {
          write_file(p + "/titles.txt", titles.insert(3, std::string(1, '\0')));
      },
      "titles.txt: title 1 is not UTF-8 text", true},
+        // Sounds whose headers break the bounds are said and stay silent, before
+    // the player resamples hours of audio from them.
+    {"RecitationAtOneHertz", [](const std::string& p) { write_file(p + "/sounds/1.wav", wav_with(1, 1, 20000)); },
+     "sounds/1.wav: a rate of 1 Hz; a sound's is 8000 to 192000 Hz; not played", false},
+    {"RecitationAtTwoGigahertz",
+     [](const std::string& p) { write_file(p + "/sounds/1.wav", wav_with(2147483647u, 1, 8000)); },
+     "sounds/1.wav: a rate of 2147483647 Hz", false},
+    {"RecitationOfNoFrames", [](const std::string& p) { write_file(p + "/sounds/1.wav", wav_with(8000, 1, 0)); },
+     "sounds/1.wav: no samples; not played", false},
+    {"RecitationFarLongerThanItsHadith",
+     [](const std::string& p) { write_file(p + "/sounds/1.wav", wav_with(8000, 1, 8000 * 120)); },
+     "sounds/1.wav: its header says 120.00 s; it may last at most 48 s; not played", false},
     // A small file whose header claims a page no phone could hold.
     {"PageSixtyThousandHigh",
      [](const std::string& p) {
