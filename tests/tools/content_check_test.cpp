@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include "app/content_check.h"
+#include "support/png_bytes.h"
+#include "support/wav_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -114,41 +116,13 @@ Report check(const fs::path& dir) {
     return r;
 }
 
-// An 8-bit PCM WAV file whose header says `rate`, `channels` and a data chunk
-// of `declared` frames, followed by `present` frames of silence.
 std::string wav_with(std::uint32_t rate, std::uint16_t channels, std::uint32_t declared, std::uint32_t present) {
-    std::string h = "RIFF";
-    auto u32 = [&h](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) h += static_cast<char>((v >> (8 * i)) & 0xff);
-    };
-    auto u16 = [&h](std::uint16_t v) {
-        h += static_cast<char>(v & 0xff);
-        h += static_cast<char>(v >> 8);
-    };
-    u32(36 + present * channels);
-    h += "WAVEfmt ";
-    u32(16), u16(1), u16(channels), u32(rate), u32(rate * channels), u16(channels), u16(8);
-    h += "data";
-    u32(declared * channels);
-    return h + std::string(static_cast<std::size_t>(present) * channels, '\x80');
+    return testing_support::wav_bytes(rate, channels, declared, present);
 }
 
 std::string wav_of_seconds(double seconds) {
     const auto n = static_cast<std::uint32_t>(seconds * 8000);
-    std::string h = "RIFF";
-    auto u32 = [&h](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) h += static_cast<char>((v >> (8 * i)) & 0xff);
-    };
-    auto u16 = [&h](std::uint16_t v) {
-        h += static_cast<char>(v & 0xff);
-        h += static_cast<char>(v >> 8);
-    };
-    u32(36 + n);
-    h += "WAVEfmt ";
-    u32(16), u16(1), u16(1), u32(8000), u32(8000), u16(1), u16(8);
-    h += "data";
-    u32(n);
-    return h + std::string(n, '\x80');
+    return wav_with(8000, 1, n, n);
 }
 
 TEST(ContentCheck, MirrorOfTheDemoPackIsGood) {
@@ -164,6 +138,21 @@ struct BrokenCase {
     std::vector<std::string> named;  // each must appear in the report
     int problems;                    // the number of problem lines
 };
+
+// Checks a mirror broken as each case says: the check fails (passes for a
+// case of no problems), naming what the case names, in as many lines.
+void check_each(const std::vector<BrokenCase>& cases) {
+    ASSERT_NE(IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG, 0);
+    for (const BrokenCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        MirrorPack m;
+        c.breakit(m);
+        const Report r = check(m.root());
+        EXPECT_EQ(r.result, c.problems ? 1 : 0) << r.text;
+        for (const std::string& name : c.named) EXPECT_NE(r.text.find(name), std::string::npos) << r.text;
+        EXPECT_EQ(static_cast<int>(r.problems.size()), c.problems) << r.text;
+    }
+}
 
 TEST(ContentCheck, NamesEachBrokenAsset) {
     const std::string title33_long = "Hadith 33: this first line is far too long for it#and a second";
@@ -251,16 +240,7 @@ TEST(ContentCheck, NamesEachBrokenAsset) {
         {"overlay on a part of another hadith", [](MirrorPack& m) { m.edit_line("overlays.txt", 1, "highlight201 hadith24_pg1_ar"); },
          {"overlays.txt: line 1 is not", "overlays.txt: no line for highlight201"}, 2},
     };
-    ASSERT_NE(IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG, 0);
-    for (const BrokenCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        MirrorPack m;
-        c.breakit(m);
-        const Report r = check(m.root());
-        EXPECT_EQ(r.result, 1) << r.text;
-        for (const std::string& name : c.named) EXPECT_NE(r.text.find(name), std::string::npos) << r.text;
-        EXPECT_EQ(static_cast<int>(r.problems.size()), c.problems) << r.text;
-    }
+    check_each(cases);
 }
 
 // Whatever a hostile pack holds, the check ends soon, in bounded memory, with
@@ -334,16 +314,33 @@ TEST(ContentCheck, RefusesHostileFilesNamingEachWithoutWaitingOrDecodingThem) {
         {"title not UTF-8", [](MirrorPack& m) { m.edit_line("titles.txt", 4, "Hadith 4: caf\xe9"); },
          {"titles.txt: title 4: not UTF-8 text"}, 1},
     };
-    ASSERT_NE(IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG, 0);
-    for (const BrokenCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        MirrorPack m;
-        c.breakit(m);
-        const Report r = check(m.root());
-        EXPECT_EQ(r.result, c.problems ? 1 : 0) << r.text;
-        for (const std::string& name : c.named) EXPECT_NE(r.text.find(name), std::string::npos) << r.text;
-        EXPECT_EQ(static_cast<int>(r.problems.size()), c.problems) << r.text;
-    }
+    check_each(cases);
+}
+
+// Every kind of PNG the format allows decodes as the app decodes it, and
+// passes; a header the format does not allow is named.
+TEST(ContentCheck, TakesEveryKindOfPngTheFormatAllows) {
+    using testing_support::PngKind;
+    auto as_btn_menu = [](const PngKind& kind) {
+        return [kind](MirrorPack& m) { m.write("images/btn_menu.png", testing_support::png_bytes(37, 23, kind)); };
+    };
+    PngKind grey16, rgba16, palette, interlaced, animated, grey_alpha, bad_depth;
+    grey16.bit_depth = 16;
+    rgba16.colour_type = 6, rgba16.bit_depth = 16;
+    palette.colour_type = 3, palette.palette_transparency = true;
+    interlaced.colour_type = 2, interlaced.interlaced = true;
+    animated.colour_type = 6, animated.animated = true;
+    grey_alpha.colour_type = 4;
+    bad_depth.colour_type = 3, bad_depth.bit_depth = 16;
+    check_each({
+        {"16-bit grey", as_btn_menu(grey16), {}, 0},
+        {"16-bit RGBA", as_btn_menu(rgba16), {}, 0},
+        {"palette with transparency", as_btn_menu(palette), {}, 0},
+        {"interlaced", as_btn_menu(interlaced), {}, 0},
+        {"animated", as_btn_menu(animated), {}, 0},
+        {"grey with alpha", as_btn_menu(grey_alpha), {}, 0},
+        {"palette of 16 bits", as_btn_menu(bad_depth), {"images/btn_menu.png: cannot be decoded"}, 1},
+    });
 }
 
 TEST(ContentCheck, AFolderThatIsNoPackFails) {

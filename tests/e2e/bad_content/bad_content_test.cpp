@@ -24,6 +24,8 @@
 #include "e2e/run_binary.h"
 #include "e2e/shot_reader.h"
 #include "support/app_harness.h"
+#include "support/png_bytes.h"
+#include "support/wav_bytes.h"
 
 #ifndef HADITH_READER_BIN
 #define HADITH_READER_BIN ""
@@ -66,49 +68,10 @@ std::string random_bytes(std::size_t n, unsigned seed) {
     return out;
 }
 
-std::uint32_t crc32(const std::string& data) {
-    std::uint32_t c = 0xffffffffu;
-    for (unsigned char b : data) {
-        c ^= b;
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
-    }
-    return c ^ 0xffffffffu;
-}
+using testing_support::be32;
 
-std::string be32(std::uint32_t v) {
-    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
-}
-
-// A valid grey PNG of the given size, its pixels in stored (uncompressed) deflate blocks.
-std::string grey_png(int w, int h) {
-    std::string raw;
-    for (int y = 0; y < h; ++y) {
-        raw += '\0';
-        raw += std::string(static_cast<std::size_t>(w), static_cast<char>(0x80));
-    }
-    std::string z = "\x78\x01";
-    std::uint32_t a = 1, b = 0;
-    for (unsigned char c : raw) {
-        a = (a + c) % 65521;
-        b = (b + a) % 65521;
-    }
-    for (std::size_t at = 0; at < raw.size(); at += 65535) {
-        const std::size_t n = std::min<std::size_t>(65535, raw.size() - at);
-        z += static_cast<char>(at + n == raw.size() ? 1 : 0);
-        z += static_cast<char>(n & 0xff);
-        z += static_cast<char>(n >> 8);
-        z += static_cast<char>(~n & 0xff);
-        z += static_cast<char>((~n >> 8) & 0xff);
-        z += raw.substr(at, n);
-    }
-    z += be32((b << 16) | a);
-    auto chunk = [](const std::string& type, const std::string& data) {
-        return be32(static_cast<std::uint32_t>(data.size())) + type + data + be32(crc32(type + data));
-    };
-    const std::string ihdr = be32(static_cast<std::uint32_t>(w)) + be32(static_cast<std::uint32_t>(h)) +
-                             std::string("\x08\x00\x00\x00\x00", 5);
-    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", z) + chunk("IEND", "");
-}
+// A valid grey PNG of the given size.
+std::string grey_png(int w, int h) { return testing_support::png_bytes(w, h); }
 
 // A PNG whose header claims 16384 x 16384 pixels. The app must refuse it by
 // its header alone: a real one compresses to a few hundred kilobytes and
@@ -239,22 +202,9 @@ struct Breakage {
 
 std::string demo_file(const std::string& name) { return slurp(demo + "/" + name); }
 
-// An 8-bit PCM WAV file of `frames` frames of silence whose header says `rate` and `channels`.
+// A WAV file of `frames` frames of silence whose header says `rate` and `channels`.
 std::string wav_with(std::uint32_t rate, std::uint16_t channels, std::uint32_t frames) {
-    std::string h = "RIFF";
-    auto u32 = [&h](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) h += static_cast<char>((v >> (8 * i)) & 0xff);
-    };
-    auto u16 = [&h](std::uint16_t v) {
-        h += static_cast<char>(v & 0xff);
-        h += static_cast<char>(v >> 8);
-    };
-    u32(36 + frames * channels);
-    h += "WAVEfmt ";
-    u32(16), u16(1), u16(channels), u32(rate), u32(rate * channels), u16(channels), u16(8);
-    h += "data";
-    u32(frames * channels);
-    return h + std::string(static_cast<std::size_t>(frames) * channels, '\x80');
+    return testing_support::wav_bytes(rate, channels, frames, frames);
 }
 
 // A FIFO without a writer in a file's place.
