@@ -10,9 +10,11 @@
 #include <functional>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/content_check.h"
+#include "content/content_pack.h"
 #include "support/png_bytes.h"
 #include "support/wav_bytes.h"
 
@@ -341,6 +343,49 @@ TEST(ContentCheck, TakesEveryKindOfPngTheFormatAllows) {
         {"grey with alpha", as_btn_menu(grey_alpha), {}, 0},
         {"palette of 16 bits", as_btn_menu(bad_depth), {"images/btn_menu.png: cannot be decoded"}, 1},
     });
+}
+
+// An images folder the user may not read is one line, for the checker and
+// the app alike, not one line for each of its images. Run as root, the check
+// runs in a child that has become nobody, since root reads every folder.
+TEST(ContentCheck, AnImagesFolderThatCannotBeReadIsOneLine) {
+    MirrorPack m;
+    ::chmod(m.root().c_str(), 0755);
+    ::chmod((m.root() / "images").c_str(), 0);
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(out[0]);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(10);
+        std::ostringstream report;
+        const int result = app::check_content(m.root().string(), report);
+        content::ContentPack pack(m.root().string());
+        for (const char* image : {"btn_start", "btn_menu", "hadith01_ar"}) (void)pack.found_image_size(image);
+        std::string text = std::to_string(result) + "\n" + report.str() + "--\n";
+        for (const std::string& line : pack.problems()) text += line + "\n";
+        if (::write(out[1], text.data(), text.size()) < 0) ::_exit(11);
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::chmod((m.root() / "images").c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    std::istringstream in(text);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 5u) << text;
+    EXPECT_EQ(lines[0], "1");
+    EXPECT_EQ(lines[1].rfind("images/: unreadable (Permission denied) (needed for ", 0), 0u) << text;
+    EXPECT_EQ(lines[2].rfind("1 problem(s) in ", 0), 0u) << text;
+    EXPECT_EQ(lines[3], "--");
+    EXPECT_EQ(lines[4], "images/: unreadable (Permission denied); no image can be shown");
 }
 
 TEST(ContentCheck, AFolderThatIsNoPackFails) {
