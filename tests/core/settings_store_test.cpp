@@ -545,48 +545,58 @@ TEST(SettingsStore, SaveThatCannotWriteKeepsOldFileAndReportsOnce) {
 // A full disk, made real by a file size limit in a child process: each write
 // past the limit fails with EFBIG instead of raising SIGXFSZ.
 TEST(SettingsStore, FullDiskKeepsOldFileAndReportsOnce) {
-    TempDir dir;
-    const std::string path = dir.file("data.ini");
-    write_file(path, full_file);
-    int err_pipe[2];
-    ASSERT_EQ(::pipe(err_pipe), 0);
+    // A damaged file is put back in its place when the new one cannot be written.
+    const struct {
+        const char* name;
+        std::string text;
+        int lines;  // said on stderr: the failure, and the damage at the load
+    } cases[] = {{"a good file", full_file, 1}, {"a damaged file", full_file + std::string(1, '\0'), 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.file("data.ini");
+        write_file(path, c.text);
+        int err_pipe[2];
+        ASSERT_EQ(::pipe(err_pipe), 0);
 
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::dup2(err_pipe[1], STDERR_FILENO);
-        ::close(err_pipe[0]);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::dup2(err_pipe[1], STDERR_FILENO);
+            ::close(err_pipe[0]);
+            ::close(err_pipe[1]);
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{64, 64};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(10);
+            SettingsStore store(path);
+            AppState s;
+            store.load_all(s);
+            s.favourite(20) = 1;
+            const AppState before = s;
+            int failures = 0;
+            failures += !store.save_favourite(s, 20);
+            failures += !store.save_loop(0);
+            failures += !store.save_tour_done();
+            if (favourites(s) != favourites(before)) ::_exit(11);
+            ::_exit(failures == 3 ? 0 : 12);
+        }
         ::close(err_pipe[1]);
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{64, 64};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(10);
-        SettingsStore store(path);
-        AppState s;
-        store.load_all(s);
-        s.favourite(20) = 1;
-        const AppState before = s;
-        int failures = 0;
-        failures += !store.save_favourite(s, 20);
-        failures += !store.save_loop(0);
-        failures += !store.save_tour_done();
-        if (favourites(s) != favourites(before)) ::_exit(11);
-        ::_exit(failures == 3 ? 0 : 12);
-    }
-    ::close(err_pipe[1]);
-    std::string said;
-    char buf[512];
-    for (ssize_t n; (n = ::read(err_pipe[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<std::size_t>(n));
-    ::close(err_pipe[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no limit, 11: memory changed, 12: a save claimed success";
+        std::string said;
+        char buf[512];
+        for (ssize_t n; (n = ::read(err_pipe[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<std::size_t>(n));
+        ::close(err_pipe[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no limit, 11: memory changed, 12: a save claimed success";
 
-    EXPECT_EQ(read_file(path), full_file);
-    EXPECT_TRUE(temporaries_in(dir.path()).empty());
-    EXPECT_EQ(line_count(said), 1) << said;
-    EXPECT_NE(said.find(path), std::string::npos) << said;
-    EXPECT_NE(said.find("File too large"), std::string::npos) << said;
+        EXPECT_EQ(read_file(path), c.text);
+        EXPECT_FALSE(fs::exists(path + ".bad"));
+        EXPECT_TRUE(temporaries_in(dir.path()).empty());
+        EXPECT_EQ(line_count(said), c.lines) << said;
+        EXPECT_NE(said.find(path), std::string::npos) << said;
+        EXPECT_NE(said.find("File too large"), std::string::npos) << said;
+    }
 }
 
 // A process that holds the lock on `lock_path` until it is killed.
