@@ -463,6 +463,25 @@ TEST_F(BadRun, MissingReaderLayoutStopsTheWalkAtTheList) {
     EXPECT_LE(message_lines(err).size(), 3u) << err;
 }
 
+// A damaged data.ini loses nothing it still holds: the favourites before the
+// damage are read, and marking one more keeps them, with the old file kept.
+TEST_F(BadRun, ADamagedSettingsFileKeepsItsFavouritesAndIsKeptBesideTheNewOne) {
+    const std::string damaged = "[settings]\nloop=0\ntool_tip=0\n[favourites]\nfav5=1\nfav7=1\n" + std::string(1, '\0');
+    write_file(dir_.file("data/data.ini"), damaged);
+    const e2e::RunResult r = run_pack(demo,
+                                      "wait 2\ntap @btn_start\nwait 2\ntap @btn_hadith01\nwait 40\n"
+                                      "tap @btn_favourite\nwait 5\nquit\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::vector<std::string> lines = message_lines(r.err);
+    ASSERT_EQ(lines.size(), 2u) << r.err;
+    EXPECT_NE(lines[0].find("data.ini: line 7 holds a NUL byte; the settings before it are read"), std::string::npos)
+        << lines[0];
+    EXPECT_NE(lines[1].find("is kept as " + dir_.file("data/data.ini.bad")), std::string::npos) << lines[1];
+    EXPECT_EQ(slurp(dir_.file("data/data.ini.bad")), damaged);
+    const std::string saved = slurp(dir_.file("data/data.ini"));
+    for (const char* kept : {"fav1 = 1", "fav5 = 1", "fav7 = 1"}) EXPECT_NE(saved.find(kept), std::string::npos) << saved;
+}
+
 // A scripted run told to stop from outside did not do what its script says:
 // it ends non-zero and says at which line it stopped.
 TEST_F(BadRun, AScriptedRunStoppedBySignalSaysWhereAndEndsNonZero) {
