@@ -36,7 +36,7 @@ bool valid_kind_name(std::string_view kind);
 
 // The most elements a screen's layout places: a few dozen is usual, and each
 // one costs every frame.
-constexpr std::size_t max_layout_elements = 500;
+constexpr std::size_t max_layout_elements = 256;
 
 // Parses a layout file's text; the line numbers of unusable lines go to
 // `bad_lines`. Usable lines past the first max_layout_elements are left out

@@ -288,7 +288,7 @@ TEST(ContentCheck, RefusesHostileFilesNamingEachWithoutWaitingOrDecodingThem) {
              for (int i = 0; i < 110000; ++i) text += "base 0 0\n";
              m.write("layouts/reader.layout", text);
          },
-         {"layouts/reader.layout: 1100", " elements, at most 500"}, 1},
+         {"layouts/reader.layout: 1100", " elements, at most 256"}, 1},
         {"a layout of bad lines", [](MirrorPack& m) {
              std::string text = m.original("layouts/intro.layout");
              for (int i = 0; i < 5000; ++i) text += "\x01 junk\n";

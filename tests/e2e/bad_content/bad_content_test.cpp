@@ -325,7 +325,7 @@ const Breakage breakages[] = {
          for (int i = 0; i < 80000; ++i) text += "base 0 5000\n";
          write_file(p + "/layouts/reader.layout", text);
      },
-     "layouts/reader.layout: more than 500 elements; the last 79561 are left out", true},
+     "layouts/reader.layout: more than 256 elements; the last 79805 are left out", true},
 };
 
 void PrintTo(const Breakage& b, std::ostream* os) { *os << b.name; }
