@@ -115,7 +115,11 @@ std::map<std::string, std::string> parse_overlay_parts(const std::string& text) 
     return parts;
 }
 
-std::optional<platform::Size> png_size(const std::string& path) { return read_png_header(path).size; }
+std::optional<platform::Size> png_size(const std::string& path) {
+    std::optional<platform::Size> size = read_png_header(path).size;
+    if (size && (size->w > max_png_side || size->h > max_png_side)) size.reset();
+    return size;
+}
 
 ContentPack::ContentPack(std::string root) : root_(std::move(root)) {
     std::string problem;

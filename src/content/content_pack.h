@@ -52,7 +52,10 @@ std::map<std::string, std::string> parse_overlay_parts(const std::string& text);
 // app can use, else the built-in table, with `problem` saying why the file
 // was refused (empty when there is none or it was used).
 Catalogue load_pack_catalogue(const std::string& root, std::string& problem);
-// The width and height in a PNG file's header (read_png_header), without decoding it.
+// The width and height in a PNG file's header (read_png_header), without
+// decoding it; none for a file that is no PNG or a side over max_png_side.
+// The app and the checker hold images to their role's rule instead.
+constexpr int max_png_side = 16384;
 std::optional<platform::Size> png_size(const std::string& path);
 
 // The app's four screens, each built from its layout file.
