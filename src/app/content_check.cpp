@@ -368,7 +368,9 @@ private:
                 continue;
             }
             named.insert(segment);
+            overlay_parts_[overlay] = part;
         }
+        check_overlays_within_their_parts();
         for (const HadithRecord& r : catalogue_.all()) {
             if (r.arabic_parts.size() < 2) continue;
             for (int k = 1; k <= r.segments; ++k) {
@@ -377,6 +379,25 @@ private:
                 problem(present ? "overlays.txt: no line for " + content::segment_overlay(id)
                                 : "overlays.txt: " + file.problem() + " (needed for " + content::segment_overlay(id) + ")");
                 if (!present) return;
+            }
+        }
+    }
+
+    // An overlay lies on a page part (the one overlays.txt names, else the
+    // first): it must not reach past it.
+    void check_overlays_within_their_parts() {
+        for (const HadithRecord& r : catalogue_.all()) {
+            for (int k = 1; k <= r.segments; ++k) {
+                const std::string overlay = content::segment_overlay(content::segment_id(r.number, k));
+                auto named = overlay_parts_.find(overlay);
+                const std::string& part = named != overlay_parts_.end() ? named->second : r.arabic_parts.front();
+                auto o = sizes_.find(overlay), p = sizes_.find(part);
+                if (o == sizes_.end() || p == sizes_.end()) continue;
+                if (o->second.w > p->second.w || o->second.h > p->second.h) {
+                    problem("images/" + overlay + ".png: " + std::to_string(o->second.w) + "x" +
+                            std::to_string(o->second.h) + " px reaches past the part it lies on, " + part + " (" +
+                            std::to_string(p->second.w) + "x" + std::to_string(p->second.h) + ")");
+                }
             }
         }
     }
@@ -416,6 +437,8 @@ private:
     // The kinds the app knows and what each screen's layout must place.
     PackRules rules_;
     std::map<std::string, platform::Size> sizes_;
+    // The part overlays.txt names for an overlay.
+    std::map<std::string, std::string> overlay_parts_;
     scene::Layout reader_layout_;
     std::string dir_;
     std::ostream& report_;

@@ -175,8 +175,9 @@ TEST(ContentCheck, NamesEachBrokenAsset) {
          {"images/hadith07_en.png: 700 px wide"}, 1},
         {"wrong-width lower part", [](MirrorPack& m) { m.write_png("images/hadith24_pg2_ar.png", 721, 1000); },
          {"images/hadith24_pg2_ar.png: 721x1000 px; a page is at most 720x10240"}, 1},
+        // So short a part is too short for the four overlays that lie on it, too.
         {"first part misses the probe point", [](MirrorPack& m) { m.write_png("images/hadith09_ar.png", 720, 100); },
-         {"images/hadith09_ar.png", "probe point (360, 100)"}, 1},
+         {"images/hadith09_ar.png", "probe point (360, 100)", "images/highlight904.png: 720x852 px reaches past"}, 5},
         {"missing segment sound", [](MirrorPack& m) { m.remove("sounds/1203.wav"); }, {"sounds/1203: missing"}, 1},
         {"missing recitation", [](MirrorPack& m) { m.remove("sounds/42.wav"); }, {"sounds/42: missing"}, 1},
         {"truncated sound",
@@ -277,6 +278,8 @@ TEST(ContentCheck, RefusesHostileFilesNamingEachWithoutWaitingOrDecodingThem) {
          {"images/btn_start.png: 4096x4097 px; an image off the page is at most 720x1280"}, 1},
         {"overlay past a part", [](MirrorPack& m) { m.png_claiming("images/highlight101.png", "images/highlight101.png", 720, 20000); },
          {"images/highlight101.png: 720x20000 px; an overlay is at most 720x10240"}, 1},
+        {"overlay taller than its part", [](MirrorPack& m) { m.write_png("images/highlight101.png", 720, 1100); },
+         {"images/highlight101.png: 720x1100 px reaches past the part it lies on, hadith01_ar (720x1050)"}, 1},
         {"header with no IHDR first", [](MirrorPack& m) {
              std::string png = m.original("images/btn_menu.png");
              m.write("images/btn_menu.png", png.replace(12, 4, "tEXt"));
