@@ -32,6 +32,7 @@ std::string check_layout(const std::uint8_t* data, std::size_t size) {
         if (i > 0 && bad[i] <= bad[i - 1]) return "bad line numbers not increasing";
     }
     if (static_cast<int>(layout.entries.size() + bad.size()) > lines) return "more results than lines";
+    if (layout.entries.size() > content::max_layout_elements) return "more elements than a layout may place";
     // The same text parses the same way without the bad-line list.
     if (content::parse_layout(text).entries.size() != layout.entries.size()) return "parse depends on bad_lines";
     return {};

@@ -26,10 +26,20 @@ std::string check_settings(const std::uint8_t* data, std::size_t size) {
     read.tool_tip = false;
     read.fav.fill(true);
     const bool usable = core::read_settings_text(text, read);
+    const core::UsableSettings part = core::usable_settings_text(text);
+    if (usable != part.fault.empty()) return "a fault found but the text read as usable, or the other way round";
+    if (part.text.size() > text.size() || text.compare(0, part.text.size(), part.text) != 0) {
+        return "the usable part is not the text's beginning";
+    }
     if (!usable) {
-        const AppState defaults;
-        if (read.loop || !read.tool_tip || !same_favourites(read, defaults)) {
-            return "unusable text did not read as all defaults";
+        // Text with a fault reads as the part before it.
+        AppState from_part;
+        from_part.loop = true;
+        from_part.tool_tip = false;
+        from_part.fav.fill(true);
+        if (!core::read_settings_text(part.text, from_part)) return "the usable part has a fault";
+        if (read.loop != from_part.loop || read.tool_tip != from_part.tool_tip || !same_favourites(read, from_part)) {
+            return "text with a fault did not read as the part before it";
         }
     }
     AppState only_favourites = read;

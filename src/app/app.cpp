@@ -31,6 +31,14 @@ void size_pages(content::ContentPack& content, const content::Catalogue& catalog
     }
 }
 
+// An image is bounded by what it is drawn as: a page, an overlay on one, or
+// anything else on the screen.
+content::ImageRole image_role(const scene::Behaviour& kind) {
+    if (kind.layer() == core::layer::page) return content::ImageRole::page;
+    if (kind.layer() == core::layer::overlay) return content::ImageRole::overlay;
+    return content::ImageRole::control;
+}
+
 // A layout line naming a kind no module knows would make an element that
 // does nothing: the pack is told about it once.
 void report_unknown_kinds(const content::ContentPack& content, const scene::BehaviourRegistry& registry) {
@@ -69,7 +77,11 @@ PackRules pack_rules(const content::Catalogue& catalogue) {
     scene::BehaviourRegistry registry;
     register_behaviours(registry, services);
     PackRules rules;
-    for (const std::string& kind : registry.kinds()) rules.kinds[kind] = registry.find(kind)->has_image();
+    for (const std::string& kind : registry.kinds()) {
+        const scene::Behaviour& behaviour = *registry.find(kind);
+        rules.kinds[kind] = behaviour.has_image();
+        if (behaviour.has_image()) rules.image_roles[kind] = image_role(behaviour);
+    }
     for (std::string_view screen : content::ContentPack::screens)
         rules.layout_kinds[std::string(screen)] = registry.required_in_layout(screen);
     return rules;
@@ -84,7 +96,12 @@ App::App(content::ContentPack& content, std::string settings_path, platform::Ren
                 options.contact_url.empty() ? content.contact_url() : options.contact_url} {
     register_behaviours(registry_, services_);
     for (const std::string& kind : registry_.kinds()) {
-        if (!registry_.find(kind)->has_image()) content.expect_no_image(kind);
+        const scene::Behaviour& behaviour = *registry_.find(kind);
+        if (behaviour.has_image()) {
+            content.set_image_role(kind, image_role(behaviour));
+        } else {
+            content.expect_no_image(kind);
+        }
     }
     size_pages(content, catalogue_, options);
     report_unknown_kinds(content, registry_);

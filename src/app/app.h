@@ -40,6 +40,8 @@ struct PackRules {
     std::map<std::string, bool> kinds;
     // The kinds each screen's layout must place, by screen.
     std::map<std::string, std::vector<std::string>> layout_kinds;
+    // What each image is for, which bounds its size: the same for the app and the checker.
+    std::map<std::string, content::ImageRole> image_roles;
 };
 // The rules for a pack with this catalogue (its pages and overlays are kinds too).
 PackRules pack_rules(const content::Catalogue& catalogue);

@@ -21,10 +21,14 @@
 #include "app/app.h"
 #include "app/sound_length.h"
 #include "bar/kinds.h"
+#include "base/regular_file.h"
 #include "base/text_file.h"
+#include "base/utf8.h"
 #include "content/catalogue.h"
 #include "content/content_pack.h"
+#include "content/image_rules.h"
 #include "content/rules.h"
+#include "platform/sdl/sdl_file.h"
 #include "reader/kinds.h"
 
 namespace app {
@@ -43,15 +47,9 @@ using content::title_line_max;
 constexpr int probe_x = static_cast<int>(content::probe_x(screen_width));
 constexpr int probe_y = static_cast<int>(content::probe_y);
 constexpr int favourite_drop = static_cast<int>(content::favourite_drop);
-// Full recitations may be up to this far from S seconds: the end of a
-// recitation is counted in frames from S, so a longer sound would be cut.
-constexpr double recitation_tolerance_s = 1.0;
+// Bad lines of a layout named one by one; the rest are counted in one line.
+constexpr std::size_t max_bad_lines_said = 10;
 
-
-bool is_file(const std::string& path) {
-    struct stat st{};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 bool is_dir(const std::string& path) {
     struct stat st{};
@@ -134,6 +132,10 @@ private:
                 problem(where + ": missing");
                 continue;
             }
+            if (!base::valid_utf8_text(title)) {
+                problem(where + ": not UTF-8 text (or holds a NUL byte)");
+                continue;
+            }
             const std::vector<std::string> parts = split(title, '#');
             const std::size_t max = r.title_form == TitleForm::two_lines_small ? small_title_line_max : title_line_max;
             if (r.title_form == TitleForm::one_line && parts.size() != 1) {
@@ -166,9 +168,20 @@ private:
                 continue;
             }
             std::vector<int> bad;
-            const scene::Layout layout = content::parse_layout(source.text, &bad);
+            std::size_t left_out = 0;
+            const scene::Layout layout = content::parse_layout(source.text, &bad, &left_out);
+            if (left_out > 0) {
+                problem(file + ": " + std::to_string(layout.entries.size() + left_out) + " elements, at most " +
+                        std::to_string(content::max_layout_elements));
+            }
             if (screen == content::screen::reader) reader_layout_ = layout;
-            for (int line : bad) problem(file + ": line " + std::to_string(line) + " is not 'kind x y'");
+            // A binary file would give a line for each of thousands of lines: the first few say enough.
+            for (std::size_t i = 0; i < bad.size() && i < max_bad_lines_said; ++i) {
+                problem(file + ": line " + std::to_string(bad[i]) + " is not 'kind x y'");
+            }
+            if (bad.size() > max_bad_lines_said) {
+                problem(file + ": " + std::to_string(bad.size() - max_bad_lines_said) + " more lines are not 'kind x y'");
+            }
             std::set<std::string> kinds;
             for (const scene::LayoutEntry& e : layout.entries) {
                 kinds.insert(e.kind);
@@ -184,14 +197,23 @@ private:
     }
 
     struct Decoded {
-        bool present = false;
-        int w = 0, h = 0;  // 0 when it could not be decoded
+        content::PngHeader header;
+        std::string refused;  // what breaks the image's rule, read from its header
+        int w = 0, h = 0;     // 0 when it was not decoded
         std::string error;
     };
 
-    // Decodes every image whole, as the app will, so a truncated file fails
-    // here. Decoding is most of the checker's work, so it runs on a few threads.
+    // Reads every image's header and holds it to its role's rule; decodes the
+    // ones that keep it whole, as the app will, so a truncated file fails
+    // here. A header's claim is never paid for in memory. Decoding is most of
+    // the checker's work, so it runs on a few threads.
     void check_images(const std::set<std::string>& names) {
+        const std::string folder = base::folder_problem(dir_ + "/images");
+        if (!folder.empty() && folder != "missing") {
+            // One line for the folder, not one for each of its images.
+            problem("images/: " + folder + " (needed for " + std::to_string(names.size()) + " images)");
+            return;
+        }
         const std::vector<std::string> list(names.begin(), names.end());
         std::vector<Decoded> results(list.size());
         std::atomic<std::size_t> next{0};
@@ -199,11 +221,15 @@ private:
             for (std::size_t i = next++; i < list.size(); i = next++) {
                 const std::string path = dir_ + "/images/" + list[i] + ".png";
                 Decoded& d = results[i];
-                d.present = is_file(path);
-                if (!d.present) continue;
-                SDL_Surface* s = IMG_Load(path.c_str());
+                d.header = content::read_png_header(path);
+                if (!d.header.size) continue;
+                auto role = rules_.image_roles.find(list[i]);
+                if (role != rules_.image_roles.end()) d.refused = content::image_size_problem(role->second, *d.header.size);
+                if (!d.refused.empty()) continue;
+                SDL_Surface* s = nullptr;
+                if (SDL_RWops* stream = platform::sdl::open_regular_stream(path, d.error)) s = IMG_Load_RW(stream, 1);
                 if (!s) {
-                    d.error = IMG_GetError();
+                    if (d.error.empty()) d.error = IMG_GetError();
                     continue;
                 }
                 d.w = s->w;
@@ -227,8 +253,12 @@ private:
 
     void check_image(const std::string& name, const Decoded& d) {
         const std::string file = "images/" + name + ".png";
-        if (!d.present) {
-            problem(file + ": missing");
+        if (!d.header.size) {
+            problem(file + ": " + d.header.problem);
+            return;
+        }
+        if (!d.refused.empty()) {
+            problem(file + ": " + d.refused);
             return;
         }
         if (d.w == 0) {
@@ -272,10 +302,16 @@ private:
         const std::string stem = "sounds/" + std::to_string(id);
         for (const char* ext : {".ogg", ".wav"}) {
             const std::string file = stem + ext;
-            if (!is_file(dir_ + "/" + file)) continue;
+            const base::RegularFile opened = base::open_regular_file(dir_ + "/" + file);
+            if (opened.status() == base::RegularFile::Status::missing) continue;
             ++sounds_;
-            const SoundLength sound = measure_sound(
-                dir_ + "/" + file, std::string(ext) == ".wav" ? SoundContainer::wav : SoundContainer::ogg);
+            if (!opened.is_open()) {
+                problem(file + ": " + opened.problem());
+                return;
+            }
+            // Held to the header's bounds before a sample is decoded, as the app holds it.
+            const SoundLength sound = measure_sound(dir_ + "/" + file, container_of(file),
+                                                    longest_sound_seconds(catalogue_, id));
             if (!sound.ok) {
                 problem(file + ": cannot be decoded (" + sound.error + ")");
             } else if (seconds > 0 && std::fabs(sound.seconds - seconds) > recitation_tolerance_s) {
@@ -292,11 +328,13 @@ private:
     void check_fonts() {
         for (const char* file : {"fonts/heading.ttf", "fonts/small.ttf"}) {
             const std::string path = dir_ + "/" + file;
-            if (!is_file(path)) {
-                problem(std::string(file) + ": missing");
+            std::string why;
+            SDL_RWops* stream = platform::sdl::open_regular_stream(path, why);
+            if (!stream) {
+                problem(std::string(file) + ": " + why);
                 continue;
             }
-            TTF_Font* f = TTF_OpenFont(path.c_str(), 24);
+            TTF_Font* f = TTF_OpenFontRW(stream, 1, 24);
             if (!f) {
                 problem(std::string(file) + ": not a usable font (" + TTF_GetError() + ")");
                 continue;
@@ -333,7 +371,9 @@ private:
                 continue;
             }
             named.insert(segment);
+            overlay_parts_[overlay] = part;
         }
+        check_overlays_within_their_parts();
         for (const HadithRecord& r : catalogue_.all()) {
             if (r.arabic_parts.size() < 2) continue;
             for (int k = 1; k <= r.segments; ++k) {
@@ -342,6 +382,25 @@ private:
                 problem(present ? "overlays.txt: no line for " + content::segment_overlay(id)
                                 : "overlays.txt: " + file.problem() + " (needed for " + content::segment_overlay(id) + ")");
                 if (!present) return;
+            }
+        }
+    }
+
+    // An overlay lies on a page part (the one overlays.txt names, else the
+    // first): it must not reach past it.
+    void check_overlays_within_their_parts() {
+        for (const HadithRecord& r : catalogue_.all()) {
+            for (int k = 1; k <= r.segments; ++k) {
+                const std::string overlay = content::segment_overlay(content::segment_id(r.number, k));
+                auto named = overlay_parts_.find(overlay);
+                const std::string& part = named != overlay_parts_.end() ? named->second : r.arabic_parts.front();
+                auto o = sizes_.find(overlay), p = sizes_.find(part);
+                if (o == sizes_.end() || p == sizes_.end()) continue;
+                if (o->second.w > p->second.w || o->second.h > p->second.h) {
+                    problem("images/" + overlay + ".png: " + std::to_string(o->second.w) + "x" +
+                            std::to_string(o->second.h) + " px reaches past the part it lies on, " + part + " (" +
+                            std::to_string(p->second.w) + "x" + std::to_string(p->second.h) + ")");
+                }
             }
         }
     }
@@ -381,6 +440,8 @@ private:
     // The kinds the app knows and what each screen's layout must place.
     PackRules rules_;
     std::map<std::string, platform::Size> sizes_;
+    // The part overlays.txt names for an overlay.
+    std::map<std::string, std::string> overlay_parts_;
     scene::Layout reader_layout_;
     std::string dir_;
     std::ostream& report_;

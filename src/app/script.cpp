@@ -275,9 +275,11 @@ std::string shot_json(App& app, const SoundNow& sound, const SystemNow& system) 
     return shot.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-bool run_script(const Script& script, ScriptHost& host, std::string& error) {
+bool run_script(const Script& script, ScriptHost& host, std::string& error, int* stopped_at) {
     using Type = platform::InputEvent::Type;
     App& app = host.app();
+    if (stopped_at) *stopped_at = 0;
+    int line = 0;  // of the command under way
     auto fail = [&](const ScriptCommand& c, const std::string& why) {
         error = "line " + std::to_string(c.line) + ": " + why;
         return false;
@@ -296,7 +298,11 @@ bool run_script(const Script& script, ScriptHost& host, std::string& error) {
         } while (!app.desktop_idle() && !app.quit_requested() && ++frames < max_gesture_frames);
     };
     for (const ScriptCommand& c : script.commands) {
-        if (app.quit_requested()) return true;
+        if (app.quit_requested()) {
+            if (stopped_at) *stopped_at = line;
+            return true;
+        }
+        line = c.line;
         double x = c.x, y = c.y;
         if (!c.kind.empty()) {
             const scene::Element* e = app.scene().find(c.kind);
@@ -345,6 +351,8 @@ bool run_script(const Script& script, ScriptHost& host, std::string& error) {
             return true;
         }
     }
+    // The app may have ended itself in the last command.
+    if (stopped_at && app.quit_requested()) *stopped_at = line;
     return true;
 }
 

@@ -95,6 +95,8 @@ public:
 
 // Plays the script until its end, a `quit`, or the app ending itself. Returns
 // false with "line N: reason" in `error` when a command cannot be carried out.
-bool run_script(const Script& script, ScriptHost& host, std::string& error);
+// When the app ended itself before the script's end (the window closed, a
+// signal), `stopped_at` is the line of the command it ended in; else 0.
+bool run_script(const Script& script, ScriptHost& host, std::string& error, int* stopped_at = nullptr);
 
 }  // namespace app

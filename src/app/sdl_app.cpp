@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "app/frame_log.h"
 #include "app/sdl_loop.h"
 #include "app/sdl_quiet_alsa.h"
+#include "app/sdl_stop_signal.h"
+#include "app/sound_length.h"
 #include "app/sdl_window_keeper.h"
 #include "content/content_pack.h"
 #include "platform/sdl/sdl_input.h"
@@ -191,6 +194,7 @@ int run_sdl_app(const RunOptions& o) {
         std::cerr << prefix << "no display: " << error << "\n";
         return 1;
     }
+    const StopSignalWatch stop_signals;
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     if (!o.scripted && (driver == "offscreen" || driver == "dummy")) {
         std::cerr << prefix << "no display (video driver '" << driver << "'); only a --script run works without one\n";
@@ -242,7 +246,25 @@ int run_sdl_app(const RunOptions& o) {
 
     const platform::sdl::DrawingAssets assets = drawing_assets(pack);
     platform::sdl::SdlRenderer renderer(window.renderer(), assets, wo.logical_width, wo.logical_height);
-    platform::sdl::SdlSound sound([&pack](int id) { return pack.sound_path(id); }, audible);
+    // A sound is played only when its header keeps the bounds the checker
+    // holds it to; one that does not is said once and stays silent.
+    std::map<int, std::string> playable;
+    const content::Catalogue& catalogue = pack.catalogue();
+    platform::sdl::SdlSound sound(
+        [&pack, &playable, &catalogue](int id) {
+            auto known = playable.find(id);
+            if (known != playable.end()) return known->second;
+            std::string path = pack.sound_path(id);
+            if (!path.empty()) {
+                const std::string problem = check_sound_header(path, container_of(path), longest_sound_seconds(catalogue, id));
+                if (!problem.empty()) {
+                    pack.report_problem(path.substr(pack.root().size() + 1) + ": " + problem + "; not played");
+                    path.clear();
+                }
+            }
+            return playable.emplace(id, path).first->second;
+        },
+        audible);
     platform::sdl::SdlSystem system(!o.scripted);
     platform::sdl::SdlInput input(window.renderer());
 
@@ -268,11 +290,19 @@ int run_sdl_app(const RunOptions& o) {
         while (!app.quit_requested() && loop.wait_for_step(true)) loop.run_step();
     } else {
         SdlScriptHost host(app, loop, renderer, sound, system, kept, o.shots_dir);
-        const bool script_ok = run_script(o.script, host, error);
+        int stopped_at = 0;
+        const bool script_ok = run_script(o.script, host, error, &stopped_at);
         if (!script_ok) {
             kept.save(true);
             std::cerr << prefix << "script " << o.script_name << ": " << error << "\n";
             return 1;
+        }
+        // Told to stop from outside, the run did not do what its script says.
+        if (const int signal = StopSignalWatch::received(); signal != 0 && stopped_at > 0) {
+            kept.save(true);
+            std::cerr << prefix << "script " << o.script_name << ": stopped by " << stop_signal_name(signal)
+                      << " at line " << stopped_at << ", before its end\n";
+            return 128 + signal;
         }
     }
     kept.save(true);

@@ -70,6 +70,7 @@ std::string folder_problem(const std::string& path) {
         if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP || errno == ENAMETOOLONG) return "missing";
         return "unreadable (" + std::string(std::strerror(errno)) + ")";
     }
+    if (S_ISREG(st.st_mode)) return "a file, not a folder";
     if (!S_ISDIR(st.st_mode)) return kind_of_mode(st.st_mode);
     // Its files are reached through it (x) and it is listed (r).
     if (::access(path.c_str(), R_OK | X_OK) != 0) return "unreadable (" + std::string(std::strerror(errno)) + ")";

@@ -60,9 +60,9 @@ private:
 // and refused unless it is a regular file (after following links).
 RegularFile open_regular_file(const std::string& path);
 
-// What keeps the folder at `path` from being read ("missing", "a FIFO",
-// "unreadable (Permission denied)"), or empty when its files can be opened:
-// one line for the folder instead of one for every file in it.
+// What keeps the folder at `path` from being read ("missing", "a file, not
+// a folder", "a FIFO", "unreadable (Permission denied)"), or empty when its
+// files can be opened: one line for the folder instead of one for every file in it.
 std::string folder_problem(const std::string& path);
 
 // What a stat mode that is not a regular file's is, as a message says it.

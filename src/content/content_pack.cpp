@@ -2,16 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cerrno>
 #include <iostream>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "base/number.h"
 #include "base/regular_file.h"
 #include "base/text_file.h"
+#include "base/utf8.h"
 #include "content/catalogue.h"
+#include "content/image_rules.h"
 #include "content/image_sizes_ahead.h"
 #include "content/pack_catalogue.h"
 #include "platform/url_check.h"
@@ -28,11 +27,6 @@ constexpr std::size_t max_title_bytes = 512;
 constexpr std::size_t max_bad_lines_said = 10;
 // An address is at most max_url_length bytes; the file holds one line.
 constexpr std::size_t max_contact_bytes = platform::max_url_length + 2;
-
-bool file_exists(const std::string& path) {
-    struct stat st{};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 // A place in a layout lies strictly within this distance of the screen's origin.
 constexpr double max_layout_place = 100000;
@@ -65,8 +59,9 @@ Catalogue load_pack_catalogue(const std::string& root, std::string& problem) {
     return records ? Catalogue(std::move(*records)) : Catalogue();
 }
 
-scene::Layout parse_layout(const std::string& text, std::vector<int>* bad_lines) {
+scene::Layout parse_layout(const std::string& text, std::vector<int>* bad_lines, std::size_t* left_out) {
     scene::Layout layout;
+    if (left_out) *left_out = 0;
     std::istringstream in(text);
     std::string line;
     int number = 0;
@@ -81,6 +76,10 @@ scene::Layout parse_layout(const std::string& text, std::vector<int>* bad_lines)
         scene::LayoutEntry entry;
         if (!valid_kind_name(kind) || !parse_place(xs, entry.x) || !parse_place(ys, entry.y) || (words >> extra)) {
             if (bad_lines) bad_lines->push_back(number);
+            continue;
+        }
+        if (layout.entries.size() == max_layout_elements) {
+            if (left_out) ++*left_out;
             continue;
         }
         entry.kind = kind;
@@ -120,32 +119,18 @@ std::map<std::string, std::string> parse_overlay_parts(const std::string& text) 
 }
 
 std::optional<platform::Size> png_size(const std::string& path) {
-    const base::RegularFile file = base::open_regular_file(path);
-    if (!file.is_open()) return std::nullopt;
-    unsigned char h[24];
-    std::size_t got = 0;
-    while (got < sizeof h) {
-        const ssize_t n = ::read(file.fd(), h + got, sizeof h - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return std::nullopt;
-        got += static_cast<std::size_t>(n);
-    }
-    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    for (int i = 0; i < 8; ++i) {
-        if (h[i] != signature[i]) return std::nullopt;
-    }
-    if (h[12] != 'I' || h[13] != 'H' || h[14] != 'D' || h[15] != 'R') return std::nullopt;
-    auto be32 = [&](int at) {
-        return (std::uint32_t(h[at]) << 24) | (std::uint32_t(h[at + 1]) << 16) | (std::uint32_t(h[at + 2]) << 8) |
-               std::uint32_t(h[at + 3]);
-    };
-    const std::uint32_t w = be32(16), ht = be32(20);
-    if (w == 0 || ht == 0 || w > 16384 || ht > 16384) return std::nullopt;
-    return platform::Size{static_cast<int>(w), static_cast<int>(ht)};
+    std::optional<platform::Size> size = read_png_header(path).size;
+    if (size && (size->w > max_png_side || size->h > max_png_side)) size.reset();
+    return size;
 }
 
 ContentPack::ContentPack(std::string root) : root_(std::move(root)) {
     std::string problem;
+    // A folder in the way or one that cannot be read is said once; a missing
+    // one leaves each image to be said missing as it is asked for.
+    images_folder_problem_ = base::folder_problem(root_ + "/images");
+    if (images_folder_problem_ == "missing") images_folder_problem_.clear();
+    if (!images_folder_problem_.empty()) report_once("images/: " + images_folder_problem_ + "; no image can be shown");
     catalogue_ = load_pack_catalogue(root_, problem);
     if (!problem.empty()) report_once(problem + "; the built-in catalogue is used");
 
@@ -155,6 +140,11 @@ ContentPack::ContentPack(std::string root) : root_(std::move(root)) {
         int empty = 0;
         for (int n = 1; n <= 42; ++n) {
             std::string& t = titles_[static_cast<std::size_t>(n)];
+            if (!base::valid_utf8_text(t)) {
+                // A font draws a NUL or broken bytes as blanks or boxes: no title is better.
+                t.clear();
+                report_once("titles.txt: title " + std::to_string(n) + " is not UTF-8 text (or holds a NUL byte); not shown");
+            }
             empty += t.empty();
             if (t.size() <= max_title_bytes) continue;
             // Drawing a huge line of text costs seconds a frame; no banner holds
@@ -189,7 +179,12 @@ ContentPack::ContentPack(std::string root) : root_(std::move(root)) {
             continue;
         }
         std::vector<int> bad;
-        layouts_[screen] = parse_layout(layout.text, &bad);
+        std::size_t left_out = 0;
+        layouts_[screen] = parse_layout(layout.text, &bad, &left_out);
+        if (left_out > 0) {
+            report_once(file + ": more than " + std::to_string(max_layout_elements) + " elements; the last " +
+                        std::to_string(left_out) + " are left out");
+        }
         // A binary file would give a line for each of thousands of lines: the
         // first few say enough.
         for (std::size_t i = 0; i < bad.size() && i < max_bad_lines_said; ++i) {
@@ -242,17 +237,28 @@ std::optional<platform::Size> ContentPack::found_image_size(const std::string& i
     if (it != sizes_.end()) return it->second;
     std::optional<platform::Size> size;
     if (on_disk()) {
-        std::optional<std::optional<platform::Size>> read;
+        std::optional<PngHeader> read;
         if (sizes_ahead_) read = sizes_ahead_->find(image);
-        size = read ? *read : png_size(image_path(image));
-    }
-    if (size && static_cast<long long>(size->w) * size->h > max_image_pixels) {
-        // Decoding it would take gigabytes: a phone would end the app.
-        report_once("images/" + image + ".png: " + std::to_string(size->w) + "x" + std::to_string(size->h) +
-                    " pixels is too large to load");
-        size.reset();
-    } else if (!size && on_disk() && !imageless_.count(image)) {
-        report_once("images/" + image + ".png: missing or not a PNG image");
+        if (!read) read = read_png_header(image_path(image));
+        size = read->size;
+        const std::string file = "images/" + image + ".png";
+        auto role = image_roles_.find(image);
+        if (size && role != image_roles_.end()) {
+            const std::string problem = image_size_problem(role->second, *size);
+            if (!problem.empty()) {
+                report_once(file + ": " + problem + "; not shown");
+                size.reset();
+            }
+        }
+        if (size && static_cast<long long>(size->w) * size->h > max_image_pixels) {
+            // Decoding it would take gigabytes: a phone would end the app.
+            report_once(file + ": " + std::to_string(size->w) + "x" + std::to_string(size->h) +
+                        " pixels is too large to load");
+            size.reset();
+        } else if (!size && !read->size && !imageless_.count(image)) {
+            // A folder that cannot be read was said once for all its images.
+            if (images_folder_problem_.empty()) report_once(file + ": " + read->problem);
+        }
     }
     sizes_.emplace(image, size);
     return size;
@@ -281,11 +287,19 @@ void ContentPack::set_title(int hadith, std::string title) {
 std::string ContentPack::image_path(const std::string& image) const { return root_ + "/images/" + image + ".png"; }
 
 std::string ContentPack::sound_path(int sound_id) const {
+    std::string found;
+    const std::string stem = "sounds/" + std::to_string(sound_id);
     for (const char* ext : {".ogg", ".wav"}) {
-        std::string path = root_ + "/sounds/" + std::to_string(sound_id) + ext;
-        if (file_exists(path)) return path;
+        const std::string path = root_ + "/" + stem + ext;
+        const base::RegularFile file = base::open_regular_file(path);
+        if (file.is_open()) return path;
+        // Something other than a file under a sound's name is named for what it is.
+        if (file.status() != base::RegularFile::Status::missing) {
+            report_once(stem + ext + ": " + file.problem());
+            return {};
+        }
     }
-    report_once("sounds/" + std::to_string(sound_id) + ".ogg or .wav: missing");
+    report_once(stem + ".ogg or .wav: missing");
     return {};
 }
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "content/catalogue.h"
+#include "content/image_rules.h"
 #include "platform/images.h"
 #include "platform/renderer.h"
 #include "scene/layout.h"
@@ -42,8 +43,15 @@ std::string read_contact_url(const std::string& root, std::string& problem);
 // Whether a word can name an element kind: 1 to 64 of a-z, 0-9 and '_'.
 bool valid_kind_name(std::string_view kind);
 
-// Parses a layout file's text; the line numbers of unusable lines go to `bad_lines`.
-scene::Layout parse_layout(const std::string& text, std::vector<int>* bad_lines = nullptr);
+// The most elements a screen's layout places: a few dozen is usual, and each
+// one costs every frame.
+constexpr std::size_t max_layout_elements = 256;
+
+// Parses a layout file's text; the line numbers of unusable lines go to
+// `bad_lines`. Usable lines past the first max_layout_elements are left out
+// and counted in `left_out`.
+scene::Layout parse_layout(const std::string& text, std::vector<int>* bad_lines = nullptr,
+                           std::size_t* left_out = nullptr);
 // Parses titles.txt: entry N is line N, the title of hadith N (entry 0 and
 // missing lines empty); always 43 entries.
 std::vector<std::string> parse_titles(const std::string& text);
@@ -53,7 +61,10 @@ std::map<std::string, std::string> parse_overlay_parts(const std::string& text);
 // app can use, else the built-in table, with `problem` saying why the file
 // was refused (empty when there is none or it was used).
 Catalogue load_pack_catalogue(const std::string& root, std::string& problem);
-// Reads the width and height from a PNG file's header without decoding it.
+// The width and height in a PNG file's header (read_png_header), without
+// decoding it; none for a file that is no PNG or a side over max_png_side.
+// The app and the checker hold images to their role's rule instead.
+constexpr int max_png_side = 16384;
 std::optional<platform::Size> png_size(const std::string& path);
 
 // The app's four screens, each built from its layout file.
@@ -107,6 +118,9 @@ public:
     // one takes this size and draws nothing; a narrower one takes this width
     // and draws as it is. A width other than this one is reported.
     void set_page_size(const std::string& image, platform::Size size) { page_sizes_[image] = size; }
+    // What the image is for, which bounds its size (image_size_problem): one
+    // too large for its role is told and not shown.
+    void set_image_role(const std::string& image, ImageRole role) { image_roles_[image] = role; }
     // Elements that have no image by design; their missing file is not reported.
     void expect_no_image(const std::string& image) { imageless_.insert(image); }
 
@@ -136,6 +150,9 @@ private:
     std::string contact_url_;
     std::map<std::string, std::string> overlay_parts_;
     std::set<std::string> imageless_;
+    std::map<std::string, ImageRole> image_roles_;
+    // Why the images folder cannot be read, said once for all its images.
+    std::string images_folder_problem_;
     mutable std::set<std::string> reported_;
     mutable std::vector<std::string> problems_;
 };

@@ -25,14 +25,14 @@ void ImageSizesAhead::read_all(const std::string& images_dir) {
         const fs::path& path = it->path();
         if (path.extension() != ".png") continue;
         // Read without the lock, so that a lookup never waits for the disk.
-        const std::optional<platform::Size> size = png_size(path.string());
+        PngHeader header = read_png_header(path.string());
         std::lock_guard<std::mutex> lock(mutex_);
-        read_.emplace(path.stem().string(), size);
+        read_.emplace(path.stem().string(), std::move(header));
     }
     done_ = true;
 }
 
-std::optional<std::optional<platform::Size>> ImageSizesAhead::find(const std::string& image) const {
+std::optional<PngHeader> ImageSizesAhead::find(const std::string& image) const {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = read_.find(image);
     if (it == read_.end()) return std::nullopt;

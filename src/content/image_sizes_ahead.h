@@ -11,7 +11,7 @@
 #include <thread>
 #include <unordered_map>
 
-#include "platform/renderer.h"
+#include "content/image_rules.h"
 
 namespace content {
 
@@ -24,9 +24,9 @@ public:
     ImageSizesAhead(const ImageSizesAhead&) = delete;
     ImageSizesAhead& operator=(const ImageSizesAhead&) = delete;
 
-    // What the header of images/<image>.png said, as png_size says it (none
-    // for a file that is no PNG); empty when it has not been read (yet).
-    std::optional<std::optional<platform::Size>> find(const std::string& image) const;
+    // What the header of images/<image>.png said, as read_png_header says
+    // it; empty when it has not been read (yet).
+    std::optional<PngHeader> find(const std::string& image) const;
     // Whether every file has been read.
     bool done() const { return done_; }
 
@@ -37,7 +37,7 @@ private:
     void read_all(const std::string& images_dir);
 
     mutable std::mutex mutex_;
-    std::unordered_map<std::string, std::optional<platform::Size>> read_;
+    std::unordered_map<std::string, PngHeader> read_;
     std::atomic<bool> stopping_{false};
     std::atomic<bool> done_{false};
     std::thread reader_;

@@ -31,6 +31,12 @@ bool whole_in_range(const json& v, const Field& f, int& out, std::string& why) {
         why = "must be a whole number";
         return false;
     }
+    // A whole number past the signed range comes as unsigned; it is out of range all the same.
+    if (v.is_number_unsigned() && v.get<unsigned long long>() > static_cast<unsigned long long>(f.high)) {
+        why = std::to_string(v.get<unsigned long long>()) + " is not from " + std::to_string(f.low) + " to " +
+              std::to_string(f.high);
+        return false;
+    }
     const long long n = v.get<long long>();
     if (n < f.low || n > f.high) {
         why = std::to_string(n) + " is not from " + std::to_string(f.low) + " to " + std::to_string(f.high);
@@ -81,6 +87,10 @@ std::optional<std::vector<HadithRecord>> read_pack_catalogue(const std::string& 
         doc = json::parse(text);
     } catch (const json::parse_error& e) {
         error = file + ": not JSON (at byte " + std::to_string(e.byte) + ")";
+        return std::nullopt;
+    } catch (const json::exception&) {
+        // A number no double holds (1e400) is refused by the parser as out of range.
+        error = file + ": not JSON the app can read (a number out of range)";
         return std::nullopt;
     }
     if (!doc.is_object()) {

@@ -17,10 +17,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <string_view>
 #include <thread>
 
 #include "base/number.h"
-#include "base/text_file.h"
+#include "base/regular_file.h"
 #include "core/small_file.h"
 
 namespace core {
@@ -34,32 +35,53 @@ constexpr const char* favourites_section = "favourites";
 using Ini = CSimpleIniCaseA;
 
 // SimpleIni never reports malformed text, so the cases where it silently
-// drops or misfiles keys are refused here: a NUL byte ends its parsing, and
+// drops or misfiles keys are found here: a NUL byte ends its parsing, and
 // after a header with no `]` on its line the following keys land in a wrongly
-// named section.
-bool usable_text(const std::string& text) {
-    if (text.size() > settings_size_cap) return false;
-    if (text.find('\0') != std::string::npos) return false;
+// named section. Only the lines before such a fault are handed to it.
+UsableSettings usable_part(const std::string& text) {
+    UsableSettings out;
+    const bool over_cap = text.size() > settings_size_cap;
+    const std::size_t size = std::min(text.size(), settings_size_cap);
     std::size_t at = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
-    while (at < text.size()) {
+    int line = 1;
+    while (at < size) {
         std::size_t end = text.find_first_of("\r\n", at);
-        if (end == std::string::npos) end = text.size();
-        const std::size_t first = text.find_first_not_of(" \t", at);
+        if (end == std::string::npos || end > size) end = size;
+        const std::string_view content(text.data() + at, end - at);
+        // A line the cap cuts is not read: its value may be cut short.
+        if (over_cap && end == size) break;
+        if (content.find('\0') != std::string_view::npos) {
+            out.fault = "line " + std::to_string(line) + " holds a NUL byte";
+            break;
+        }
+        const std::size_t first = content.find_first_not_of(" \t");
         // A header needs its `]` on the same line; what follows it on that
         // line (a comment, say) is ignored by the parser.
-        if (first < end && text[first] == '[') {
-            const std::size_t close = text.find(']', first);
-            if (close == std::string::npos || close >= end) return false;
+        if (first != std::string_view::npos && content[first] == '[' &&
+            content.find(']', first) == std::string_view::npos) {
+            out.fault = "line " + std::to_string(line) + " is a section header without ']'";
+            break;
         }
-        at = end + 1;
+        // A Windows line end is one end, not two.
+        at = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+        ++line;
     }
-    return true;
+    out.text = text.substr(0, std::min(at, size));
+    if (out.fault.empty() && over_cap) {
+        out.fault = "larger than " + std::to_string(settings_size_cap) + " bytes";
+    }
+    return out;
 }
 
+// Loads the usable part of `text`; false when that is not all of it.
 bool load_ini(const std::string& text, Ini& ini) {
-    if (!usable_text(text)) return false;
+    const UsableSettings usable = usable_part(text);
     ini.SetUnicode(true);  // skips a UTF-8 signature
-    return ini.LoadData(text.data(), text.size()) >= 0;
+    if (ini.LoadData(usable.text.data(), usable.text.size()) < 0) {
+        ini.Reset();
+        return false;
+    }
+    return usable.fault.empty();
 }
 
 // Only a whole number in int range counts; anything else is no value.
@@ -69,9 +91,38 @@ int read_int(const Ini& ini, const char* section, const std::string& key, int fa
     return base::parse_number<int>(text, INT_MIN, INT_MAX).value_or(fallback);
 }
 
-// The file's text. Anything but a readable regular file within the cap reads
-// as absent, and a FIFO in the file's place never stalls the app.
-std::string read_file(const std::string& path) { return base::read_text_file(path, settings_size_cap).text; }
+// The file's text, up to one byte past the cap; only a regular file is read,
+// so that a FIFO in the file's place never stalls the app.
+struct SettingsFile {
+    bool present = false;  // something is in the file's place
+    bool read = false;     // and it could be read
+    std::string problem;   // why it could not
+    std::string text;
+};
+
+SettingsFile read_file(const std::string& path) {
+    SettingsFile file;
+    const base::RegularFile opened = base::open_regular_file(path);
+    file.present = opened.status() != base::RegularFile::Status::missing;
+    if (!opened.is_open()) {
+        file.problem = opened.problem();
+        return file;
+    }
+    char buf[4096];
+    while (file.text.size() <= settings_size_cap) {
+        const ssize_t n = ::read(opened.fd(), buf, std::min(sizeof buf, settings_size_cap + 1 - file.text.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            file.problem = "unreadable (" + std::string(std::strerror(errno)) + ")";
+            file.text.clear();
+            return file;
+        }
+        if (n == 0) break;
+        file.text.append(buf, static_cast<std::size_t>(n));
+    }
+    file.read = true;
+    return file;
+}
 
 // Pause between two tries for a lock held by another copy of the app.
 constexpr std::chrono::microseconds lock_retry{250};
@@ -128,10 +179,11 @@ private:
 
 }  // namespace
 
+UsableSettings usable_settings_text(const std::string& text) { return usable_part(text); }
+
 bool read_settings_text(const std::string& text, AppState& state, bool favourites_only) {
     Ini ini;
     const bool usable = load_ini(text, ini);
-    if (!usable) ini.Reset();
     // Only 1 switches a flag on: the app writes nothing else, so any other
     // stored value is read as off (and the tour as done).
     if (!favourites_only) {
@@ -146,7 +198,7 @@ bool read_settings_text(const std::string& text, AppState& state, bool favourite
 
 std::string write_settings_text(const std::string& old_text, const std::vector<SettingsValue>& values) {
     Ini ini;
-    if (!load_ini(old_text, ini)) ini.Reset();
+    load_ini(old_text, ini);
     for (const SettingsValue& v : values) {
         // Deleting first puts the key at the end of its section, so that keys
         // written together stand in the order given.
@@ -161,10 +213,26 @@ std::string write_settings_text(const std::string& old_text, const std::vector<S
 SettingsStore::SettingsStore(std::string path, std::chrono::milliseconds lock_wait)
     : path_(std::move(path)), lock_path_(path_ + ".lock"), lock_wait_(lock_wait) {}
 
-void SettingsStore::load_all(AppState& state) const { read_settings_text(read_file(path_), state); }
+void SettingsStore::load_all(AppState& state) const {
+    const SettingsFile file = read_file(path_);
+    read_settings_text(file.text, state);
+    if (file.present && !file.read) {
+        // Never written over: what it holds may come back when it can be read again.
+        unreadable_ = true;
+        failure_reported_ = true;  // this says it for every save
+        std::cerr << "hadith-reader: settings: cannot read " << path_ << ": " << file.problem
+                  << "; settings are kept in memory only and will not be saved\n";
+        return;
+    }
+    const UsableSettings usable = usable_part(file.text);
+    if (!usable.fault.empty()) {
+        std::cerr << "hadith-reader: settings: " << path_ << ": " << usable.fault
+                  << "; the settings before it are read, and the file is kept as " << path_ << ".bad at the first save\n";
+    }
+}
 
 void SettingsStore::reload_favourites(AppState& state) const {
-    read_settings_text(read_file(path_), state, true);
+    read_settings_text(read_file(path_).text, state, true);
 }
 
 bool SettingsStore::save_favourite(AppState& state, int hadith) {
@@ -196,22 +264,44 @@ bool SettingsStore::save_tour_done() {
 
 template <typename ValuesFor>
 bool SettingsStore::save(ValuesFor values_for) {
+    if (unreadable_) {
+        report_failure("it could not be read when the app started, so it is not written over");
+        return false;
+    }
     // Held from the read to the rename: no other copy saves in between, whose
     // change this save would write over with the old text.
     const FileLock lock(lock_path_, lock_wait_);
-    const std::string old_text = read_file(path_);
-    const std::string text = write_settings_text(old_text, values_for(old_text));
+    const SettingsFile old = read_file(path_);
+    if (old.present && !old.read) {
+        report_failure(old.problem + ", so it is not written over");
+        return false;
+    }
+    const std::string text = write_settings_text(old.text, values_for(old.text));
     // A temporary is only stale while nobody holds the lock: one beside a
     // held lock may be another copy's save in progress.
     if (!lock.held_elsewhere()) remove_stale_temporaries(path_);
     std::string reason = "the settings text could not be built";
     // Empty text is never a valid result: it would wipe the file.
-    if (!text.empty() && write_atomically(path_, text, reason)) {
-        if (!lock.locked()) report_unlocked(lock.reason());
-        return true;
+    if (text.empty()) {
+        report_failure(reason);
+        return false;
     }
-    report_failure(reason);
-    return false;
+    // A damaged file is kept whole beside the new one: what the app could not
+    // read in it may still be wanted.
+    const std::string kept = path_ + ".bad";
+    const bool damaged = !usable_part(old.text).fault.empty();
+    if (damaged && ::rename(path_.c_str(), kept.c_str()) != 0) {
+        report_failure("it could not be kept as " + kept + " (" + std::strerror(errno) + ")");
+        return false;
+    }
+    if (!write_atomically(path_, text, reason)) {
+        if (damaged) ::rename(kept.c_str(), path_.c_str());
+        report_failure(reason);
+        return false;
+    }
+    if (damaged) std::cerr << "hadith-reader: settings: the damaged " << path_ << " is kept as " << kept << "\n";
+    if (!lock.locked()) report_unlocked(lock.reason());
+    return true;
 }
 
 // Said once per run: a disk that stays full would otherwise repeat it on every tap.

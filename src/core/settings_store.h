@@ -29,17 +29,27 @@ struct SettingsValue {
     int value = 0;
 };
 
+// What of a settings file's text can be read: the lines before the first
+// fault (a NUL byte, a section header without `]`, or the cap cutting the
+// file), and that fault, said for a message ("line 3 holds a NUL byte");
+// the whole text and no fault when it is all usable.
+struct UsableSettings {
+    std::string text;
+    std::string fault;
+};
+UsableSettings usable_settings_text(const std::string& text);
+
 // The store's text half, without any file: the store uses these, and so do
 // the fuzz target and the tests of odd file contents.
 //
 // Reads `text` as a load does: `loop` and `tool_tip` (unless favourites_only),
 // then fav1..fav42, each one its default when missing or not a whole number
-// in int range; a flag is on only where the file holds 1. Text that is not usable settings text (over the size cap, a
-// NUL byte, a section header without `]`) reads as no file at all: every value
-// its default, and the result is false.
+// in int range; a flag is on only where the file holds 1. Of text with a
+// fault only the part before it is read (usable_settings_text), and the
+// result is false.
 bool read_settings_text(const std::string& text, AppState& state, bool favourites_only = false);
-// The file's new text: `old_text` with `values` written in, in their order,
-// every other stored key kept. Unusable old text is replaced as a whole.
+// The file's new text: the usable part of `old_text` with `values` written
+// in, in their order, every other key of that part kept.
 std::string write_settings_text(const std::string& old_text, const std::vector<SettingsValue>& values);
 
 class SettingsStore {
@@ -47,6 +57,10 @@ public:
     explicit SettingsStore(std::string path, std::chrono::milliseconds lock_wait = settings_lock_wait);
 
     // settings/loop (0), settings/tool_tip (1), then favourites/fav1..fav42 (0).
+    // A damaged file gives what comes before its fault, said once on stderr;
+    // the first save then keeps it whole as "<file>.bad". A file that is
+    // there but cannot be read (a folder, a FIFO, no permission) is said
+    // once, and never written over: every save of this store fails.
     void load_all(AppState& state) const;
     // favourites/fav1..fav42 only, replacing the flags in memory.
     void reload_favourites(AppState& state) const;
@@ -61,7 +75,8 @@ public:
     // number) and keeps the file's other flags, which `state` takes on too,
     // so that it shows what other copies marked. The file always gets all 42
     // keys. A file that is missing, empty or not usable settings text has no
-    // flags to keep: then all 42 are written from `state`.
+    // flags to keep: then all 42 are written from `state`. A file that cannot
+    // be read is never written over.
     bool save_favourite(AppState& state, int hadith);
     bool save_loop(bool loop);
     bool save_tour_done();
@@ -78,7 +93,9 @@ private:
     std::string path_;
     std::string lock_path_;
     std::chrono::milliseconds lock_wait_;
-    bool failure_reported_ = false;
+    mutable bool failure_reported_ = false;
+    // Set by a load that found the file there and could not read it.
+    mutable bool unreadable_ = false;
     bool unlocked_reported_ = false;
 };
 

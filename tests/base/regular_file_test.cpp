@@ -80,6 +80,29 @@ TEST(RegularFile, AnOpenedFileReadsBlockingAndHandsItsDescriptorOver) {
     std::fclose(stream);
 }
 
+TEST(RegularFile, AFolderInTheWayIsNamedInOneLine) {
+    testing_support::TempDir dir;
+    std::filesystem::create_directory(dir.file("folder"));
+    std::ofstream(dir.file("plain")) << "x";
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        const char* problem;
+    } cases[] = {
+        {dir.file("folder"), ""},
+        {dir.file("none"), "missing"},
+        {dir.file("plain"), "a file, not a folder"},
+        {dir.file("fifo"), "a FIFO"},
+        {"/dev/null", "a device"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(base::folder_problem(c.path), c.problem) << c.path;
+    if (::geteuid() != 0) {
+        ::chmod(dir.file("folder").c_str(), 0);
+        EXPECT_EQ(base::folder_problem(dir.file("folder")), "unreadable (Permission denied)");
+        ::chmod(dir.file("folder").c_str(), 0700);
+    }
+}
+
 TEST(RegularFile, AFileTheUserMayNotReadSaysSo) {
     if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
     testing_support::TempDir dir;

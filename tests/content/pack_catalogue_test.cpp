@@ -73,6 +73,14 @@ TEST(PackCatalogue, RefusesWhatBreaksTheRulesNamingRecordAndField) {
          "catalogue.json: record 1: unknown field 'colour'"},
         {"out of order", first_with("\"number\":1", "\"number\":2"),
          "catalogue.json: record 1: field 'number': 2, the records must run from 1 to 42 in order"},
+        // Numbers no double or whole number holds: refused like any other bad catalogue.
+        {"format past a double", with("\"format\": 1", "\"format\": 1e400"), "catalogue.json: not JSON the app can read"},
+        {"length past a double", first_with("\"seconds\":47", "\"seconds\":-1e400"),
+         "catalogue.json: not JSON the app can read"},
+        {"length past a signed whole", first_with("\"seconds\":47", "\"seconds\":18446744073709551615"),
+         "catalogue.json: record 1: field 'seconds': 18446744073709551615 is not from 1 to 86400"},
+        {"format past every whole", with("\"format\": 1", "\"format\": 18446744073709551616"),
+         "catalogue.json: field 'format' must be 1"},
         {"too large", std::string(content::max_pack_catalogue_bytes + 1, ' '), "catalogue.json: 65537 bytes is too large"},
     };
     for (const auto& c : cases) {

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -246,16 +247,19 @@ std::vector<LeftoverCase> leftover_cases() {
          [](const TempDir& d) { write_file(d.file("data.ini"), "[settings]\nloop=1\ntool_tip=0\n[favourites]\nfav1=1\nfav2="); },
          1, 0, {{1, 1}}},
         {"truncated inside a section header",
-         [](const TempDir& d) { write_file(d.file("data.ini"), "[settings]\nloop=1\ntool_tip=0\n[favou"); }, 0, 1, {}},
+         [](const TempDir& d) { write_file(d.file("data.ini"), "[settings]\nloop=1\ntool_tip=0\n[favou"); }, 1, 0, {}},
         {"NUL byte",
          [](const TempDir& d) { write_file(d.file("data.ini"), std::string("[settings]\nloop=1\n\0\n[favourites]\nfav1=1\n", 39)); },
-         0, 1, {}},
+         1, 1, {}},
+        // The lines before the fault are read: a byte appended to a good file loses nothing.
+        {"NUL byte appended",
+         [](const TempDir& d) { write_file(d.file("data.ini"), good_file + std::string(1, '\0')); }, 1, 0, {{1, 1}, {2, 1}}},
         {"only NUL bytes", [](const TempDir& d) { write_file(d.file("data.ini"), std::string(512, '\0')); }, 0, 1, {}},
         {"section header without ]",
-         [](const TempDir& d) { write_file(d.file("data.ini"), "[settings]\nloop=1\n[favourites\nfav1=1\n"); }, 0, 1, {}},
+         [](const TempDir& d) { write_file(d.file("data.ini"), "[settings]\nloop=1\n[favourites\nfav1=1\n"); }, 1, 1, {}},
         {"file over 64 KB",
          [](const TempDir& d) { write_file(d.file("data.ini"), padded_to(good_file, core::settings_size_cap + 1)); },
-         0, 1, {}},
+         1, 0, {{1, 1}, {2, 1}}},
         {"file of exactly 64 KB",
          [](const TempDir& d) { write_file(d.file("data.ini"), padded_to(good_file, core::settings_size_cap)); },
          1, 0, {{1, 1}, {2, 1}}},
@@ -392,6 +396,95 @@ TEST(SettingsStore, FavouriteSaveKeepsTheFileFlagsOnlyWhenTheFileIsUsable) {
     }
 }
 
+// A damaged file: the favourites before the fault are read, the fault is said
+// once, and the first save keeps the whole old file beside the new one.
+TEST(SettingsStore, ADamagedFileGivesWhatPrecedesItsFaultAndIsKeptAtTheFirstSave) {
+    const std::string marked = "[settings]\nloop=1\ntool_tip=0\n[favourites]\nfav5=1\nfav7=1\n";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* fault;
+    } cases[] = {
+        {"a NUL byte appended", marked + std::string(1, '\0'), "line 7 holds a NUL byte"},
+        {"a header without its ]", marked + "[settings\nloop=0\n", "line 7 is a section header without ']'"},
+        {"Windows line ends, then a header without its ]",
+         "[favourites]\r\nfav5=1\r\nfav7=1\r\n[settings\r\n", "line 4 is a section header without ']'"},
+        {"over 64 KiB", padded_to(marked, core::settings_size_cap + 100), "larger than 65536 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.file("data.ini");
+        write_file(path, c.text);
+        SettingsStore store(path);
+        AppState s;
+        testing::internal::CaptureStderr();
+        store.load_all(s);
+        const std::string said_at_load = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(favourites(s)[4], 1);
+        EXPECT_EQ(favourites(s)[6], 1);
+        EXPECT_EQ(line_count(said_at_load), 1) << said_at_load;
+        EXPECT_NE(said_at_load.find(path + ": " + c.fault), std::string::npos) << said_at_load;
+        EXPECT_NE(said_at_load.find(path + ".bad"), std::string::npos) << said_at_load;
+
+        s.favourite(1) = 1;
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(store.save_favourite(s, 1));
+        s.favourite(2) = 1;
+        ASSERT_TRUE(store.save_favourite(s, 2));
+        const std::string said_at_save = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(line_count(said_at_save), 1) << "only the first save keeps the old file: " << said_at_save;
+        EXPECT_NE(said_at_save.find("kept as " + path + ".bad"), std::string::npos) << said_at_save;
+        EXPECT_EQ(read_file(path + ".bad"), c.text) << "the old file, whole";
+        AppState back;
+        ASSERT_TRUE(core::read_settings_text(read_file(path), back));
+        std::vector<int> expected(42, 0);
+        for (int n : {1, 2, 5, 7}) expected[static_cast<std::size_t>(n - 1)] = 1;
+        EXPECT_EQ(favourites(back), expected);
+    }
+}
+
+// Something there that cannot be read is never written over: the settings
+// live in memory, and the app says once that they will not be kept.
+TEST(SettingsStore, AFileThatCannotBeReadIsNeverWrittenOver) {
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        const char* problem;
+    } cases[] = {
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "a FIFO"},
+        {"a folder", [](const std::string& p) { fs::create_directory(p); }, "a folder"},
+        {"a file the user may not read",
+         [](const std::string& p) {
+             write_file(p, "[favourites]\nfav5=1\n");
+             ::chmod(p.c_str(), 0);
+         },
+         "unreadable (Permission denied)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::string(c.name) == "a file the user may not read" && ::geteuid() == 0) continue;  // root reads it
+        TempDir dir;
+        const std::string path = dir.file("data.ini");
+        c.make(path);
+        SettingsStore store(path);
+        AppState s;
+        testing::internal::CaptureStderr();
+        store.load_all(s);
+        s.favourite(3) = 1;
+        EXPECT_FALSE(store.save_favourite(s, 3));
+        EXPECT_FALSE(store.save_loop(true));
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(line_count(said), 1) << said;
+        EXPECT_NE(said.find("cannot read " + path + ": " + c.problem + "; settings are kept in memory only"),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(s.favourite(3), 1) << "kept in memory";
+        EXPECT_FALSE(fs::is_regular_file(path) && c.problem != std::string("unreadable (Permission denied)"));
+        EXPECT_FALSE(fs::exists(path + ".bad"));
+    }
+}
+
 // A failed save: returns false, keeps the old file and says so once on stderr.
 struct FailureCase {
     const char* name;
@@ -415,7 +508,7 @@ TEST(SettingsStore, SaveThatCannotWriteKeepsOldFileAndReportsOnce) {
              write_file(d.file("data.ini/inside"), "kept");
              return d.file("data.ini");
          },
-         "Is a directory"},
+         "a folder, so it is not written over"},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -452,48 +545,58 @@ TEST(SettingsStore, SaveThatCannotWriteKeepsOldFileAndReportsOnce) {
 // A full disk, made real by a file size limit in a child process: each write
 // past the limit fails with EFBIG instead of raising SIGXFSZ.
 TEST(SettingsStore, FullDiskKeepsOldFileAndReportsOnce) {
-    TempDir dir;
-    const std::string path = dir.file("data.ini");
-    write_file(path, full_file);
-    int err_pipe[2];
-    ASSERT_EQ(::pipe(err_pipe), 0);
+    // A damaged file is put back in its place when the new one cannot be written.
+    const struct {
+        const char* name;
+        std::string text;
+        int lines;  // said on stderr: the failure, and the damage at the load
+    } cases[] = {{"a good file", full_file, 1}, {"a damaged file", full_file + std::string(1, '\0'), 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.file("data.ini");
+        write_file(path, c.text);
+        int err_pipe[2];
+        ASSERT_EQ(::pipe(err_pipe), 0);
 
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::dup2(err_pipe[1], STDERR_FILENO);
-        ::close(err_pipe[0]);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::dup2(err_pipe[1], STDERR_FILENO);
+            ::close(err_pipe[0]);
+            ::close(err_pipe[1]);
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{64, 64};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(10);
+            SettingsStore store(path);
+            AppState s;
+            store.load_all(s);
+            s.favourite(20) = 1;
+            const AppState before = s;
+            int failures = 0;
+            failures += !store.save_favourite(s, 20);
+            failures += !store.save_loop(0);
+            failures += !store.save_tour_done();
+            if (favourites(s) != favourites(before)) ::_exit(11);
+            ::_exit(failures == 3 ? 0 : 12);
+        }
         ::close(err_pipe[1]);
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{64, 64};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(10);
-        SettingsStore store(path);
-        AppState s;
-        store.load_all(s);
-        s.favourite(20) = 1;
-        const AppState before = s;
-        int failures = 0;
-        failures += !store.save_favourite(s, 20);
-        failures += !store.save_loop(0);
-        failures += !store.save_tour_done();
-        if (favourites(s) != favourites(before)) ::_exit(11);
-        ::_exit(failures == 3 ? 0 : 12);
-    }
-    ::close(err_pipe[1]);
-    std::string said;
-    char buf[512];
-    for (ssize_t n; (n = ::read(err_pipe[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<std::size_t>(n));
-    ::close(err_pipe[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no limit, 11: memory changed, 12: a save claimed success";
+        std::string said;
+        char buf[512];
+        for (ssize_t n; (n = ::read(err_pipe[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<std::size_t>(n));
+        ::close(err_pipe[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no limit, 11: memory changed, 12: a save claimed success";
 
-    EXPECT_EQ(read_file(path), full_file);
-    EXPECT_TRUE(temporaries_in(dir.path()).empty());
-    EXPECT_EQ(line_count(said), 1) << said;
-    EXPECT_NE(said.find(path), std::string::npos) << said;
-    EXPECT_NE(said.find("File too large"), std::string::npos) << said;
+        EXPECT_EQ(read_file(path), c.text);
+        EXPECT_FALSE(fs::exists(path + ".bad"));
+        EXPECT_TRUE(temporaries_in(dir.path()).empty());
+        EXPECT_EQ(line_count(said), c.lines) << said;
+        EXPECT_NE(said.find(path), std::string::npos) << said;
+        EXPECT_NE(said.find("File too large"), std::string::npos) << said;
+    }
 }
 
 // A process that holds the lock on `lock_path` until it is killed.

@@ -26,7 +26,7 @@ std::string slurp(const std::string& path) {
 
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const std::map<std::string, std::string>& env, const std::string& scratch_dir,
-                      int timeout_seconds) {
+                      int timeout_seconds, const std::function<void(int pid)>& while_running) {
     std::vector<std::string> env_text;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
@@ -68,6 +68,7 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
             r.err = slurp(err_path);
             return r;
         }
+        if (while_running) while_running(pid);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

@@ -116,4 +116,80 @@ TEST_F(SoundFiles, CutAndDamagedFilesAreRefused) {
     }
 }
 
+// The page checksum of the Ogg format: CRC-32 over the page with its own
+// checksum field zeroed, polynomial 0x04c11db7, unreflected.
+void reseal_ogg_page(std::string& bytes, std::size_t page) {
+    const std::size_t segments = static_cast<unsigned char>(bytes[page + 26]);
+    std::size_t size = 27 + segments;
+    for (std::size_t i = 0; i < segments; ++i) size += static_cast<unsigned char>(bytes[page + 27 + i]);
+    for (int i = 0; i < 4; ++i) bytes[page + 22 + static_cast<std::size_t>(i)] = '\0';
+    std::uint32_t crc = 0;
+    for (std::size_t i = page; i < page + size; ++i) {
+        crc ^= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << 24;
+        for (int k = 0; k < 8; ++k) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04c11db7u : crc << 1;
+    }
+    for (int i = 0; i < 4; ++i) bytes[page + 22 + static_cast<std::size_t>(i)] = static_cast<char>(crc >> (8 * i));
+}
+
+void put_le(std::string& bytes, std::size_t at, std::uint64_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
+}
+
+// Headers that lie are refused by what they claim, before a sample is
+// decoded: the app asks before it plays, the checker before it measures.
+TEST_F(SoundFiles, HeadersThatLieAreRefusedByTheirClaim) {
+    const std::vector<std::size_t> pages = ogg_pages();
+    // The last page's granule position says how many frames the stream has: six hours.
+    std::string six_hours = ogg_;
+    put_le(six_hours, pages.back() + 6, std::uint64_t{6} * 3600 * rate, 8);
+    reseal_ogg_page(six_hours, pages.back());
+    // The identification header on the first page says the rate: 1 Hz.
+    std::string one_hertz = ogg_;
+    const std::size_t id_packet = pages[0] + 27 + static_cast<unsigned char>(ogg_[pages[0] + 26]);
+    ASSERT_EQ(ogg_.compare(id_packet, 7, "\x01vorbis"), 0);
+    put_le(one_hertz, id_packet + 12, 1, 4);
+    reseal_ogg_page(one_hertz, pages[0]);
+    std::string wav_one_hertz = wav_;
+    put_le(wav_one_hertz, 24, 1, 4);
+    std::string wav_three_channels = wav_;
+    put_le(wav_three_channels, 22, 3, 2);
+    // The player would take these by their own signatures; the rule takes a
+    // sound only in the container its name says, as the checker does.
+    const std::string flac = encode(SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+    const struct {
+        const char* what;
+        std::string bytes;
+        app::SoundContainer container;
+        double max_seconds;
+        const char* problem;  // empty: the sound may be played
+    } cases[] = {
+        {"a whole WAV within its bound", wav_, app::SoundContainer::wav, 11, ""},
+        {"a whole Ogg within its bound", ogg_, app::SoundContainer::ogg, 11, ""},
+        {"a WAV longer than its bound", wav_, app::SoundContainer::wav, 5,
+         "its header says 10.00 s; it may last at most 5 s"},
+        {"an Ogg longer than its bound", ogg_, app::SoundContainer::ogg, 5,
+         "its header says 10.00 s; it may last at most 5 s"},
+        {"an Ogg whose last page claims six hours", six_hours, app::SoundContainer::ogg, 60,
+         "its header says 21600.00 s; it may last at most 60 s"},
+        {"an Ogg whose header claims 1 Hz", one_hertz, app::SoundContainer::ogg, 60,
+         "a rate of 1 Hz; a sound's is 8000 to 192000 Hz"},
+        {"a WAV whose header claims 1 Hz", wav_one_hertz, app::SoundContainer::wav, 60,
+         "a rate of 1 Hz; a sound's is 8000 to 192000 Hz"},
+        {"a WAV whose header claims three channels", wav_three_channels, app::SoundContainer::wav, 60,
+         "3 channels; a sound has 1 or 2"},
+        {"a FLAC file named .ogg", flac, app::SoundContainer::ogg, 60, "not an Ogg file"},
+        {"a FLAC file named .wav", flac, app::SoundContainer::wav, 60, "not a RIFF WAVE file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir_.file("sound");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        EXPECT_EQ(app::check_sound_header(path, c.container, c.max_seconds), c.problem);
+        const app::SoundLength measured = app::measure_sound(path, c.container, c.max_seconds);
+        EXPECT_EQ(measured.ok, !*c.problem) << measured.error;
+        // The checker may find a fault before the header (an Ogg stream without its end).
+        EXPECT_EQ(measured.error.empty(), !*c.problem);
+    }
+}
+
 }  // namespace

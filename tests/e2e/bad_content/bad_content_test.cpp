@@ -16,11 +16,16 @@
 #include <sstream>
 #include <thread>
 
+#include <csignal>
+#include <sys/stat.h>
+
 #include "content/content_pack.h"
 #include "content/image_sizes_ahead.h"
 #include "e2e/run_binary.h"
 #include "e2e/shot_reader.h"
 #include "support/app_harness.h"
+#include "support/png_bytes.h"
+#include "support/wav_bytes.h"
 
 #ifndef HADITH_READER_BIN
 #define HADITH_READER_BIN ""
@@ -63,49 +68,10 @@ std::string random_bytes(std::size_t n, unsigned seed) {
     return out;
 }
 
-std::uint32_t crc32(const std::string& data) {
-    std::uint32_t c = 0xffffffffu;
-    for (unsigned char b : data) {
-        c ^= b;
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
-    }
-    return c ^ 0xffffffffu;
-}
+using testing_support::be32;
 
-std::string be32(std::uint32_t v) {
-    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
-}
-
-// A valid grey PNG of the given size, its pixels in stored (uncompressed) deflate blocks.
-std::string grey_png(int w, int h) {
-    std::string raw;
-    for (int y = 0; y < h; ++y) {
-        raw += '\0';
-        raw += std::string(static_cast<std::size_t>(w), static_cast<char>(0x80));
-    }
-    std::string z = "\x78\x01";
-    std::uint32_t a = 1, b = 0;
-    for (unsigned char c : raw) {
-        a = (a + c) % 65521;
-        b = (b + a) % 65521;
-    }
-    for (std::size_t at = 0; at < raw.size(); at += 65535) {
-        const std::size_t n = std::min<std::size_t>(65535, raw.size() - at);
-        z += static_cast<char>(at + n == raw.size() ? 1 : 0);
-        z += static_cast<char>(n & 0xff);
-        z += static_cast<char>(n >> 8);
-        z += static_cast<char>(~n & 0xff);
-        z += static_cast<char>((~n >> 8) & 0xff);
-        z += raw.substr(at, n);
-    }
-    z += be32((b << 16) | a);
-    auto chunk = [](const std::string& type, const std::string& data) {
-        return be32(static_cast<std::uint32_t>(data.size())) + type + data + be32(crc32(type + data));
-    };
-    const std::string ihdr = be32(static_cast<std::uint32_t>(w)) + be32(static_cast<std::uint32_t>(h)) +
-                             std::string("\x08\x00\x00\x00\x00", 5);
-    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", z) + chunk("IEND", "");
-}
+// A valid grey PNG of the given size.
+std::string grey_png(int w, int h) { return testing_support::png_bytes(w, h); }
 
 // A PNG whose header claims 16384 x 16384 pixels. The app must refuse it by
 // its header alone: a real one compresses to a few hundred kilobytes and
@@ -236,6 +202,18 @@ struct Breakage {
 
 std::string demo_file(const std::string& name) { return slurp(demo + "/" + name); }
 
+// A WAV file of `frames` frames of silence whose header says `rate` and `channels`.
+std::string wav_with(std::uint32_t rate, std::uint16_t channels, std::uint32_t frames) {
+    return testing_support::wav_bytes(rate, channels, frames, frames);
+}
+
+// A FIFO without a writer in a file's place.
+void make_fifo(const std::string& path) {
+    std::error_code ec;
+    fs::remove(path, ec);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << path;
+}
+
 const Breakage breakages[] = {
     {"MissingPageImage",
      [](const std::string& p) {
@@ -259,7 +237,7 @@ const Breakage breakages[] = {
      "images/hadith01_ar.png: 300 px wide", true},
     // A small file that would decode to a gigabyte.
     {"HugePage", [](const std::string& p) { write_file(p + "/images/hadith01_ar.png", huge_png()); },
-     "images/hadith01_ar.png: 16384x16384 pixels is too large", true},
+     "images/hadith01_ar.png: 16384x16384 px; a page is at most 720x10240; not shown", true},
     {"MissingSound",
      [](const std::string& p) {
          fs::remove(p + "/sounds/1.wav");
@@ -267,10 +245,10 @@ const Breakage breakages[] = {
      },
      "sounds/1", false},
     {"TruncatedSound", [](const std::string& p) { write_file(p + "/sounds/1.wav", demo_file("sounds/1.wav").substr(0, 30)); },
-     "sound 1", false},
+     "sounds/1.wav: ", false},
     {"UndecodableSound",
      [](const std::string& p) { write_file(p + "/sounds/1.wav", "RIFF\x10\0\0\0WAVEjunk" + random_bytes(20000, 2)); },
-     "sound 1", false},
+     "sounds/1.wav: ", false},
     {"EmptyTitles", [](const std::string& p) { write_file(p + "/titles.txt", ""); }, "titles.txt", true},
     {"OverlongTitles",
      [](const std::string& p) {
@@ -305,6 +283,49 @@ const Breakage breakages[] = {
          write_file(p + "/fonts/small.ttf", demo_file("fonts/small.ttf").substr(0, 100));
      },
      "font", true},
+    // FIFOs without a writer, anywhere in a pack: never waited on, named for what they are.
+    {"FifoAmongTheImages", [](const std::string& p) { make_fifo(p + "/images/zz_unused.png"); }, "", true},
+    {"FifoForAPage", [](const std::string& p) { make_fifo(p + "/images/hadith01_ar.png"); },
+     "images/hadith01_ar.png: a FIFO", true},
+    {"FifoForTheHeadingFont", [](const std::string& p) { make_fifo(p + "/fonts/heading.ttf"); }, "heading.ttf: a FIFO",
+     true},
+    {"FifoForARecitation", [](const std::string& p) { make_fifo(p + "/sounds/1.wav"); }, "sounds/1.wav: a FIFO", false},
+    {"FifoForTheTitles", [](const std::string& p) { make_fifo(p + "/titles.txt"); }, "titles.txt: a FIFO", true},
+    {"CatalogueNumberPastADouble", [](const std::string& p) { write_file(p + "/catalogue.json", "{\"format\":1e400}"); },
+     "catalogue.json: not JSON the app can read (a number out of range); the built-in catalogue is used", true},
+    {"TitleWithANulByte",
+     [](const std::string& p) {
+         std::string titles = demo_file("titles.txt");
+         write_file(p + "/titles.txt", titles.insert(3, std::string(1, '\0')));
+     },
+     "titles.txt: title 1 is not UTF-8 text", true},
+        // Sounds whose headers break the bounds are said and stay silent, before
+    // the player resamples hours of audio from them.
+    {"RecitationAtOneHertz", [](const std::string& p) { write_file(p + "/sounds/1.wav", wav_with(1, 1, 20000)); },
+     "sounds/1.wav: a rate of 1 Hz; a sound's is 8000 to 192000 Hz; not played", false},
+    {"RecitationAtTwoGigahertz",
+     [](const std::string& p) { write_file(p + "/sounds/1.wav", wav_with(2147483647u, 1, 8000)); },
+     "sounds/1.wav: a rate of 2147483647 Hz", false},
+    {"RecitationOfNoFrames", [](const std::string& p) { write_file(p + "/sounds/1.wav", wav_with(8000, 1, 0)); },
+     "sounds/1.wav: no samples; not played", false},
+    {"RecitationFarLongerThanItsHadith",
+     [](const std::string& p) { write_file(p + "/sounds/1.wav", wav_with(8000, 1, 8000 * 120)); },
+     "sounds/1.wav: its header says 120.00 s; it may last at most 48 s; not played", false},
+    // A small file whose header claims a page no phone could hold.
+    {"PageSixtyThousandHigh",
+     [](const std::string& p) {
+         std::string png = grey_png(16, 16);
+         write_file(p + "/images/hadith01_ar.png", png.replace(16, 8, be32(720) + be32(60000)));
+     },
+     "images/hadith01_ar.png: 720x60000 px; a page is at most 720x10240; not shown", true},
+    {"LayoutOfEightyThousandElements",
+     [](const std::string& p) {
+         std::string text = demo_file("layouts/reader.layout");
+         // Off the screen, so that the elements kept cost no drawing.
+         for (int i = 0; i < 80000; ++i) text += "base 0 5000\n";
+         write_file(p + "/layouts/reader.layout", text);
+     },
+     "layouts/reader.layout: more than 256 elements; the last 79805 are left out", true},
 };
 
 void PrintTo(const Breakage& b, std::ostream* os) { *os << b.name; }
@@ -440,6 +461,53 @@ TEST_F(BadRun, MissingReaderLayoutStopsTheWalkAtTheList) {
     EXPECT_NE(err.find("layouts/reader.layout: missing"), std::string::npos) << err;
     EXPECT_NE(err.find("no active element 'btn_hadith01' on screen 'reader'"), std::string::npos) << err;
     EXPECT_LE(message_lines(err).size(), 3u) << err;
+}
+
+// A damaged data.ini loses nothing it still holds: the favourites before the
+// damage are read, and marking one more keeps them, with the old file kept.
+TEST_F(BadRun, ADamagedSettingsFileKeepsItsFavouritesAndIsKeptBesideTheNewOne) {
+    const std::string damaged = "[settings]\nloop=0\ntool_tip=0\n[favourites]\nfav5=1\nfav7=1\n" + std::string(1, '\0');
+    write_file(dir_.file("data/data.ini"), damaged);
+    const e2e::RunResult r = run_pack(demo,
+                                      "wait 2\ntap @btn_start\nwait 2\ntap @btn_hadith01\nwait 40\n"
+                                      "tap @btn_favourite\nwait 5\nquit\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::vector<std::string> lines = message_lines(r.err);
+    ASSERT_EQ(lines.size(), 2u) << r.err;
+    EXPECT_NE(lines[0].find("data.ini: line 7 holds a NUL byte; the settings before it are read"), std::string::npos)
+        << lines[0];
+    EXPECT_NE(lines[1].find("is kept as " + dir_.file("data/data.ini.bad")), std::string::npos) << lines[1];
+    EXPECT_EQ(slurp(dir_.file("data/data.ini.bad")), damaged);
+    const std::string saved = slurp(dir_.file("data/data.ini"));
+    for (const char* kept : {"fav1 = 1", "fav5 = 1", "fav7 = 1"}) EXPECT_NE(saved.find(kept), std::string::npos) << saved;
+}
+
+// A scripted run told to stop from outside did not do what its script says:
+// it ends non-zero and says at which line it stopped.
+TEST_F(BadRun, AScriptedRunStoppedBySignalSaysWhereAndEndsNonZero) {
+    std::ofstream(dir_.file("run.script")) << "wait 2\nshot started\nwait 30000\nshot never\n";
+    const std::map<std::string, std::string> env = {
+        {"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", dir_.file("audio.raw")}};
+    for (const auto& [signal, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGINT, "SIGINT"}}) {
+        SCOPED_TRACE(name);
+        fs::remove(dir_.file("shots/started.json"));
+        bool sent = false;
+        const e2e::RunResult r = e2e::run_program(
+            reader_binary(),
+            {"--content", demo, "--data-dir", dir_.file("data"), "--script", dir_.file("run.script"), "--shots",
+             dir_.file("shots")},
+            env, dir_.path(), run_timeout_seconds, [&, signal = signal](int pid) {
+                if (!sent && fs::exists(dir_.file("shots/started.json"))) sent = ::kill(pid, signal) == 0;
+            });
+        ASSERT_TRUE(sent) << r.err;
+        EXPECT_EQ(r.exit_code, 128 + signal) << r.err;
+        const std::vector<std::string> lines = message_lines(r.err);
+        ASSERT_EQ(lines.size(), 1u) << r.err;
+        EXPECT_NE(lines[0].find(std::string("run.script: stopped by ") + name + " at line 3, before its end"),
+                  std::string::npos)
+            << lines[0];
+        EXPECT_FALSE(fs::exists(dir_.file("shots/never.json")));
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -597,7 +665,7 @@ TEST_F(PackOnDisk, PageSizeStandsInForAMissingImageAndWidensANarrowOne) {
     EXPECT_EQ(size_of("hadith05_ar"), "900x30");
     // Not a page: as it is, and not said.
     EXPECT_EQ(size_of("btn_menu"), "100x40");
-    const std::vector<std::string> expected = {"images/hadith01_ar.png: missing or not a PNG image",
+    const std::vector<std::string> expected = {"images/hadith01_ar.png: missing",
                                                "images/hadith03_ar.png: 700 px wide; a page is 720",
                                                "images/hadith05_ar.png: 900 px wide; a page is 720"};
     EXPECT_EQ(pack.problems(), expected);
@@ -630,10 +698,11 @@ TEST_F(PackOnDisk, SizesReadAheadAnswerAsTheFilesDoAndProblemsWaitUntilAskedFor)
         content::ImageSizesAhead sizes(dir_.file("images"));
         for (int i = 0; i < 500 && !sizes.done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_TRUE(sizes.done());
-        ASSERT_TRUE(sizes.find("hadith03_ar") && *sizes.find("hadith03_ar"));
-        EXPECT_EQ((*sizes.find("hadith03_ar"))->w, 700);
+        ASSERT_TRUE(sizes.find("hadith03_ar") && sizes.find("hadith03_ar")->size);
+        EXPECT_EQ(sizes.find("hadith03_ar")->size->w, 700);
         ASSERT_TRUE(sizes.find("btn_menu"));
-        EXPECT_FALSE(*sizes.find("btn_menu")) << "read, and no PNG";
+        EXPECT_FALSE(sizes.find("btn_menu")->size) << "read, and no PNG";
+        EXPECT_EQ(sizes.find("btn_menu")->problem, "not a PNG image");
         EXPECT_FALSE(sizes.find("notes")) << "only .png files";
         EXPECT_FALSE(sizes.find("missing"));
     }

@@ -1,0 +1,75 @@
+#include "content/image_rules.h"
+
+#include <cerrno>
+#include <cstdint>
+
+#include <unistd.h>
+
+#include "base/regular_file.h"
+#include "content/rules.h"
+
+namespace content {
+
+namespace {
+
+// A page may be this many screens high: more would be decoded whole for one
+// hadith, and no reader scrolls that far.
+constexpr int page_screens = 8;
+
+}  // namespace
+
+ImageLimit image_limit(ImageRole role) {
+    switch (role) {
+    case ImageRole::page:
+        return {screen_width, page_screens * screen_height, "a page"};
+    case ImageRole::overlay:
+        return {screen_width, page_screens * screen_height, "an overlay"};
+    case ImageRole::control:
+        return {screen_width, screen_height, "an image off the page"};
+    }
+    return {screen_width, screen_height, "an image"};
+}
+
+std::string image_size_problem(ImageRole role, platform::Size size) {
+    const ImageLimit limit = image_limit(role);
+    if (size.w <= limit.width && size.h <= limit.height) return {};
+    return std::to_string(size.w) + "x" + std::to_string(size.h) + " px; " + limit.what + " is at most " +
+           std::to_string(limit.width) + "x" + std::to_string(limit.height);
+}
+
+PngHeader read_png_header(const std::string& path) {
+    PngHeader header;
+    const base::RegularFile file = base::open_regular_file(path);
+    if (!file.is_open()) {
+        header.problem = file.problem();
+        return header;
+    }
+    // The signature, then the first chunk, which must be a whole IHDR.
+    unsigned char h[33];
+    std::size_t got = 0;
+    while (got < sizeof h) {
+        const ssize_t n = ::read(file.fd(), h + got, sizeof h - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    header.problem = "not a PNG image";
+    if (got < sizeof h) return header;
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    for (int i = 0; i < 8; ++i) {
+        if (h[i] != signature[i]) return header;
+    }
+    auto be32 = [&](int at) {
+        return (std::uint32_t(h[at]) << 24) | (std::uint32_t(h[at + 1]) << 16) | (std::uint32_t(h[at + 2]) << 8) |
+               std::uint32_t(h[at + 3]);
+    };
+    if (be32(8) != 13 || h[12] != 'I' || h[13] != 'H' || h[14] != 'D' || h[15] != 'R') return header;
+    const std::uint32_t w = be32(16), ht = be32(20);
+    // The format allows up to 2^31 - 1 each way; zero is no image.
+    if (w == 0 || ht == 0 || w > 0x7fffffffu || ht > 0x7fffffffu) return header;
+    header.size = platform::Size{static_cast<int>(w), static_cast<int>(ht)};
+    header.problem.clear();
+    return header;
+}
+
+}  // namespace content

@@ -1,0 +1,47 @@
+// What an image of a pack may be, decided from its PNG header before a pixel
+// is decoded: the same rule for the app, which drops an image that breaks it,
+// and for the content checker, which names it.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/geometry.h"
+
+namespace content {
+
+// What an image is for decides how large it may be.
+enum class ImageRole {
+    // A page part, an intro or contact page: as wide as the screen and a few
+    // screens high at most (a taller page scrolls).
+    page,
+    // A segment overlay: it lies on a page part, so within a part's bounds.
+    overlay,
+    // Everything else (controls, the bar, captions): within the screen.
+    control,
+};
+
+struct ImageLimit {
+    int width = 0, height = 0;
+    const char* what = "";  // what the image is, as a message says it
+};
+
+// The largest image of each role, in pixels.
+ImageLimit image_limit(ImageRole role);
+
+// What keeps an image of `size` from being used in `role` ("720x60000 px; a
+// page is at most 720x10240"), or empty when it may be used.
+std::string image_size_problem(ImageRole role, platform::Size size);
+
+// What a PNG file's header says: the image's size, or what is wrong with the
+// file ("missing", "a FIFO", "unreadable (...)", "not a PNG image").
+struct PngHeader {
+    std::optional<platform::Size> size;
+    std::string problem;
+};
+
+// Reads the header of the file at `path` without decoding it; only a regular
+// file is opened, and at most its first 33 bytes are read.
+PngHeader read_png_header(const std::string& path);
+
+}  // namespace content
