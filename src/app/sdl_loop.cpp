@@ -94,8 +94,10 @@ double SdlLoop::tend_due(double now) const {
     return due;
 }
 
+// Only after a drawn step: one run undrawn to catch up may have left the
+// screen showing an older picture.
 bool SdlLoop::asleep() const {
-    return sleeps_ && app_.still() && (paced_ || !sound_ || !sound_->device_awake());
+    return sleeps_ && owed_ == 0 && app_.still() && (paced_ || !sound_ || !sound_->device_awake());
 }
 
 long SdlLoop::sleep_through(long most, bool take_input, bool& keep_running) {

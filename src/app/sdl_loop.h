@@ -51,7 +51,8 @@ public:
     // an event comes, with no timeout unless the sound device is to rest or
     // the window's place to be written; the steps slept through are counted.
     bool wait_for_step(bool take_input);
-    // Whether the loop would sleep now: the app is still, and sleeping is on.
+    // Whether the loop would sleep now: sleeping is on, the last step was
+    // drawn and the app is still.
     // An unpaced run, whose time is the time its frames take, sleeps only
     // while no sound device plays: what the device plays follows that time.
     bool asleep() const;

@@ -430,7 +430,7 @@ void Scene::frame(bool draw_it) {
     // Noted whatever else the frame did, so that the next frame compares
     // with this one.
     const bool unchanged = unchanged_since_noted();
-    still_ = unchanged && !had_input && !released && !redraw_ && pending_input_.empty();
+    still_ = unchanged && !had_input && !released && pending_input_.empty();
 }
 
 void Scene::finish_release() {

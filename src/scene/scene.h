@@ -51,12 +51,13 @@ public:
     // The last frame changed nothing: it handled no input, left every
     // element as it found it (kind, image, place, size, shown, opacity,
     // speed, direction, countdowns, active), created and removed none, asked
-    // for no screen change, release or redraw. Handlers act only on what
-    // they see there and in the state they share, so while no input comes
-    // the frames after it change nothing either, as long as that state holds
-    // still too (the app checks it): they need not run, only be counted.
-    // Input queued or a redraw asked for since then wakes it.
-    bool still() const { return still_ && pending_input_.empty() && !redraw_ && next_screen_.empty(); }
+    // for no screen change or release. Handlers act only on what they see
+    // there and in the state they share, so while no input comes the frames
+    // after it change nothing either, as long as that state holds still too
+    // (the app checks it): they need not run, only be counted. Input queued
+    // since then wakes it. (Whether the picture on the screen is that of the
+    // last frame is the loop's to know: it sleeps only after a drawn step.)
+    bool still() const { return still_ && pending_input_.empty() && next_screen_.empty(); }
     // Counts `n` frames a still scene would have run without running them.
     void count_still_frames(std::uint64_t n) { frame_count_ += n; }
 

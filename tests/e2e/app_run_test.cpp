@@ -245,7 +245,9 @@ TEST_F(ReaderRun, AStillScreensStepsAreCountedNotRun) {
     EXPECT_LT(lines.size(), 30u) << "the menu and the list at rest ran their steps";
     std::set<long> run_frames;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0) EXPECT_GT(lines[i].frame, lines[i - 1].frame);
+        if (i > 0) {
+            EXPECT_GT(lines[i].frame, lines[i - 1].frame);
+        }
         EXPECT_LE(lines[i].frame, 60);
         run_frames.insert(lines[i].frame);
     }

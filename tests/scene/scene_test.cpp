@@ -492,8 +492,8 @@ TEST_F(SceneTest, AFrameThatChangesNothingIsStill) {
     EXPECT_FALSE(s.still()) << "a frame that handled input";
     s.frame();
     EXPECT_TRUE(s.still());
-    s.force_redraw();
-    EXPECT_FALSE(s.still()) << "a redraw asked for";
+    s.go_to("test");
+    EXPECT_FALSE(s.still()) << "a screen change asked for";
 }
 
 // Whatever makes a frame change something keeps the scene awake until it
