@@ -120,6 +120,9 @@ long SdlLoop::sleep_through(long most, bool take_input, bool& keep_running) {
         SDL_Event e;
         const int wait_ms = static_cast<int>(std::ceil(std::max(0.0, wake - now)));
         const bool woken = std::isinf(wake) ? SDL_WaitEvent(&e) == 1 : SDL_WaitEventTimeout(&e, wait_ms) == 1;
+        // A wait without a timeout that fails leaves the sleep to the loop's
+        // own wait, which has one.
+        if (!woken && std::isinf(wake)) break;
         if (!woken) continue;
         // The steps due before the event changed nothing; the event is
         // answered by the next step, as it would have been awake.
