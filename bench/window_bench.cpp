@@ -402,8 +402,10 @@ void measure_marks(const std::map<long, Row>& rows, const Plan& plan, Measured& 
             measure_still(rows, mark, m);
             continue;
         }
-        auto first = rows.find(mark.from), last = rows.find(mark.to);
-        if (first == rows.end() || last == rows.end()) {
+        // The mark's first step takes the touch, so it ran; a sleeping app
+        // logs no step once the picture rests again.
+        auto first = rows.find(mark.from);
+        if (first == rows.end()) {
             m.ok = false;
             m.failure = "no frame log lines for " + mark.what;
             return;
@@ -414,6 +416,12 @@ void measure_marks(const std::map<long, Row>& rows, const Plan& plan, Measured& 
                                                                            : before->second.start + before->second.step);
         double worst = 0;
         int decoded = 0, up = 0;
+        // A step slept through costs nothing: it counts with no work, so that
+        // the figures of a sleeping app and one that runs every step are
+        // taken over the same steps.
+        long logged = 0;
+        for (auto it = first; it != rows.end() && it->first <= mark.to; ++it) ++logged;
+        for (long slept = mark.to - mark.from + 1 - logged; slept > 0; --slept) m.work[mark.what].push_back(0);
         for (auto it = first; it != rows.end() && it->first <= mark.to; ++it) {
             const Row& r = it->second;
             decoded += r.in_frame;
