@@ -5,19 +5,25 @@
 // plays the same scripts in turn, so that before and after are measured side
 // by side. Needs a display (bench/run.sh starts Xvfb when there is none).
 // Usage: window_bench --content DIR --app BIN --bare BIN [--before BIN] [--renderers opengl,software]
+//        [--scripts idle,swipes,openings,drags,walk]
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -235,8 +241,10 @@ struct Outcome {
     std::string out;
 };
 
-// Runs a program without a shell, with extra environment, its output kept.
-Outcome run(const std::vector<std::string>& args, const std::vector<std::string>& extra_env) {
+// Runs a program without a shell, with extra environment, its output kept;
+// `watch`, when given, is called with its process id every 20 ms while it runs.
+Outcome run(const std::vector<std::string>& args, const std::vector<std::string>& extra_env,
+            const std::function<void(pid_t)>& watch = {}) {
     Outcome o;
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) env.emplace_back(*e);
@@ -261,8 +269,16 @@ Outcome run(const std::vector<std::string>& args, const std::vector<std::string>
         return o;
     }
     char buf[512];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) o.out.append(buf, static_cast<std::size_t>(n));
+    for (;;) {
+        pollfd p{fds[0], POLLIN, 0};
+        const int ready = poll(&p, 1, 20);
+        if (watch) watch(pid);
+        if (ready == 0) continue;
+        if (ready < 0 && errno == EINTR) continue;
+        const ssize_t n = ready > 0 ? read(fds[0], buf, sizeof buf) : -1;
+        if (n <= 0) break;
+        o.out.append(buf, static_cast<std::size_t>(n));
+    }
     close(fds[0]);
     int status = 0;
     struct rusage usage {};
@@ -270,6 +286,43 @@ Outcome run(const std::vector<std::string>& args, const std::vector<std::string>
     o.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     o.peak_rss_kb = usage.ru_maxrss;
     return o;
+}
+
+double monotonic_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// What a process has used so far, read from outside it: processor time
+// (every thread's time on a processor, in nanoseconds) and wake-ups (every
+// thread's context switches, voluntary or not).
+struct Usage {
+    double at_ms = 0;
+    double cpu_ms = 0;
+    long switches = 0;
+};
+
+bool read_usage(pid_t pid, Usage& u) {
+    u = {};
+    u.at_ms = monotonic_ms();
+    std::error_code ec;
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    bool any = false;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
+        std::ifstream sched(task.path() / "schedstat");
+        double ns = 0;
+        if (sched >> ns) u.cpu_ms += ns / 1e6;
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            long n = 0;
+            if (std::sscanf(line.c_str(), "voluntary_ctxt_switches: %ld", &n) == 1 ||
+                std::sscanf(line.c_str(), "nonvoluntary_ctxt_switches: %ld", &n) == 1)
+                u.switches += n;
+        }
+        any = true;
+    }
+    return any;
 }
 
 double percentile(std::vector<double> v, double p) {
@@ -291,8 +344,53 @@ struct Measured {
     // Work (logic and drawing) of every step in the tries, and of the drawn ones.
     std::map<std::string, std::vector<double>> work, drawn_work;
     std::map<std::string, int> caught_up;
-    std::map<std::string, std::vector<double>> cpu;
+    // Still screens: processor time (% of a core) and wake-ups a second of
+    // all the app's threads, read from outside it over the still time.
+    std::map<std::string, std::vector<double>> cpu, wakeups;
+    // Read every 20 ms while the run went on, and how far the benchmark's
+    // clock is ahead of the frame log's (known once its first line showed).
+    std::vector<Usage> usage;
+    bool aligned = false;
+    double log_offset_ms = 0;
 };
+
+bool still_mark(const std::string& what) {
+    return what == "menu" || what == "list" || what == "page at rest" || what == "intro" || what == "English page" ||
+           what == "favourites screen" || what == "recitation playing" || what == "segment looping";
+}
+
+// From the start of a frame log line to the end of its step: when the line was written.
+double written_at(const Row& r) { return r.start + r.step + r.draw; }
+
+// The app's use over a still mark, from the readings taken outside it. The
+// frame log tells when the step before the still time ran (a sleeping app
+// logs no step while it sleeps, and the clock runs evenly then); the first
+// and last half second of the four are left out, for the time it takes to
+// fall asleep and any slack in telling the two clocks apart.
+void measure_still(const std::map<long, Row>& rows, const Plan::Mark& mark, Measured& m) {
+    double cpu = -1, wakes = -1;
+    auto after = rows.upper_bound(mark.from);
+    if (m.aligned && after != rows.begin()) {
+        const Row& r = std::prev(after)->second;
+        const double from = r.start + static_cast<double>(mark.from - r.frame) * step_ms + m.log_offset_ms;
+        const double to = from + static_cast<double>(mark.to - mark.from) * step_ms;
+        constexpr double margin = 500;
+        const Usage* a = nullptr;
+        const Usage* b = nullptr;
+        for (const Usage& u : m.usage) {
+            if (u.at_ms < from + margin || u.at_ms > to - margin) continue;
+            if (!a) a = &u;
+            b = &u;
+        }
+        if (a && b && b->at_ms > a->at_ms) {
+            const double wall = b->at_ms - a->at_ms;
+            cpu = 100.0 * (b->cpu_ms - a->cpu_ms) / wall;
+            wakes = 1000.0 * static_cast<double>(b->switches - a->switches) / wall;
+        }
+    }
+    m.cpu[mark.what].push_back(cpu);
+    m.wakeups[mark.what].push_back(wakes);
+}
 
 // The gap a user sees: from the moment one step's picture was on the screen
 // to the next one's. A presented step shows when its present ends; a step
@@ -300,27 +398,17 @@ struct Measured {
 // step run undrawn to catch up never shows, so the gap runs across it.
 void measure_marks(const std::map<long, Row>& rows, const Plan& plan, Measured& m) {
     for (const Plan::Mark& mark : plan.marks()) {
-        auto first = rows.find(mark.from), last = rows.find(mark.to);
-        if (first == rows.end() || last == rows.end()) {
+        if (still_mark(mark.what)) {
+            measure_still(rows, mark, m);
+            continue;
+        }
+        // The mark's first step takes the touch, so it ran; a sleeping app
+        // logs no step once the picture rests again.
+        auto first = rows.find(mark.from);
+        if (first == rows.end()) {
             m.ok = false;
             m.failure = "no frame log lines for " + mark.what;
             return;
-        }
-        if (mark.what == "menu" || mark.what == "list" || mark.what == "page at rest" || mark.what == "intro" ||
-            mark.what == "English page" || mark.what == "favourites screen" || mark.what == "recitation playing" ||
-            mark.what == "segment looping") {
-            // The processor time is read once a second: between the first and
-            // the last reading within the still time.
-            const Row* a = nullptr;
-            const Row* b = nullptr;
-            for (auto it = first; it != rows.end() && it->first <= mark.to; ++it) {
-                if (it->second.cpu < 0) continue;
-                if (!a) a = &it->second;
-                b = &it->second;
-            }
-            const double wall = a && b ? b->start - a->start : 0;
-            m.cpu[mark.what].push_back(wall > 0 ? 100.0 * (b->cpu - a->cpu) / wall : -1);
-            continue;
         }
         auto before = rows.find(mark.from - 1);
         double shown = before == rows.end() ? first->second.start
@@ -328,6 +416,12 @@ void measure_marks(const std::map<long, Row>& rows, const Plan& plan, Measured& 
                                                                            : before->second.start + before->second.step);
         double worst = 0;
         int decoded = 0, up = 0;
+        // A step slept through costs nothing: it counts with no work, so that
+        // the figures of a sleeping app and one that runs every step are
+        // taken over the same steps.
+        long logged = 0;
+        for (auto it = first; it != rows.end() && it->first <= mark.to; ++it) ++logged;
+        for (long slept = mark.to - mark.from + 1 - logged; slept > 0; --slept) m.work[mark.what].push_back(0);
         for (auto it = first; it != rows.end() && it->first <= mark.to; ++it) {
             const Row& r = it->second;
             decoded += r.in_frame;
@@ -355,7 +449,7 @@ struct Setup {
 };
 
 Measured play(const std::string& app, const Setup& s, const Plan& plan, const char* settings, bool realtime,
-              const std::string& name) {
+              const std::string& name, const std::vector<std::string>& extra_args = {}) {
     Measured m;
     const std::string dir = s.scratch + "/" + name;
     std::filesystem::remove_all(dir);
@@ -365,18 +459,37 @@ Measured play(const std::string& app, const Setup& s, const Plan& plan, const ch
     std::vector<std::string> args{app, "--content", s.content, "--data-dir", dir + "/data", "--script",
                                   dir + "/run.script", "--shots", dir, "--frame-log", dir + "/frames.log"};
     if (realtime) args.push_back("--realtime");
-    const Outcome o = run(args, {"SDL_RENDER_DRIVER=" + s.renderer, "SDL_AUDIODRIVER=dummy"});
+    args.insert(args.end(), extra_args.begin(), extra_args.end());
+    const std::string log = dir + "/frames.log";
+    auto watch = [&](pid_t pid) {
+        Usage u;
+        if (read_usage(pid, u)) m.usage.push_back(u);
+        if (m.aligned) return;
+        // The last whole line written so far was written about now.
+        std::ifstream in(log);
+        std::string line, last;
+        while (std::getline(in, line)) {
+            if (!in.eof() && !line.empty() && line[0] != '#') last = line;
+        }
+        Row r;
+        int caught = 0;
+        std::istringstream f(last);
+        if (f >> r.frame >> r.start >> r.step >> r.draw >> r.present >> r.ahead >> r.in_frame >> r.uploaded >>
+            caught) {
+            m.log_offset_ms = u.at_ms - written_at(r);
+            m.aligned = true;
+        }
+    };
+    const Outcome o = run(args, {"SDL_RENDER_DRIVER=" + s.renderer, "SDL_AUDIODRIVER=dummy"}, watch);
     m.peak_rss_kb = o.peak_rss_kb;
     if (o.exit_code != 0) {
         m.failure = "the run ended with " + std::to_string(o.exit_code);
         return m;
     }
     m.ok = true;
-    measure_marks(read_log(dir + "/frames.log"), plan, m);
+    measure_marks(read_log(log), plan, m);
     return m;
 }
-
-std::string pct(double v) { return bench::format("%.1f%%", v); }
 
 double max_of(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
 long count_over(const std::vector<double>& v, double limit) {
@@ -386,11 +499,6 @@ double mean(const std::vector<double>& v) {
     double s = 0;
     for (double x : v) s += x;
     return v.empty() ? 0 : s / static_cast<double>(v.size());
-}
-
-// "after (before X)" when there is a before.
-std::string pair(const std::string& after, const Measured* before, const std::string& before_value) {
-    return before && before->ok ? after + " (before " + before_value + ")" : after;
 }
 
 struct BareFigures {
@@ -429,18 +537,41 @@ void report(const std::string& renderer, const std::map<std::string, Measured>& 
     for (const auto& [name, m] : after) {
         if (!m.ok) std::printf("  %s: not measured (%s)\n", name.c_str(), m.failure.c_str());
     }
-    // CPU while still.
+    // CPU and wake-ups while still, beside the same build running every step
+    // and, with --before, the older build.
     if (const Measured* idle = find(after, "idle"); idle && idle->ok) {
+        const Measured* awake = find(after, "idle, every step");
         const Measured* old = find(before, "idle");
+        auto figure = [](const Measured* m, const std::map<std::string, std::vector<double>> Measured::*what,
+                         const std::string& mark, double& value) {
+            if (!m || !m->ok || !(m->*what).count(mark) || (m->*what).at(mark).front() < 0) return false;
+            value = (m->*what).at(mark).front();
+            return true;
+        };
         for (const auto& [what, values] : idle->cpu) {
             const bool playing = what == "recitation playing" || what == "segment looping";
-            const double v = values.front();
-            const double limit = playing ? 3 : 1;
-            std::string before_v = old && old->cpu.count(what) ? pct(old->cpu.at(what).front()) : "";
-            std::string value = pair(pct(v), old, before_v);
-            if (!playing && bare.ok) value += bench::format(", bare %.2f%%", bare.idle_cpu);
-            bench::print_figure("CPU while still: " + what, value, playing ? "<= 3% of a core" : "<= 1% of a core",
-                                v <= limit);
+            double cpu = 0, wakes = 0, other = 0;
+            const bool measured =
+                figure(idle, &Measured::cpu, what, cpu) && figure(idle, &Measured::wakeups, what, wakes);
+            std::string value = bench::format("%.2f%%, %.1f wake-ups/s", cpu, wakes);
+            std::vector<std::string> beside;
+            if (figure(awake, &Measured::cpu, what, other)) {
+                std::string v = bench::format("every step %.2f%%", other);
+                if (figure(awake, &Measured::wakeups, what, other)) v += bench::format(", %.0f/s", other);
+                beside.push_back(v);
+            }
+            if (figure(old, &Measured::cpu, what, other)) {
+                std::string v = bench::format("before %.2f%%", other);
+                if (figure(old, &Measured::wakeups, what, other)) v += bench::format(", %.0f/s", other);
+                beside.push_back(v);
+            }
+            if (!playing && bare.ok) beside.push_back(bench::format("bare %.2f%%", bare.idle_cpu));
+            std::string also;
+            for (const std::string& b : beside) also += (also.empty() ? "" : "; ") + b;
+            if (!also.empty()) value += " (" + also + ")";
+            const bool met = playing ? cpu <= 2 : cpu <= 0.1 && wakes <= 1;
+            bench::print_figure("CPU while still: " + what, value,
+                                playing ? "<= 2% of a core" : "<= 0.1% of a core, <= 1 wake-up/s", met, measured);
         }
     }
     // Gaps and work in motion.
@@ -533,16 +664,18 @@ std::vector<std::string> split(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string content, app, before, bare, renderers = "opengl,software";
+    std::string content, app, before, bare, renderers = "opengl,software", only;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--content") == 0) content = argv[i + 1];
         if (std::strcmp(argv[i], "--app") == 0) app = argv[i + 1];
         if (std::strcmp(argv[i], "--before") == 0) before = argv[i + 1];
         if (std::strcmp(argv[i], "--bare") == 0) bare = argv[i + 1];
         if (std::strcmp(argv[i], "--renderers") == 0) renderers = argv[i + 1];
+        if (std::strcmp(argv[i], "--scripts") == 0) only = argv[i + 1];
     }
     if (content.empty() || app.empty() || bare.empty()) {
-        std::fprintf(stderr, "usage: window_bench --content DIR --app BIN --bare BIN [--before BIN] [--renderers LIST]\n");
+        std::fprintf(stderr, "usage: window_bench --content DIR --app BIN --bare BIN [--before BIN] [--renderers LIST]"
+                             " [--scripts idle,swipes,openings,drags,walk]\n");
         return 2;
     }
     if (!std::getenv("DISPLAY")) {
@@ -561,15 +694,22 @@ int main(int argc, char** argv) {
                                       {"openings", openings_plan(14), tour_done, true},
                                       {"drags", drags_plan(8), tour_done, true},
                                       {"walk", walk_plan(), tour_done, false}};
-    std::printf("Real window (DISPLAY %s): scripts played at 60 steps a second, figures from the frame log%s\n",
+    std::printf("Real window (DISPLAY %s): scripts played at 60 steps a second, figures from the frame log "
+                "(still screens: read from outside the app every 20 ms)%s\n",
                 std::getenv("DISPLAY"), before.empty() ? "" : "; before: the --before build, script by script in turn");
     for (const std::string& renderer : split(renderers)) {
         const Setup s{content, renderer, scratch.path()};
         std::map<std::string, Measured> after_runs, before_runs;
         // The older build and this one take turns script by script.
+        const std::vector<std::string> chosen = split(only);
         for (const Script& sc : scripts) {
+            if (!chosen.empty() && std::find(chosen.begin(), chosen.end(), sc.name) == chosen.end()) continue;
             if (!before.empty()) before_runs[sc.name] = play(before, s, sc.plan, sc.settings, sc.realtime, "b_" + sc.name);
             after_runs[sc.name] = play(app, s, sc.plan, sc.settings, sc.realtime, "a_" + sc.name);
+            // The still screens once more with every step run, as the app ran before it slept.
+            if (sc.name == "idle")
+                after_runs["idle, every step"] =
+                    play(app, s, sc.plan, sc.settings, sc.realtime, "e_" + sc.name, {"--every-step"});
         }
         const BareFigures bare_figures = measure_bare(bare, s, 20);
         if (!bare_figures.ok) std::printf("  (the bare-SDL reference did not run on %s)\n", renderer.c_str());

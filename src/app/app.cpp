@@ -112,8 +112,10 @@ App::App(content::ContentPack& content, std::string settings_path, platform::Ren
 void App::start() { scene_->start(std::string(content::screen::menu)); }
 
 void App::frame(bool draw) {
+    const core::AppState before = state_;
     desktop_.feed(*scene_);
     scene_->frame(draw);
+    still_ = state_ == before;
 }
 
 void App::queue_input(const platform::InputEvent& event) {

@@ -60,6 +60,12 @@ public:
     void queue_input(const platform::InputEvent& event);
     // No desktop gesture under way or waiting.
     bool desktop_idle() const { return desktop_.idle(); }
+    // Nothing can change until input comes: the last frame changed neither
+    // the scene (Scene::still) nor the app state, and no desktop gesture is
+    // under way. The frames that follow then change nothing but the frame
+    // count; `count_still_frames` counts them without running them.
+    bool still() const { return still_ && desktop_.idle() && scene_->still(); }
+    void count_still_frames(std::uint64_t n) { scene_->count_still_frames(n); }
     bool quit_requested() const { return system_.quit_requested(); }
 
     scene::Scene& scene() { return *scene_; }
@@ -77,6 +83,7 @@ private:
     scene::BehaviourRegistry registry_;
     std::unique_ptr<scene::Scene> scene_;
     DesktopInput desktop_{services_};
+    bool still_ = false;
 };
 
 }  // namespace app

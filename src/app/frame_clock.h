@@ -1,6 +1,8 @@
 // The fixed step of the interactive loop: how many app frames are due at a given time.
 #pragma once
 
+#include <algorithm>
+
 namespace app {
 
 // Counts 1/60 s steps against a clock in milliseconds. A loop that falls a
@@ -27,6 +29,18 @@ public:
         next_ms_ += due * step_ms_;
         return due;
     }
+
+    // The steps due at `now_ms`, at most `most`, counted as run, with no
+    // catch-up limit: the steps a loop asleep on a still screen slept
+    // through, which change nothing and so are counted rather than run.
+    long count_due(double now_ms, long most) {
+        if (now_ms < next_ms_ || most <= 0) return 0;
+        const long due = std::min(most, 1 + static_cast<long>((now_ms - next_ms_) / step_ms_));
+        next_ms_ += static_cast<double>(due) * step_ms_;
+        return due;
+    }
+    // The time at which `n` (at least 1) more steps are due.
+    double due_at(long n) const { return next_ms_ + static_cast<double>(n - 1) * step_ms_; }
 
     // Milliseconds until the next step is due (0 when it is due now).
     double wait_ms(double now_ms) const { return next_ms_ > now_ms ? next_ms_ - now_ms : 0; }

@@ -67,6 +67,12 @@ void FrameLog::write(const FrameRecord& r) {
     put_ms(line, r.cpu_ms, 1);
     line += '\n';
     out_ << line;
+    // The first line reaches the file at once, so that a watcher of the run
+    // (the benchmark) can tell when its steps began on its own clock.
+    if (!first_written_) {
+        first_written_ = true;
+        out_.flush();
+    }
 }
 
 double process_cpu_ms() {

@@ -45,6 +45,7 @@ public:
 
 private:
     std::ofstream out_;
+    bool first_written_ = false;
 };
 
 // The processor time of the whole process so far, in milliseconds.

@@ -30,7 +30,8 @@ constexpr const char* prefix = app::message_prefix;
 
 constexpr const char* usage =
     "usage: hadith-reader [--content DIR] [--data-dir DIR] [--fullscreen] [--script FILE [--realtime]]\n"
-    "                     [--shots DIR] [--frame-log FILE] [--contact-url URL] [--size WxH] [--help] [--version]\n"
+    "                     [--shots DIR] [--frame-log FILE] [--every-step] [--contact-url URL] [--size WxH]\n"
+    "                     [--help] [--version]\n"
     "       hadith-reader --check-content DIR\n"
     "\n"
     "  --content DIR        the content pack (default: the installed demo pack, else the build's)\n"
@@ -40,6 +41,8 @@ constexpr const char* usage =
     "  --realtime           play the script at 60 steps a second in the window a user sees\n"
     "  --shots DIR          where a script's shots go (default: the current folder)\n"
     "  --frame-log FILE     write one line a frame: step and draw time, present, images loaded\n"
+    "  --every-step         run every step, also while nothing on the screen can change (which is otherwise\n"
+    "                       slept through, its steps counted)\n"
     "  --contact-url URL    the https address the contact screen opens (default: the content pack's)\n"
     "  --size WxH           the window's size on the desktop (default: as the last run left it, else 720x1280,\n"
     "                       smaller on a small display)\n"
@@ -109,6 +112,8 @@ int main(int argc, char** argv) {
             if (!value(script_path)) return usage_error("--script needs a file");
         } else if (a == "--realtime") {
             o.realtime = true;
+        } else if (a == "--every-step") {
+            o.every_step = true;
         } else if (a == "--frame-log") {
             if (!value(o.frame_log) || o.frame_log.empty()) return usage_error("--frame-log needs a file");
         } else if (a == "--shots") {

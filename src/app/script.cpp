@@ -340,7 +340,7 @@ bool run_script(const Script& script, ScriptHost& host, std::string& error, int*
             desktop(platform::InputEvent::wheel(c.notches));
             break;
         case ScriptCommand::Type::wait:
-            for (int i = 0; i < c.frames && !app.quit_requested(); ++i) host.frame();
+            host.frames(c.frames);
             break;
         case ScriptCommand::Type::shot: {
             std::string why;

@@ -84,6 +84,11 @@ public:
     virtual App& app() = 0;
     // Runs one frame of the app, without waiting for the frame's time.
     virtual void frame() = 0;
+    // Runs `n` frames, or as many as the app lets run before it quits; a
+    // host may count those of a still app instead of running them.
+    virtual void frames(int n) {
+        for (int i = 0; i < n && !app().quit_requested(); ++i) frame();
+    }
     // Writes NAME.png and NAME.json of the logical screen as it is now.
     virtual bool shot(const std::string& name, std::string& error) = 0;
     // Turns the window's full screen on or off; a run without a window cannot.

@@ -67,8 +67,11 @@ public:
             return false;
         }
         mixer_ = true;
+        audio_device_ = platform::sdl::mixer_device();
         return true;
     }
+    // The mixer's device, 0 when it is not known.
+    SDL_AudioDeviceID audio_device() const { return audio_device_; }
 
     bool start_images_and_text(std::string& error) {
         IMG_Init(IMG_INIT_PNG);
@@ -83,6 +86,7 @@ public:
 private:
     bool mixer_ = false;
     bool ttf_ = false;
+    SDL_AudioDeviceID audio_device_ = 0;
 };
 
 // The data folder: the one asked for (made when missing), or SDL's per-user
@@ -131,6 +135,21 @@ public:
     void frame() override {
         if (!loop_.wait_for_step(false)) system_.quit();
         loop_.run_step();
+    }
+
+    // A still app sleeps through a wait: its frames are counted, not run.
+    void frames(int n) override {
+        long left = n;
+        while (left > 0 && !app_.quit_requested()) {
+            if (loop_.asleep()) {
+                bool keep_running = true;
+                left -= loop_.sleep_through(left, false, keep_running);
+                if (!keep_running) system_.quit();
+                if (left == 0 || app_.quit_requested()) break;
+            }
+            frame();
+            --left;
+        }
     }
 
     bool shot(const std::string& name, std::string& error) override {
@@ -264,7 +283,7 @@ int run_sdl_app(const RunOptions& o) {
             }
             return playable.emplace(id, path).first->second;
         },
-        audible);
+        audible, sdl.audio_device());
     platform::sdl::SdlSystem system(!o.scripted);
     platform::sdl::SdlInput input(window.renderer());
 
@@ -285,7 +304,12 @@ int run_sdl_app(const RunOptions& o) {
         return 1;
     }
     // Interactive and --realtime runs keep real time: 60 steps a second.
-    SdlLoop loop(app, pack, input, renderer, kept, !o.scripted || o.realtime, log.is_open() ? &log : nullptr);
+    SdlLoop::Options lo;
+    lo.paced = !o.scripted || o.realtime;
+    lo.sleeps = !o.every_step;
+    lo.log = log.is_open() ? &log : nullptr;
+    lo.sound = &sound;
+    SdlLoop loop(app, pack, input, renderer, kept, lo);
     if (!o.scripted) {
         while (!app.quit_requested() && loop.wait_for_step(true)) loop.run_step();
     } else {

@@ -24,6 +24,8 @@ struct RunOptions {
     Script script;
     // The script played through the interactive loop at 60 steps a second.
     bool realtime = false;
+    // Every step runs, also while nothing can change (for comparing runs).
+    bool every_step = false;
     // One line a frame is written here when not empty.
     std::string frame_log;
     std::string shots_dir = ".";

@@ -1,6 +1,9 @@
 #include "app/sdl_loop.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 #include "platform/sdl/sdl_clock.h"
 
@@ -40,14 +43,16 @@ bool needs_redraw(const SDL_Event& e) {
 }  // namespace
 
 SdlLoop::SdlLoop(App& app, const content::ContentPack& pack, platform::sdl::SdlInput& input,
-                 platform::sdl::SdlRenderer& renderer, WindowKeeper& window, bool paced, FrameLog* log)
+                 platform::sdl::SdlRenderer& renderer, WindowKeeper& window, Options options)
     : app_(app),
       pack_(pack),
       input_(input),
       renderer_(renderer),
       window_(window),
-      paced_(paced),
-      log_(log),
+      paced_(options.paced),
+      sleeps_(options.sleeps),
+      log_(options.log),
+      sound_(options.sound),
       origin_ms_(now_ms()),
       clock_(1000.0 / scene::Scene::frame_rate, origin_ms_) {}
 
@@ -74,14 +79,70 @@ bool SdlLoop::read_events(bool take_input) {
 
 bool SdlLoop::wait_for_step(bool take_input) {
     const bool keep_running = wait_and_read(take_input);
-    window_.save(false);
+    tend(now_ms());
     return keep_running;
+}
+
+void SdlLoop::tend(double now) {
+    if (sound_) sound_->rest_when_silent(now);
+    window_.save(false);
+}
+
+double SdlLoop::tend_due(double now) const {
+    double due = sound_ ? sound_->rest_due_ms() : std::numeric_limits<double>::infinity();
+    if (const std::optional<double> save = window_.save_due_in_ms()) due = std::min(due, now + *save);
+    return due;
+}
+
+// Only after a drawn step: one run undrawn to catch up may have left the
+// screen showing an older picture.
+bool SdlLoop::asleep() const {
+    return sleeps_ && owed_ == 0 && app_.still() && (paced_ || !sound_ || !sound_->device_awake());
+}
+
+long SdlLoop::sleep_through(long most, bool take_input, bool& keep_running) {
+    keep_running = true;
+    // Nothing moves while asleep: the worker decodes ahead freely.
+    moving_steps_ = still_steps_ = 0;
+    renderer_.hold_decoding_ahead(false);
+    long slept = 0;
+    if (!paced_) {
+        keep_running = read_events(take_input);
+        slept = most;
+    }
+    while (slept < most && asleep()) {
+        const double now = now_ms();
+        tend(now);
+        slept += clock_.count_due(now, most - slept);
+        if (slept >= most) break;
+        double wake = most == forever ? std::numeric_limits<double>::infinity() : clock_.due_at(most - slept);
+        wake = std::min(wake, tend_due(now));
+        SDL_Event e;
+        const int wait_ms = static_cast<int>(std::ceil(std::max(0.0, wake - now)));
+        const bool woken = std::isinf(wake) ? SDL_WaitEvent(&e) == 1 : SDL_WaitEventTimeout(&e, wait_ms) == 1;
+        // A wait without a timeout that fails leaves the sleep to the loop's
+        // own wait, which has one.
+        if (!woken && std::isinf(wake)) break;
+        if (!woken) continue;
+        // The steps due before the event changed nothing; the event is
+        // answered by the next step, as it would have been awake.
+        slept += clock_.count_due(now_ms(), most - slept);
+        keep_running = take_event(e, take_input);
+        break;
+    }
+    app_.count_still_frames(static_cast<std::uint64_t>(slept));
+    return slept;
 }
 
 bool SdlLoop::wait_and_read(bool take_input) {
     if (!paced_) return read_events(take_input);
     // The steps of one catch-up run after a single read.
     if (owed_ > 0) return true;
+    if (asleep()) {
+        bool keep_running = true;
+        sleep_through(forever, take_input, keep_running);
+        if (!keep_running) return false;
+    }
     bool read = false;
     while (owed_ == 0) {
         const double now = now_ms();

@@ -1,9 +1,12 @@
 // The loop of a real window: app steps at a fixed 60 a second, the window's
-// events read as they come while it sleeps between steps, a frame presented
-// only when its picture changed, the images the next touch may need decoded
-// ahead, and one line a step in the frame log.
+// events read as they come while it sleeps between steps, asleep with no
+// step at all while nothing can change, a frame presented only when its
+// picture changed, the images the next touch may need decoded ahead, the
+// sound device resting while nothing sounds, and one line a step in the
+// frame log.
 #pragma once
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -15,22 +18,49 @@
 #include "content/content_pack.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_renderer.h"
+#include "platform/sdl/sdl_sound.h"
 
 namespace app {
 
 class SdlLoop {
 public:
-    // Paced, steps keep real time and a frame is presented when its picture
-    // changed; unpaced, each step runs at once and is presented (a script
-    // played as fast as frames can be computed). `log` may be null.
+    // A sleep that only an event ends.
+    static constexpr long forever = std::numeric_limits<long>::max();
+
+    struct Options {
+        // Paced, steps keep real time and a frame is presented when its
+        // picture changed; unpaced, each step runs at once and is presented
+        // (a script played as fast as frames can be computed).
+        bool paced = true;
+        // While the app is still (App::still) no step runs: the steps it
+        // sleeps through are counted. Off, every step runs.
+        bool sleeps = true;
+        // May be null.
+        FrameLog* log = nullptr;
+        // The sound output whose device rests while nothing sounds; may be null.
+        platform::sdl::SdlSound* sound = nullptr;
+    };
+
     SdlLoop(App& app, const content::ContentPack& pack, platform::sdl::SdlInput& input,
-            platform::sdl::SdlRenderer& renderer, WindowKeeper& window, bool paced, FrameLog* log);
+            platform::sdl::SdlRenderer& renderer, WindowKeeper& window, Options options);
 
     // Waits until the next step is due, reading the window's events meanwhile;
     // they reach the app when `take_input`, else they are dropped (a scripted
     // run ignores the keyboard, F11 too, but still follows the window). False
-    // when the window asks to close.
+    // when the window asks to close. While the app is still it sleeps until
+    // an event comes, with no timeout unless the sound device is to rest or
+    // the window's place to be written; the steps slept through are counted.
     bool wait_for_step(bool take_input);
+    // Whether the loop would sleep now: sleeping is on, the last step was
+    // drawn and the app is still.
+    // An unpaced run, whose time is the time its frames take, sleeps only
+    // while no sound device plays: what the device plays follows that time.
+    bool asleep() const;
+    // Asleep, counts at most `most` steps (a script's wait) as they come
+    // due, reading the window's events; stops early when one comes. Returns
+    // the steps counted, and sets `keep_running` false when the window asks
+    // to close.
+    long sleep_through(long most, bool take_input, bool& keep_running);
     // Runs the step: steps that fell behind the clock run undrawn, the last
     // of them drawn.
     void run_step();
@@ -42,6 +72,11 @@ private:
     bool take_event(const SDL_Event& e, bool take_input);
     bool read_events(bool take_input);
     bool wait_and_read(bool take_input);
+    // What the loop does while time passes, asleep or not: the sound device
+    // rests, the window's settled place is written.
+    void tend(double now);
+    // When `tend` next has something to do, infinity when never.
+    double tend_due(double now) const;
     void hand_over_images_ahead();
     void hold_decoding_while_moving(bool drawn);
     void write_log(const platform::sdl::SdlRenderer::Activity& a, double start, double end, bool drawn);
@@ -52,7 +87,9 @@ private:
     platform::sdl::SdlRenderer& renderer_;
     WindowKeeper& window_;
     bool paced_;
+    bool sleeps_;
     FrameLog* log_;
+    platform::sdl::SdlSound* sound_;
     double origin_ms_;
     FrameClock clock_;
     // Steps due now and not yet run.

@@ -55,6 +55,12 @@ void WindowKeeper::toggle_full_screen() {
     if (watch_) watch_->toggle_full_screen();
 }
 
+std::optional<double> WindowKeeper::save_due_in_ms() const {
+    if (!watch_ || !file_.differs(watch_->place())) return std::nullopt;
+    const Uint64 settled = watch_->changed_at() + window_settle_ms, now = SDL_GetTicks64();
+    return settled > now ? static_cast<double>(settled - now) : 0.0;
+}
+
 void WindowKeeper::save(bool at_exit) {
     if (!watch_ || !file_.differs(watch_->place())) return;
     if (!at_exit && SDL_GetTicks64() - watch_->changed_at() < window_settle_ms) return;

@@ -34,6 +34,9 @@ public:
     void toggle_full_screen();
     // Writes a change of the window's place that has settled, or at exit any change.
     void save(bool at_exit);
+    // Milliseconds until a change not yet written will have settled (0 when
+    // it has); none when there is nothing to write.
+    std::optional<double> save_due_in_ms() const;
 
 private:
     WindowStateFile file_;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <tuple>
 
 #include "content/catalogue.h"
 
@@ -31,6 +32,15 @@ struct AppState {
 
     bool& favourite(int hadith) { return fav[static_cast<std::size_t>(hadith)]; }
     bool favourite(int hadith) const { return fav[static_cast<std::size_t>(hadith)]; }
+
+    // Every variable, for telling whether a frame changed any; a new
+    // variable is added here too.
+    auto variables() const {
+        return std::tie(hadith, playing, hadith_length, timer, paused, audio_playing, loop, tool_tip, fav,
+                        favourite_selected, selected_btn, selected_btn_temp, btn_pressed, just_swiped);
+    }
+    bool operator==(const AppState& o) const { return variables() == o.variables(); }
+    bool operator!=(const AppState& o) const { return !(*this == o); }
 
     // The menu-entry reset, without the settings load that follows it.
     void reset_for_menu() {

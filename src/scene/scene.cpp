@@ -34,6 +34,7 @@ void Scene::start(const std::string& screen) {
     enter_screen(screen);
     redraw_ = true;
     recorded_is_current_ = false;
+    still_ = false;
     if (release_pending_) finish_release();
 }
 
@@ -361,11 +362,48 @@ void Scene::present_if_changed() {
     redraw_ = false;
 }
 
+bool Scene::Look::same_as(const Element& e) const {
+    return id == e.id() && x == e.x && y == e.y && width == e.width && height == e.height && visible == e.visible &&
+           opacity == e.opacity && speed == e.speed && direction == e.direction && countdowns == e.countdowns &&
+           active == e.active() && kind == e.kind() && image == e.image();
+}
+
+void Scene::Look::take(const Element& e) {
+    id = e.id();
+    kind = e.kind();
+    image = e.image();
+    x = e.x;
+    y = e.y;
+    width = e.width;
+    height = e.height;
+    visible = e.visible;
+    opacity = e.opacity;
+    speed = e.speed;
+    direction = e.direction;
+    countdowns = e.countdowns;
+    active = e.active();
+}
+
+// Compared and noted in one pass; the notes keep their storage from frame to
+// frame, so a still frame allocates nothing.
+bool Scene::unchanged_since_noted() {
+    bool same = looks_.size() == elements_.size();
+    looks_.resize(elements_.size());
+    for (std::size_t i = 0; i < elements_.size(); ++i) {
+        if (looks_[i].same_as(*elements_[i])) continue;
+        same = false;
+        looks_[i].take(*elements_[i]);
+    }
+    return same;
+}
+
 void Scene::frame(bool draw_it) {
     ++frame_count_;
     recorded_is_current_ = false;
     std::vector<platform::InputEvent> input;
     input.swap(pending_input_);
+    const bool had_input = !input.empty();
+    const bool release_asked = release_pending_;
     for (const auto& event : input) handle_input(event);
     run_every_frame();
     run_countdowns();
@@ -387,7 +425,12 @@ void Scene::frame(bool draw_it) {
         recorded_is_current_ = false;
         redraw_ = true;
     }
+    const bool released = release_asked || release_pending_;
     if (release_pending_) finish_release();
+    // Noted whatever else the frame did, so that the next frame compares
+    // with this one.
+    const bool unchanged = unchanged_since_noted();
+    still_ = unchanged && !had_input && !released && pending_input_.empty();
 }
 
 void Scene::finish_release() {

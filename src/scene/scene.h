@@ -2,6 +2,7 @@
 // fixed event order, and the operations handlers use on elements.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -46,6 +47,19 @@ public:
     // The next drawn frame reaches the renderer even if its picture is the
     // same: the window was exposed or resized, its device lost.
     void force_redraw() { redraw_ = true; }
+
+    // The last frame changed nothing: it handled no input, left every
+    // element as it found it (kind, image, place, size, shown, opacity,
+    // speed, direction, countdowns, active), created and removed none, asked
+    // for no screen change or release. Handlers act only on what they see
+    // there and in the state they share, so while no input comes the frames
+    // after it change nothing either, as long as that state holds still too
+    // (the app checks it): they need not run, only be counted. Input queued
+    // since then wakes it. (Whether the picture on the screen is that of the
+    // last frame is the loop's to know: it sleeps only after a drawn step.)
+    bool still() const { return still_ && pending_input_.empty() && next_screen_.empty(); }
+    // Counts `n` frames a still scene would have run without running them.
+    void count_still_frames(std::uint64_t n) { frame_count_ += n; }
 
     // --- what handlers read ---
     int width() const { return width_; }
@@ -132,6 +146,8 @@ private:
     // Drops the textures of those images that no element of the screen shows.
     void release_unshown(std::vector<std::string>& images);
     void enter_screen(const std::string& screen);
+    // Whether the elements look as they did when last noted; notes them.
+    bool unchanged_since_noted();
 
     // The list a pass over the elements works from, taken as it starts, so
     // that what its handlers create or remove does not change the pass. A
@@ -183,6 +199,20 @@ private:
     bool recorded_is_current_ = false;
     bool redraw_ = true;
     bool release_pending_ = false;
+
+    // What the last frame left of each element, to tell a still frame.
+    struct Look {
+        std::uint64_t id = 0;
+        std::string kind, image;
+        double x = 0, y = 0, opacity = 0, speed = 0, direction = 0;
+        int width = 0, height = 0;
+        std::array<int, Element::countdown_count> countdowns{};
+        bool visible = false, active = false;
+        bool same_as(const Element& e) const;
+        void take(const Element& e);
+    };
+    std::vector<Look> looks_;
+    bool still_ = false;
 };
 
 }  // namespace scene

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "bar/kinds.h"
 #include "content/pack_catalogue.h"
 #include "demo_pack.h"
 #include "support/app_harness.h"
@@ -128,6 +129,56 @@ TEST(App, APackCatalogueTheAppCannotUseIsToldAndTheBuiltInTableHolds) {
         ASSERT_FALSE(pack.problems().empty());
         EXPECT_EQ(pack.problems().front(), c.line);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Frames until the app is still, at most `limit`; -1 when it never is.
+int frames_until_still(testing_support::AppHarness& h, int limit) {
+    for (int i = 0; i < limit; ++i) {
+        if (h.app().still()) return i;
+        h.frames();
+    }
+    return -1;
+}
+
+// The app is still only while nothing can change: the end countdown of a
+// one-shot recitation keeps it awake although nothing on the screen moves,
+// a looping one does not; a desktop gesture keeps it awake to its end.
+TEST(App, IsStillOnlyWhileNoTimerCountsAndNoGestureIsUnderWay) {
+    testing_support::AppHarness h("[settings]\nloop = 0\ntool_tip = 0\n");
+    EXPECT_GE(frames_until_still(h, 5), 0) << "the menu at rest";
+    h.open_from_list(12);
+    h.settle();
+    ASSERT_GE(frames_until_still(h, 60), 0) << "the page at rest";
+
+    using bar::kind::btn_loop_faded, bar::kind::btn_play_all, bar::kind::pause, bar::kind::stop;
+    h.tap(std::string(btn_play_all));
+    const int timer = h.state().timer;
+    EXPECT_EQ(frames_until_still(h, 120), -1) << "the end countdown counts";
+    EXPECT_LT(h.state().timer, timer);
+    h.tap(std::string(pause));
+    EXPECT_GE(frames_until_still(h, 5), 0) << "paused, nothing counts";
+
+    h.tap(std::string(stop));
+    h.tap(std::string(btn_loop_faded));
+    h.tap(std::string(btn_play_all));
+    ASSERT_EQ(h.sound().playing().size(), 1u);
+    EXPECT_TRUE(h.sound().playing().front().looping);
+    EXPECT_GE(frames_until_still(h, 5), 0) << "a looping recitation waits for no end";
+
+    // Hadith 24 is longer than the page: the wheel scrolls it.
+    h.tap(std::string(stop));
+    h.tap(std::string(bar::kind::hadith_selection));
+    h.frames(30);
+    h.open_from_list(24);
+    h.settle();
+    ASSERT_GE(frames_until_still(h, 60), 0);
+    h.app().queue_input(platform::InputEvent::wheel(-3));
+    EXPECT_FALSE(h.app().still()) << "a wheel step waiting";
+    EXPECT_GT(frames_until_still(h, 600), 3) << "the scroll's drag and glide";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "app/script.h"
@@ -187,14 +188,15 @@ std::vector<LogLine> frame_log(const std::string& path, std::string& header) {
 
 // Played in real time, a script takes the time its frames last at 60 a
 // second, presents only the frames whose picture changed, and logs each one;
-// played as fast as it goes, every frame is presented.
+// played as fast as it goes, every frame is presented. (With every step run:
+// a still screen's steps are otherwise slept through.)
 TEST_F(ReaderRun, FrameLogHasALineAFrameAndRealtimeKeepsTheClock) {
     if (!have_demo_pack()) GTEST_SKIP() << "no demo pack at " << demo_content() << " yet";
     const std::string script = "wait 29\ntap @btn_start\nwait 29\nquit\n";
     for (bool realtime : {true, false}) {
         SCOPED_TRACE(realtime ? "realtime" : "as fast as it goes");
         std::vector<std::string> args{"--content", demo_content(), "--data-dir", dir_.file("data"), "--frame-log",
-                                      dir_.file("frames.log")};
+                                      dir_.file("frames.log"), "--every-step"};
         if (realtime) args.push_back("--realtime");
         const e2e::RunResult r = run(args, script);
         ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -225,6 +227,37 @@ TEST_F(ReaderRun, FrameLogHasALineAFrameAndRealtimeKeepsTheClock) {
             EXPECT_EQ(presented, 60);
         }
     }
+}
+
+// A still screen's steps are slept through and counted: the log has a line
+// for each step run, the touches' among them, and the frame count goes on as
+// if every step had run.
+TEST_F(ReaderRun, AStillScreensStepsAreCountedNotRun) {
+    if (!have_demo_pack()) GTEST_SKIP() << "no demo pack at " << demo_content() << " yet";
+    const std::string script = "wait 29\ntap @btn_start\nwait 29\nshot end\nquit\n";
+    const e2e::RunResult r = run({"--content", demo_content(), "--data-dir", dir_.file("data"), "--frame-log",
+                                  dir_.file("frames.log"), "--realtime"},
+                                 script);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::string header;
+    const std::vector<LogLine> lines = frame_log(dir_.file("frames.log"), header);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_LT(lines.size(), 30u) << "the menu and the list at rest ran their steps";
+    std::set<long> run_frames;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) {
+            EXPECT_GT(lines[i].frame, lines[i - 1].frame);
+        }
+        EXPECT_LE(lines[i].frame, 60);
+        run_frames.insert(lines[i].frame);
+    }
+    EXPECT_EQ(run_frames.count(1), 1u) << "the first frame";
+    EXPECT_EQ(run_frames.count(30), 1u) << "the press";
+    EXPECT_EQ(run_frames.count(31), 1u) << "the release";
+    const e2e::Shot end = shot_json("end");
+    ASSERT_TRUE(end.read);
+    EXPECT_EQ(end.frame, 60);
+    EXPECT_EQ(end.screen, "reader");
 }
 
 TEST_F(ReaderRun, HelpPrintsUsage) {

@@ -1,11 +1,14 @@
 // The interactive loop's fixed step: real time kept on slow displays, no burst after a stall.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "app/frame_clock.h"
 
 namespace {
 
 constexpr double step = 1000.0 / 60;
+constexpr long forever = std::numeric_limits<long>::max();
 
 // Steps run over `seconds` when the loop comes round every `period_ms`.
 int steps_over(double period_ms, double seconds) {
@@ -43,6 +46,27 @@ TEST(FrameClock, StartsAfreshAfterAStallInsteadOfABurst) {
     app::FrameClock near_limit(step, 0);
     near_limit.steps_due(0);
     EXPECT_EQ(near_limit.steps_due(step * app::FrameClock::max_catch_up), app::FrameClock::max_catch_up);
+}
+
+}  // namespace
+
+namespace {
+
+// Steps slept through are counted however many there are (an hour's worth
+// too), a script's wait counts no more than it asks, and the step after
+// comes in its time.
+TEST(FrameClock, CountsTheStepsSleptThroughWithoutACatchUpLimit) {
+    app::FrameClock clock(step, 0);
+    EXPECT_EQ(clock.steps_due(0), 1);
+    EXPECT_EQ(clock.count_due(step / 2, forever), 0);
+    const double hour = 3600 * 1000.0;
+    EXPECT_EQ(clock.count_due(hour + 1, forever), 216000);
+    EXPECT_EQ(clock.steps_due(hour + 2), 0);
+    EXPECT_NEAR(clock.wait_ms(hour + 2), step - 2, 1e-6);
+    // A wait of 10 steps, looked at long after: only its 10.
+    EXPECT_NEAR(clock.due_at(10), hour + 10 * step, 1e-6);
+    EXPECT_EQ(clock.count_due(hour + 100 * step, 10), 10);
+    EXPECT_EQ(clock.count_due(hour + 100 * step + 1, forever), 90);
 }
 
 }  // namespace

@@ -5,8 +5,11 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
 
 #include <SDL.h>
@@ -608,6 +611,80 @@ TEST_F(SdlBackend, SoundKeepsARecordAndReachesTheDevice) {
         if (std::abs(v) > 1000) ++loud;
     }
     EXPECT_GT(loud, 1000u) << bytes.size() << " bytes written";
+}
+
+// Context switches so far of this process's sound device threads.
+long audio_thread_switches() {
+    long total = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name.rfind("SDLAudio", 0) != 0) continue;
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            long n = 0;
+            if (std::sscanf(line.c_str(), "voluntary_ctxt_switches: %ld", &n) == 1 ||
+                std::sscanf(line.c_str(), "nonvoluntary_ctxt_switches: %ld", &n) == 1)
+                total += n;
+        }
+    }
+    return total;
+}
+
+// Switches of the device's thread while a third of a second passes.
+long audio_thread_switches_over_a_while() {
+    const long before = audio_thread_switches();
+    SDL_Delay(300);
+    return audio_thread_switches() - before;
+}
+
+// Once nothing has sounded for a while the device rests and its thread stops
+// running; a sound started or resumed wakes it, and it is awake again when
+// the sound output goes (so that the mixer can close it).
+TEST_F(SdlBackend, TheSoundDeviceRestsWhileNothingSounds) {
+    using platform::sdl::SdlSound;
+    const SDL_AudioDeviceID device = platform::sdl::mixer_device();
+    ASSERT_NE(device, 0u);
+    {
+        SdlSound sound([](int) { return dir_->file("7.wav"); }, true, device);
+        constexpr double rest = SdlSound::rest_after_ms;
+        sound.rest_when_silent(1000);
+        EXPECT_TRUE(sound.device_awake());
+        EXPECT_EQ(sound.rest_due_ms(), 1000 + rest);
+        sound.rest_when_silent(1000 + rest - 1);
+        EXPECT_TRUE(sound.device_awake());
+        EXPECT_GT(audio_thread_switches_over_a_while(), 3) << "a device awake plays silence";
+        sound.rest_when_silent(1000 + rest);
+        EXPECT_FALSE(sound.device_awake());
+        EXPECT_EQ(SDL_GetAudioDeviceStatus(device), SDL_AUDIO_PAUSED);
+        EXPECT_EQ(sound.rest_due_ms(), std::numeric_limits<double>::infinity());
+        EXPECT_LE(audio_thread_switches_over_a_while(), 1) << "a resting device's thread ran";
+
+        sound.play(7, 10, true);
+        EXPECT_TRUE(sound.device_awake());
+        EXPECT_EQ(SDL_GetAudioDeviceStatus(device), SDL_AUDIO_PLAYING);
+        EXPECT_TRUE(sound.sounding());
+        // While it sounds, no rest is due however long it plays.
+        sound.rest_when_silent(9000);
+        sound.rest_when_silent(20000);
+        EXPECT_TRUE(sound.device_awake());
+        EXPECT_EQ(sound.rest_due_ms(), std::numeric_limits<double>::infinity());
+        // Paused, it is silent: the device rests a while after.
+        sound.pause_all();
+        EXPECT_FALSE(sound.sounding());
+        sound.rest_when_silent(20000);
+        sound.rest_when_silent(20000 + rest);
+        EXPECT_FALSE(sound.device_awake());
+        sound.resume_all();
+        EXPECT_TRUE(sound.device_awake());
+        EXPECT_TRUE(sound.sounding());
+        sound.pause_all();
+        sound.rest_when_silent(30000);
+        sound.rest_when_silent(30000 + rest);
+        EXPECT_FALSE(sound.device_awake());
+    }
+    EXPECT_EQ(SDL_GetAudioDeviceStatus(device), SDL_AUDIO_PLAYING);
 }
 
 TEST_F(SdlBackend, ASoundThatRanOutIsNotPausedLater) {

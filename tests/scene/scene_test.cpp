@@ -474,3 +474,64 @@ TEST_F(SceneTest, AReleaseKeepsWhatTheScreenShowsOnceTheFrameIsDone) {
 }
 
 }  // namespace
+
+// A frame that changes nothing is still: the frames after it, with no input,
+// would change nothing either, so they are counted instead of run.
+TEST_F(SceneTest, AFrameThatChangesNothingIsStill) {
+    Scene& s = make({{"box", 10, 10, 1}});
+    s.frame();
+    EXPECT_FALSE(s.still()) << "the first frame draws the screen";
+    s.frame();
+    EXPECT_TRUE(s.still());
+    s.count_still_frames(1000);
+    EXPECT_EQ(s.frame_count(), 1002u);
+
+    press(20, 20);
+    EXPECT_FALSE(s.still()) << "input waiting";
+    s.frame();
+    EXPECT_FALSE(s.still()) << "a frame that handled input";
+    s.frame();
+    EXPECT_TRUE(s.still());
+    s.go_to("test");
+    EXPECT_FALSE(s.still()) << "a screen change asked for";
+}
+
+// Whatever makes a frame change something keeps the scene awake until it
+// is over: it rests only once a frame has changed nothing.
+TEST_F(SceneTest, TheSceneRestsOnceMovementCountdownsAndHandlersLeaveEverythingAsItWas) {
+    struct Case {
+        const char* what;
+        std::function<void(Scene&, Element&)> created;
+        // Frames after the first that still change something (the first
+        // already ticks a countdown and takes a fade's first step).
+        int frames_awake;
+    };
+    const Case table[] = {
+        {"nothing", [](Scene&, Element&) {}, 0},
+        {"a countdown of 5", [](Scene&, Element& e) { e.countdowns[1] = 5; }, 4},
+        {"a fade in 4 steps", [](Scene&, Element& e) { e.opacity = 0; }, 3},
+        {"removed by its countdown", [](Scene&, Element& e) { e.countdowns[0] = 3; }, 2},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.what);
+        registry = scene::BehaviourRegistry();
+        kind("box").on(Event::created, c.created).on(Event::every_frame, [](Scene&, Element& e) {
+            e.opacity = std::min(1.0, e.opacity + 0.25);
+            e.x = 10;
+        });
+        kind("box").on(Event::countdown_0, [](Scene& s, Element& e) { s.remove(e); });
+        Scene& s = make({{"box", 10, 10, 1}});
+        s.frame();
+        int awake = 0;
+        for (s.frame(); !s.still() && awake < 100; s.frame()) ++awake;
+        EXPECT_EQ(awake, c.frames_awake);
+    }
+    // Something moving never rests.
+    registry = scene::BehaviourRegistry();
+    kind("box").on(Event::created, [](Scene&, Element& e) { e.speed = 1; });
+    Scene& s = make({{"box", 10, 10, 1}});
+    for (int i = 0; i < 10; ++i) {
+        s.frame();
+        EXPECT_FALSE(s.still());
+    }
+}

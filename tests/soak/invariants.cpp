@@ -5,6 +5,7 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "app/app.h"
 #include "bar/bar.h"
 #include "content/catalogue.h"
 #include "content/rules.h"
@@ -121,6 +122,9 @@ const std::vector<Invariant>& InvariantChecker::table() {
          &C::sound_matches_audio_playing},
         {"silent_in_english", "nothing sounds or waits paused while the English page is shown",
          &C::silent_in_english},
+        {"still_frame_changes_nothing",
+         "a frame that begins with the app still changes no element, no app-state variable and calls no sound",
+         &C::still_frame_changes_nothing},
     };
     return t;
 }
@@ -145,6 +149,7 @@ void InvariantChecker::start_generation(SoakRun& run) {
     last_settings_.clear();
     last_file_ = FileId{};
     last_tool_tip_ = run.app().state().tool_tip;
+    after_still_.taken = false;
     if (const scene::Layout* reader = run.pack().layout("reader")) {
         for (const scene::LayoutEntry& e : reader->entries) {
             if (e.kind == "btn_favourite" || e.kind == "btn_favourite_1") {
@@ -158,6 +163,7 @@ void InvariantChecker::start_generation(SoakRun& run) {
 std::optional<Failure> InvariantChecker::check(SoakRun& run) {
     run_ = &run;
     if (run.generation() != generation_) start_generation(run);
+    sound_called_ = !run.sound().log().empty();
     follow_sound(run);
     index_elements();
     for (const Invariant* i : enabled_) {
@@ -593,6 +599,66 @@ std::string InvariantChecker::silent_in_english() {
             return "English page shown while sound " + std::to_string(s.id) + (s.paused ? " waits paused" : " sounds");
     }
     return "";
+}
+
+void InvariantChecker::take_still_picture(StillPicture& into) const {
+    app::App& a = run_->app();
+    const scene::Scene& scene = a.scene();
+    into.screen = scene.screen();
+    into.state = a.state();
+    // In place, so that the strings keep their storage from frame to frame.
+    std::size_t n = 0;
+    scene.for_each_element([&](const scene::Element& e) {
+        if (n == into.elements.size()) into.elements.emplace_back();
+        StillPicture::Look& l = into.elements[n++];
+        l.kind = e.kind();
+        l.image = e.image();
+        l.x = e.x;
+        l.y = e.y;
+        l.opacity = e.opacity;
+        l.speed = e.speed;
+        l.direction = e.direction;
+        l.width = e.width;
+        l.height = e.height;
+        l.countdown_0 = e.countdowns[0];
+        l.countdown_1 = e.countdowns[1];
+        l.active = e.active();
+        l.visible = e.visible;
+    });
+    into.elements.resize(n);
+    into.taken = true;
+}
+
+std::string InvariantChecker::StillPicture::difference(const StillPicture& o) const {
+    if (screen != o.screen) return "the screen, " + o.screen + " to " + screen;
+    if (!(state == o.state)) return "the app state";
+    if (elements.size() != o.elements.size())
+        return std::to_string(o.elements.size()) + " elements to " + std::to_string(elements.size());
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (!(elements[i] == o.elements[i])) return "element " + elements[i].kind;
+    }
+    return "";
+}
+
+// The frames a still app sleeps through are counted, not run: running one
+// must change nothing.
+std::string InvariantChecker::still_frame_changes_nothing() {
+    std::string why;
+    const bool began_still = run_->last_frame_began_still() && after_still_.taken;
+    const bool still_now = run_->app().still();
+    if (began_still || still_now) take_still_picture(now_);
+    if (began_still && sound_called_) {
+        why = "a frame that began still called the sound output";
+    } else if (began_still) {
+        const std::string changed = now_.difference(after_still_);
+        if (!changed.empty()) why = "a frame that began still changed " + changed;
+    }
+    if (still_now) {
+        std::swap(after_still_, now_);
+    } else {
+        after_still_.taken = false;
+    }
+    return why;
 }
 
 }  // namespace soak

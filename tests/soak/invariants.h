@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <sys/types.h>
 #include <vector>
 
@@ -88,6 +89,29 @@ private:
     std::string tool_tip_never_returns();
     std::string sound_matches_audio_playing();
     std::string silent_in_english();
+    std::string still_frame_changes_nothing();
+
+    // What a frame may change: the screen, the app state and every element.
+    struct StillPicture {
+        struct Look {
+            std::string kind, image;
+            double x = 0, y = 0, opacity = 0, speed = 0, direction = 0;
+            int width = 0, height = 0, countdown_0 = 0, countdown_1 = 0;
+            bool active = false, visible = false;
+            auto fields() const {
+                return std::tie(kind, image, x, y, opacity, speed, direction, width, height, countdown_0,
+                                countdown_1, active, visible);
+            }
+            bool operator==(const Look& o) const { return fields() == o.fields(); }
+        };
+        std::string screen;
+        core::AppState state;
+        std::vector<Look> elements;
+        bool taken = false;
+        // What differs, or empty.
+        std::string difference(const StillPicture& o) const;
+    };
+    void take_still_picture(StillPicture& into) const;
 
     std::vector<const Invariant*> enabled_;
     SoakRun* run_ = nullptr;
@@ -111,6 +135,10 @@ private:
     std::vector<int> last_settings_;
     FileId last_file_;
     int last_tool_tip_ = 1;
+    // What the last frame left, when the app was still after it, and what
+    // this one left; whether the frame being checked called the sound output.
+    StillPicture after_still_, now_;
+    bool sound_called_ = false;
     // Where the layout puts the favourite control.
     double favourite_x_ = 0, favourite_y_ = 0;
 };

@@ -33,6 +33,7 @@ void SoakRun::restart() {
 }
 
 bool SoakRun::run_frame(const FrameHook& hook) {
+    began_still_ = instance_->app.still();
     // Drawing is left out: the invariants read the elements, not the pixels.
     instance_->app.frame(false);
     ++frames_;

@@ -36,6 +36,9 @@ public:
     int generation() const { return generation_; }
     long long frames() const { return frames_; }
     bool touch_down() const { return touch_down_; }
+    // The app was still (App::still) as the last frame began: that frame
+    // should have changed nothing but the frame count.
+    bool last_frame_began_still() const { return began_still_; }
 
     // Applies one event, calling `hook` after each frame it runs. A move or
     // release with no touch down and a press with one down cannot come from
@@ -62,6 +65,7 @@ private:
     int generation_ = 0;
     long long frames_ = 0;
     bool touch_down_ = false;
+    bool began_still_ = false;
 };
 
 }  // namespace soak

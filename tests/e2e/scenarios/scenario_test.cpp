@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "e2e/run_binary.h"
@@ -894,6 +895,78 @@ TEST_F(Scenario, TheWheelScrollsAndTheKeysTurnPagesAndPlayAsFingersWould) {
         expect_bar(s, idle, name);
     }
 }
+
+// A run that sleeps through the frames in which nothing can change takes the
+// shots of one that runs every frame: the same state, elements and frame
+// numbers, the same pictures. Played without a sound device, so that the run
+// as fast as it goes sleeps wherever the app is still (with a device awake
+// it runs every frame, as the device plays in the frames' time).
+struct SleepCase {
+    const char* script;
+    std::string (*settings)();
+};
+
+void PrintTo(const SleepCase& c, std::ostream* os) { *os << c.script; }
+
+std::string no_settings() { return ""; }
+std::string tour_done() { return tour_done_settings; }
+
+class SleepingRun : public Scenario, public ::testing::WithParamInterface<SleepCase> {};
+
+TEST_P(SleepingRun, TakesTheShotsOfARunOfEveryFrame) {
+    const SleepCase& c = GetParam();
+    std::map<bool, std::string> shots;
+    std::map<bool, std::size_t> steps_run;
+    for (bool every_step : {true, false}) {
+        const std::string run = dir_ + "/" + c.script + (every_step ? "-every-step" : "-sleeping");
+        std::filesystem::create_directories(run + "/data");
+        std::filesystem::create_directories(run + "/shots");
+        const std::string settings = c.settings();
+        if (!settings.empty()) std::ofstream(run + "/data/data.ini") << settings;
+        std::vector<std::string> args{"--content", demo_content(), "--data-dir", run + "/data", "--script",
+                                      std::string(HADITH_SCENARIOS) + "/" + c.script + ".script", "--shots",
+                                      run + "/shots", "--frame-log", run + "/frames.log"};
+        if (every_step) args.push_back("--every-step");
+        const e2e::RunResult r = e2e::run_program(
+            HADITH_READER_BIN, args, {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "no-such-driver"}},
+            run, 120);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        shots[every_step] = run + "/shots";
+        std::istringstream log(slurp(run + "/frames.log"));
+        std::size_t lines = 0;
+        for (std::string line; std::getline(log, line);) lines += !line.empty() && line[0] != '#';
+        steps_run[every_step] = lines;
+    }
+    EXPECT_LT(steps_run[false], steps_run[true]) << "the run never slept";
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(shots[true])) names.insert(entry.path().filename());
+    std::set<std::string> sleeping_names;
+    for (const auto& entry : std::filesystem::directory_iterator(shots[false]))
+        sleeping_names.insert(entry.path().filename());
+    EXPECT_EQ(sleeping_names, names);
+    EXPECT_FALSE(names.empty());
+    for (const std::string& name : names) {
+        const std::string a = shots[true] + "/" + name, b = shots[false] + "/" + name;
+        if (name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0) {
+            EXPECT_EQ(slurp(b), slurp(a)) << name;
+            continue;
+        }
+        platform::sdl::Picture pa, pb;
+        ASSERT_TRUE(platform::sdl::load_picture(a, pa)) << name;
+        ASSERT_TRUE(platform::sdl::load_picture(b, pb)) << name;
+        EXPECT_EQ(pb.width, pa.width) << name;
+        EXPECT_TRUE(pb.rgba == pa.rgba) << name << ": the pictures differ";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, SleepingRun,
+                         ::testing::Values(SleepCase{"list_swipe_scroll", tour_done}, SleepCase{"segments", tour_done},
+                                           SleepCase{"one_shot", tour_done}, SleepCase{"first_use", no_settings},
+                                           SleepCase{"overlay_pause_english", tour_done},
+                                           SleepCase{"favourites_full", all_favourites_settings},
+                                           SleepCase{"favourite_under_quit", all_favourites_settings},
+                                           SleepCase{"desktop_keys_wheel", tour_done}),
+                         [](const ::testing::TestParamInfo<SleepCase>& info) { return std::string(info.param.script); });
 
 // The window as a run leaves it and the next run opens it: read back from
 // the file each run writes at its end from what SDL says of the window.
