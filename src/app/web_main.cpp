@@ -1,0 +1,155 @@
+// The app in the browser. The page has put the pack's text files and its
+// index into the in-memory file system (under /pack) before main() runs;
+// images and sounds are fetched by URL as they are needed. The page then calls
+// web_tick() on every animation frame: the scene runs its fixed 60 steps a
+// second whatever the display's rate, the last step due drawn.
+#include <emscripten/emscripten.h>
+
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "app/app.h"
+#include "app/frame_clock.h"
+#include "app/prefetch.h"
+#include "app/script.h"
+#include "base/text_file.h"
+#include "content/content_pack.h"
+#include "content/pack_index.h"
+#include "platform/web/web_renderer.h"
+#include "platform/web/web_sound.h"
+#include "platform/web/web_system.h"
+
+namespace {
+
+constexpr const char* prefix = "hadith-reader: ";
+// Where the page puts the pack's text files, and the URL of its files.
+constexpr const char* pack_root = "/pack";
+constexpr const char* pack_url = "pack/";
+constexpr const char* settings_path = "/data/data.ini";
+
+content::PackIndex read_index() {
+    const std::string file = std::string(pack_root) + "/" + content::pack_index_file;
+    const base::TextFile text = base::read_text_file(file, content::max_pack_text_bytes);
+    if (!text.read()) {
+        std::cerr << prefix << "content: " << content::pack_index_file << ": " << text.problem() << "\n";
+        return {};
+    }
+    std::vector<int> bad;
+    content::PackIndex index = content::parse_pack_index(text.text, &bad);
+    for (int line : bad) {
+        std::cerr << prefix << "content: " << content::pack_index_file << ": line " << line << " is unusable\n";
+    }
+    return index;
+}
+
+class WebRun {
+public:
+    explicit WebRun(content::PackIndex index)
+        : index_(std::move(index)),
+          pack_(pack_root),
+          renderer_([this](const std::string& image) { return pack_.image_size(image); }, content::screen_width,
+                    content::screen_height),
+          sound_([this](int id) { return sound_url(id); }) {
+        for (const auto& [image, size] : index_.images) pack_.set_image_size(image, size);
+    }
+
+    bool start() {
+        // A menu without a single element leaves nothing to touch, not even a way out.
+        const scene::Layout* menu = pack_.layout(std::string(content::screen::menu));
+        if (!menu || menu->entries.empty()) {
+            std::cerr << prefix << "the content pack is unusable: layouts/menu.layout holds no element\n";
+            return false;
+        }
+        app_ = std::make_unique<app::App>(pack_, settings_path, renderer_, sound_, system_);
+        app_->start();
+        if (!pack_.problems().empty()) {
+            std::cerr << prefix << "the content pack has " << pack_.problems().size()
+                      << " problem(s), listed above; the app runs without those assets\n";
+        }
+        return true;
+    }
+
+    // Runs the steps due at `now_ms`; false once the app has ended.
+    bool tick(double now_ms) {
+        if (!clock_) clock_ = std::make_unique<app::FrameClock>(1000.0 / scene::Scene::frame_rate, now_ms);
+        for (int due = clock_->steps_due(now_ms); due > 0 && !app_->quit_requested(); --due) {
+            if (renderer_.take_arrivals()) app_->scene().force_redraw();
+            app_->frame(due == 1);
+            if (ahead_.update(app_->scene(), app_->state(), app_->catalogue(), pack_))
+                renderer_.decode_ahead(ahead_.images());
+        }
+        return !app_->quit_requested();
+    }
+
+    void input(const platform::InputEvent& event) {
+        if (!app_->quit_requested()) app_->queue_input(event);
+    }
+
+    void redraw() { app_->scene().force_redraw(); }
+
+    const std::string& shot() {
+        const platform::web::SoundRecord r = sound_.now_playing();
+        shot_ = app::shot_json(*app_, app::SoundNow{r.playing, r.sound_id, r.looping, r.paused},
+                               app::SystemNow{system_.kept_awake(), system_.opened_urls()});
+        return shot_;
+    }
+
+private:
+    std::string sound_url(int id) const {
+        auto it = index_.sounds.find(id);
+        if (it != index_.sounds.end()) return std::string(pack_url) + "sounds/" + it->second;
+        pack_.report_problem("sounds/" + std::to_string(id) + ".ogg or .wav: missing");
+        return {};
+    }
+
+    content::PackIndex index_;
+    content::ContentPack pack_;
+    platform::web::WebRenderer renderer_;
+    platform::web::WebSound sound_;
+    platform::web::WebSystem system_;
+    std::unique_ptr<app::App> app_;
+    std::unique_ptr<app::FrameClock> clock_;
+    app::ImagesAhead ahead_;
+    std::string shot_;
+};
+
+std::unique_ptr<WebRun> run;
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int web_tick(double now_ms) { return run && run->tick(now_ms); }
+
+// A touch from the page, in the logical screen's coordinates: 0 press,
+// 1 move, 2 release, 3 the back key.
+EMSCRIPTEN_KEEPALIVE void web_input(int type, double x, double y) {
+    using Type = platform::InputEvent::Type;
+    static constexpr Type types[] = {Type::press, Type::move, Type::release, Type::back};
+    if (!run || type < 0 || type > 3) return;
+    platform::InputEvent event;
+    event.type = types[type];
+    event.x = x;
+    event.y = y;
+    run->input(event);
+}
+
+// The canvas was resized or shown again: its picture is drawn anew.
+EMSCRIPTEN_KEEPALIVE void web_redraw() {
+    if (run) run->redraw();
+}
+
+// The app's state, its elements and the sound now playing, as a script's shot writes them.
+EMSCRIPTEN_KEEPALIVE const char* web_shot() { return run ? run->shot().c_str() : ""; }
+
+}
+
+int main() {
+    run = std::make_unique<WebRun>(read_index());
+    if (!run->start()) {
+        run.reset();
+        return 1;
+    }
+    return 0;
+}
