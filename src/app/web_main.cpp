@@ -16,6 +16,7 @@
 #include "base/text_file.h"
 #include "content/content_pack.h"
 #include "content/pack_index.h"
+#include "platform/keys.h"
 #include "platform/web/web_renderer.h"
 #include "platform/web/web_sound.h"
 #include "platform/web/web_system.h"
@@ -133,6 +134,21 @@ EMSCRIPTEN_KEEPALIVE void web_input(int type, double x, double y) {
     event.x = x;
     event.y = y;
     run->input(event);
+}
+
+// A desktop key by its script name ("left", "space", ...), as the page reads
+// it; a held key's repeats count only for keys that repeat. Full screen is
+// the browser's own business. Whether the app takes the key.
+EMSCRIPTEN_KEEPALIVE int web_key(const char* name, int repeat) {
+    const platform::KeyName* key = platform::find_key(name);
+    if (!run || !key || key->key == platform::Key::full_screen) return 0;
+    if (!repeat || key->repeats) run->input(platform::InputEvent::of_key(key->key));
+    return 1;
+}
+
+// Wheel notches, positive away from the user; a touchpad gives fractions.
+EMSCRIPTEN_KEEPALIVE void web_wheel(double notches) {
+    if (run && notches != 0) run->input(platform::InputEvent::wheel(notches));
 }
 
 // The canvas was resized or shown again: its picture is drawn anew.

@@ -47,6 +47,7 @@ export async function launch(nodeModules) {
   return puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
+    protocolTimeout: 30000,
     args: ['--no-sandbox', '--disable-gpu', '--no-first-run'],
   });
 }

@@ -1,6 +1,6 @@
 // The browser build used as a person on a phone uses it, in headless Chromium
 // with real touch events: node phone_test.mjs SITE NODE_MODULES
-import { serve, launch, openPhone, shot, until, middleOf, tap, swipe, check } from './browser.mjs';
+import { serve, launch, openPhone, phone, shot, until, middleOf, tap, swipe, check } from './browser.mjs';
 
 const [site, nodeModules] = process.argv.slice(2);
 if (!site || !nodeModules) {
@@ -10,11 +10,13 @@ if (!site || !nodeModules) {
 
 const cases = [];
 
-// Hadith n's Arabic page (its first part when in parts) at rest on the screen.
+// Hadith n's Arabic page (its first part when in parts) at rest on the
+// screen, with the swipe controller that takes the next touch there.
 const pageAtRest = (s, n) => {
   const name = `hadith${String(n).padStart(2, '0')}`;
   return s.state.hadith === n &&
-         s.elements.some((e) => (e.kind === `${name}_ar` || e.kind === `${name}_pg1_ar`) && e.x === 0 && e.active);
+         s.elements.some((e) => (e.kind === `${name}_ar` || e.kind === `${name}_pg1_ar`) && e.x === 0 && e.active) &&
+         s.elements.some((e) => e.kind === 'swipe_controller');
 };
 const test = (name, body) => cases.push({ name, body });
 
@@ -93,6 +95,86 @@ test('the browser\'s Back returns to the list, and there to the menu', async ({ 
   await until(page, (s) => s.screen === 'menu', 'back on the menu');
 });
 
+// From the menu, through the list, to hadith n at rest.
+async function openHadith(page, n) {
+  await tap(page, 'btn_start');
+  const button = `btn_hadith${String(n).padStart(2, '0')}`;
+  await until(page, (s) => s.elements.some((e) => e.kind === button && e.active), 'the list');
+  await tap(page, button);
+  await until(page, (s) => pageAtRest(s, n), `hadith ${n} opened`);
+}
+
+test('the desktop\'s keys do what they do on the desktop', async ({ page }) => {
+  await openHadith(page, 4);
+  await page.keyboard.press('ArrowRight');
+  await until(page, (s) => pageAtRest(s, 5), 'hadith 5 after the right arrow');
+  await page.keyboard.press('ArrowLeft');
+  await until(page, (s) => pageAtRest(s, 4), 'hadith 4 after the left arrow');
+  await page.keyboard.press('Space');
+  await until(page, (s) => s.sound.playing && s.sound.sound_id === 4, 'recitation 4 after Space');
+  await page.keyboard.press('Escape');
+  await until(page, (s) => s.screen === 'reader' && s.state.hadith === 0 && !s.sound.playing, 'the list after Escape');
+  await page.keyboard.press('Escape');
+  await until(page, (s) => s.screen === 'menu', 'the menu after Escape');
+});
+
+test('a favourite marked is kept over a reload', async ({ page }) => {
+  await openHadith(page, 3);
+  await tap(page, 'btn_favourite');
+  await until(page, (s) => s.state.fav3 === 1, 'hadith 3 marked');
+  await page.reload({ waitUntil: 'load' });
+  await page.waitForFunction(() => hadithPage.firstScreenMs !== null, { timeout: 20000 });
+  const s = await shot(page);
+  check(s.screen === 'menu' && s.state.fav3 === 1 && s.state.tool_tip === 0,
+        `after the reload: fav3 ${s.state.fav3}, tool_tip ${s.state.tool_tip}`);
+});
+
+test('two tabs keep each other\'s favourites', async ({ page, browser, url }) => {
+  // A tab in the background gets no animation frames: each is brought to
+  // the front to be used, as a person switches tabs.
+  const { page: other } = await openPhone(browser, url);
+  try {
+    await page.bringToFront();
+    await openHadith(page, 5);
+    await tap(page, 'btn_favourite');
+    await until(page, (s) => s.state.fav5 === 1, 'hadith 5 marked in the first tab');
+    // The second tab started before that mark; its own mark keeps it.
+    await other.bringToFront();
+    await openHadith(other, 6);
+    await tap(other, 'btn_favourite');
+    const b = await until(other, (s) => s.state.fav6 === 1, 'hadith 6 marked in the second tab');
+    check(b.state.fav5 === 1 && b.state.fav3 === 1, 'the second tab lost the first tab\'s favourites');
+    // The first tab's favourites screen reads them again.
+    await page.bringToFront();
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('Escape');
+    await until(page, (s) => s.screen === 'menu', 'the menu');
+    await tap(page, 'btn_favourites');
+    await until(page, (s) => s.state.fav6 === 1 && s.state.fav5 === 1, 'both marks in the first tab');
+  } finally {
+    await other.close();
+  }
+});
+
+test('storage that cannot be used leaves the app working and says so once', async ({ browser, url }) => {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.evaluateOnNewDocument(() => {
+      Object.defineProperty(window, 'localStorage', { get() { throw new DOMException('denied', 'SecurityError'); } });
+    });
+    await page.emulate(phone);
+    await page.goto(url, { waitUntil: 'load' });
+    await page.waitForFunction(() => hadithPage.firstScreenMs !== null, { timeout: 20000 });
+    await tap(page, 'btn_start');
+    await until(page, (s) => s.screen === 'reader', 'the list');
+    const problems = await page.evaluate(() => hadithPage.problems);
+    check(problems.length === 1 && problems[0].includes('settings will not be kept'), `said: ${problems}`);
+  } finally {
+    await context.close();
+  }
+});
+
 const server = await serve(site);
 const browser = await launch(nodeModules);
 let failed = 0;
@@ -103,7 +185,7 @@ try {
               `${(server.bytesSent() / 1024).toFixed(0)} KiB served by then`);
   for (const { name, body } of cases) {
     try {
-      await body({ page });
+      await body({ page, browser, url: server.url });
       console.log(`ok    ${name}`);
     } catch (e) {
       ++failed;

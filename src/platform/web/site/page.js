@@ -259,6 +259,68 @@ const hadithPage = (() => {
     },
   };
 
+  // ---- The settings: data.ini as the app writes it, kept in the browser's
+  // storage under one key. Each save of the app replaces the file whole, and
+  // the page then stores the whole new text in one call: a reload finds the
+  // old text or the new one, never a mix. Another tab's save reaches this
+  // one's file at once (the storage event), so that the app's next save keeps
+  // what the other tab marked, as two windows on one data folder do.
+  const settings = {
+    key: 'hadith-reader/data.ini',
+    path: '/data/data.ini',
+    storage: null,
+    stamp: null,
+    warned: false,
+    open() {
+      try {
+        const s = window.localStorage;
+        const probe = this.key + '.probe';
+        s.setItem(probe, '1');
+        s.removeItem(probe);
+        this.storage = s;
+      } catch (e) {
+        this.cannot();
+      }
+    },
+    cannot() {
+      this.storage = null;
+      if (this.warned) return;
+      this.warned = true;
+      report('settings will not be kept: this browser\'s storage cannot be used (a private window, ' +
+             'storage switched off, or full)');
+    },
+    changed(FS) {
+      try {
+        return FS.stat(this.path).mtime.getTime();
+      } catch (e) {
+        return null;
+      }
+    },
+    load(FS) {
+      if (!this.storage) return;
+      const text = this.storage.getItem(this.key);
+      if (text !== null) FS.writeFile(this.path, text);
+      this.stamp = this.changed(FS);
+    },
+    // After the app's steps: a file the app wrote is stored.
+    store(FS) {
+      if (!this.storage) return;
+      const now = this.changed(FS);
+      if (now === this.stamp) return;
+      this.stamp = now;
+      try {
+        this.storage.setItem(this.key, FS.readFile(this.path, { encoding: 'utf8' }));
+      } catch (e) {
+        this.cannot();
+      }
+    },
+    fromOtherTab(FS, e) {
+      if (!this.storage || e.key !== this.key || e.newValue === null) return;
+      FS.writeFile(this.path, e.newValue);
+      this.stamp = this.changed(FS);
+    },
+  };
+
   // ---- The screen kept on while the app wants it, also after the tab was hidden.
   let wantAwake = false;
   let wakeLock = null;
@@ -304,11 +366,20 @@ const hadithPage = (() => {
     canvas.addEventListener('pointerup', end);
     canvas.addEventListener('pointercancel', end);
     canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+    // The desktop's keys by the names the app gives them ("ArrowLeft" is
+    // "left", " " is "space"); a key the app takes does nothing else.
     window.addEventListener('keydown', (e) => {
-      if (e.key !== 'Escape' && e.key !== 'Backspace') return;
-      e.preventDefault();
-      send(input.back);
+      if (!module || stopped || e.ctrlKey || e.altKey || e.metaKey) return;
+      const name = e.key === ' ' ? 'space' : e.key.toLowerCase().replace(/^arrow/, '');
+      if (module.ccall('web_key', 'number', ['string', 'number'], [name, e.repeat ? 1 : 0])) e.preventDefault();
     });
+    // A wheel's notch is 100 px of scrolling in pixel mode, 3 lines in line mode.
+    canvas.addEventListener('wheel', (e) => {
+      e.preventDefault();
+      if (!module || stopped) return;
+      const perNotch = e.deltaMode === WheelEvent.DOM_DELTA_LINE ? 3 : e.deltaMode === WheelEvent.DOM_DELTA_PAGE ? 1 : 100;
+      module._web_wheel(-e.deltaY / perNotch);
+    }, { passive: false });
     // The browser's Back is the app's back key: one history entry of our own
     // is kept on top, and taken again each time Back uses it up.
     history.pushState({ reader: true }, '');
@@ -328,7 +399,9 @@ const hadithPage = (() => {
   // ---- The run: the app's steps on animation frames.
   function frame(now) {
     if (stopped) return;
-    if (!module._web_tick(now)) {
+    const running = module._web_tick(now);
+    settings.store(module.FS);
+    if (!running) {
       stopped = true;
       if (!quitCalled) showNotice('Hadith Reader could not start: ' + (problems[problems.length - 1] || 'see the console'));
       return;
@@ -344,6 +417,8 @@ const hadithPage = (() => {
     }
     layout();
     listen();
+    settings.open();
+    window.addEventListener('storage', (e) => { if (module) settings.fromOtherTab(module.FS, e); });
     try {
       const index = await fetchOk(packUrl + 'pack-index.txt', 'text');
       const texts = index.split('\n').filter((l) => l.startsWith('text ')).map((l) => l.slice(5).trim());
@@ -371,6 +446,7 @@ const hadithPage = (() => {
             m.FS.writeFile('/pack/' + file, bytes);
           }
           m.FS.mkdir('/data');
+          settings.load(m.FS);
         }],
       });
       advance();
