@@ -116,6 +116,73 @@ export async function swipe(page, from, to, steps = 8) {
   await page.touchscreen.touchEnd();
 }
 
+// Hadith n's Arabic page (its first part when in parts) at rest on the
+// screen, with the swipe controller that takes the next touch there, and no
+// other page on the screen or on its way.
+export const pageAtRest = (s, n) => {
+  const name = `hadith${String(n).padStart(2, '0')}`;
+  const pages = s.elements.filter((e) => /^hadith\d\d_/.test(e.kind) && e.active && e.x > -720 && e.x < 720);
+  return s.state.hadith === n && s.elements.some((e) => e.kind === 'swipe_controller') &&
+         pages.some((e) => e.kind === `${name}_ar` || e.kind === `${name}_pg1_ar`) &&
+         pages.every((e) => e.kind.startsWith(name) && e.x === 0);
+};
+
+// From the menu, through the list, to hadith n at rest.
+export async function openHadith(page, n) {
+  await tap(page, 'btn_start');
+  const button = `btn_hadith${String(n).padStart(2, '0')}`;
+  await until(page, (s) => s.elements.some((e) => e.kind === button && e.active), 'the list');
+  await tap(page, button);
+  await until(page, (s) => pageAtRest(s, n), `hadith ${n} opened`);
+}
+
+// First use: the tour's six steps, one a touch.
+export async function walkTour(page) {
+  for (let step = 0; step < 6; ++step) {
+    await new Promise((r) => setTimeout(r, 250));
+    await tap(page, [360, 500]);
+  }
+  await until(page, (s) => s.state.tool_tip === 0 && !s.elements.some((e) => e.kind.startsWith('tool_tip')),
+              'the tour done');
+}
+
 export function check(condition, what) {
   if (!condition) throw new Error(what);
+}
+
+// Runs each case on one phone page of the site (served with `faults`), in
+// order, and ends the process: 1 when a case failed or the page reported an
+// error or a problem other than those `expected` matches.
+export async function runCases(cases, { site, nodeModules, faults = new Map(), expected = () => false }) {
+  if (!site || !nodeModules) {
+    console.error('usage: node TEST.mjs SITE NODE_MODULES');
+    process.exit(2);
+  }
+  const server = await serve(site, faults);
+  const browser = await launch(nodeModules);
+  let failed = 0;
+  try {
+    const { page, errors } = await openPhone(browser, server.url);
+    const firstScreen = await page.evaluate(() => hadithPage.firstScreenMs);
+    console.log(`first screen shown ${firstScreen.toFixed(0)} ms after the page started, ` +
+                `${(server.bytesSent() / 1024).toFixed(0)} KiB served by then`);
+    for (const { name, body } of cases) {
+      try {
+        await body({ page, browser, url: server.url });
+        console.log(`ok    ${name}`);
+      } catch (e) {
+        ++failed;
+        console.log(`FAIL  ${name}\n      ${e.message}`);
+      }
+    }
+    const problems = await page.evaluate(() => hadithPage.problems);
+    for (const what of [...errors, ...problems.filter((p) => !expected(p))]) {
+      ++failed;
+      console.log(`FAIL  the page said: ${what}`);
+    }
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+  process.exit(failed ? 1 : 0);
 }

@@ -1,31 +1,17 @@
 // The browser build used as a person on a phone uses it, in headless Chromium
 // with real touch events: node phone_test.mjs SITE NODE_MODULES
-import { serve, launch, openPhone, phone, shot, until, middleOf, tap, swipe, check } from './browser.mjs';
+import { runCases, openPhone, phone, shot, until, middleOf, tap, swipe, check, pageAtRest, openHadith, walkTour } from './browser.mjs';
 
 const [site, nodeModules] = process.argv.slice(2);
-if (!site || !nodeModules) {
-  console.error('usage: node phone_test.mjs SITE NODE_MODULES');
-  process.exit(2);
-}
-
 const cases = [];
-
-// Hadith n's Arabic page (its first part when in parts) at rest on the
-// screen, with the swipe controller that takes the next touch there.
-const pageAtRest = (s, n) => {
-  const name = `hadith${String(n).padStart(2, '0')}`;
-  return s.state.hadith === n &&
-         s.elements.some((e) => (e.kind === `${name}_ar` || e.kind === `${name}_pg1_ar`) && e.x === 0 && e.active) &&
-         s.elements.some((e) => e.kind === 'swipe_controller');
-};
 const test = (name, body) => cases.push({ name, body });
-
 // The colour of a logical point as the canvas shows it.
 const pixelAt = (page, [x, y]) => page.evaluate((x, y) => {
   const c = document.getElementById('screen');
   const s = c.width / 720;
   return [...c.getContext('2d').getImageData(Math.round(x * s), Math.round(y * s), 1, 1).data.slice(0, 3)];
 }, x, y);
+
 
 test('the menu fills the phone\'s screen at its pixel ratio, drawn from the pack', async ({ page }) => {
   const s = await shot(page);
@@ -53,13 +39,7 @@ test('from the list a hadith opens, the tour is walked, swipes go both ways', as
   check(await page.evaluate(() => hadithPage.sound.context !== null), 'no AudioContext made in the first touch');
   await tap(page, 'btn_hadith01');
   await until(page, (s) => pageAtRest(s, 1), 'hadith 1 opened');
-  // First use: the tour's six steps, one a touch.
-  for (let step = 0; step < 6; ++step) {
-    await new Promise((r) => setTimeout(r, 250));
-    await tap(page, [360, 500]);
-  }
-  await until(page, (s) => s.state.tool_tip === 0 && !s.elements.some((e) => e.kind.startsWith('tool_tip')),
-              'the tour done');
+  await walkTour(page);
   await swipe(page, [600, 600], [100, 600]);
   await until(page, (s) => pageAtRest(s, 2), 'hadith 2 after a swipe to the left');
   await swipe(page, [100, 600], [600, 600]);
@@ -94,15 +74,6 @@ test('the browser\'s Back returns to the list, and there to the menu', async ({ 
   await page.keyboard.press('Escape');
   await until(page, (s) => s.screen === 'menu', 'back on the menu');
 });
-
-// From the menu, through the list, to hadith n at rest.
-async function openHadith(page, n) {
-  await tap(page, 'btn_start');
-  const button = `btn_hadith${String(n).padStart(2, '0')}`;
-  await until(page, (s) => s.elements.some((e) => e.kind === button && e.active), 'the list');
-  await tap(page, button);
-  await until(page, (s) => pageAtRest(s, n), `hadith ${n} opened`);
-}
 
 test('the desktop\'s keys do what they do on the desktop', async ({ page }) => {
   await openHadith(page, 4);
@@ -175,30 +146,4 @@ test('storage that cannot be used leaves the app working and says so once', asyn
   }
 });
 
-const server = await serve(site);
-const browser = await launch(nodeModules);
-let failed = 0;
-try {
-  const { page, errors } = await openPhone(browser, server.url);
-  const firstScreen = await page.evaluate(() => hadithPage.firstScreenMs);
-  console.log(`first screen shown ${firstScreen.toFixed(0)} ms after the page started, ` +
-              `${(server.bytesSent() / 1024).toFixed(0)} KiB served by then`);
-  for (const { name, body } of cases) {
-    try {
-      await body({ page, browser, url: server.url });
-      console.log(`ok    ${name}`);
-    } catch (e) {
-      ++failed;
-      console.log(`FAIL  ${name}\n      ${e.message}`);
-    }
-  }
-  const problems = await page.evaluate(() => hadithPage.problems);
-  for (const what of [...errors, ...problems]) {
-    ++failed;
-    console.log(`FAIL  the page said: ${what}`);
-  }
-} finally {
-  await browser.close();
-  await server.close();
-}
-process.exit(failed ? 1 : 0);
+await runCases(cases, { site, nodeModules });

@@ -428,7 +428,8 @@ const hadithPage = (() => {
       const files = Promise.all(texts.map((file) =>
         fetchOk(packUrl + file).then(
           (bytes) => { advance(); return [file, new Uint8Array(bytes)]; },
-          (e) => { advance(); report('content: ' + e.message.slice(packUrl.length)); return null; })));
+          // The app names a text file it cannot read, as it does on the desktop.
+          () => { advance(); return null; })));
       const fonts = Promise.all([loadFont('hadith-heading', 'heading.ttf'), loadFont('hadith-small', 'small.ttf')]);
       await loadScript('hadith-reader.js');
       advance();
