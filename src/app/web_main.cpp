@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/app.h"
 #include "app/frame_clock.h"
 #include "app/prefetch.h"
@@ -83,6 +85,16 @@ public:
         return !app_->quit_requested();
     }
 
+    // One step at once, drawn, as a script plays it.
+    void step() {
+        if (renderer_.take_arrivals()) app_->scene().force_redraw();
+        app_->frame(true);
+        if (ahead_.update(app_->scene(), app_->state(), app_->catalogue(), pack_))
+            renderer_.decode_ahead(ahead_.images());
+    }
+
+    app::App& app() { return *app_; }
+
     void input(const platform::InputEvent& event) {
         if (!app_->quit_requested()) app_->queue_input(event);
     }
@@ -116,6 +128,28 @@ private:
 };
 
 std::unique_ptr<WebRun> run;
+
+// A script played in the page as --script plays it on the desktop: its steps
+// as fast as they can be computed, each shot kept as the desktop writes its
+// NAME.json.
+class WebScriptHost : public app::ScriptHost {
+public:
+    explicit WebScriptHost(WebRun& run) : run_(run) {}
+
+    app::App& app() override { return run_.app(); }
+    void frame() override { run_.step(); }
+    bool shot(const std::string& name, std::string&) override {
+        // The screen is drawn as it is now, as the desktop draws it for its picture.
+        run_.app().scene().draw();
+        shots_.push_back({{"name", name}, {"shot", nlohmann::json::parse(run_.shot())}});
+        return true;
+    }
+
+    nlohmann::json shots_ = nlohmann::json::array();
+
+private:
+    WebRun& run_;
+};
 
 }  // namespace
 
@@ -154,6 +188,26 @@ EMSCRIPTEN_KEEPALIVE void web_wheel(double notches) {
 // The canvas was resized or shown again: its picture is drawn anew.
 EMSCRIPTEN_KEEPALIVE void web_redraw() {
     if (run) run->redraw();
+}
+
+// Plays a script from the app's start (the page runs no steps of its own
+// then): {"error": "line N: ..." or "", "shots": [{"name": ..., "shot": {...}}]}.
+EMSCRIPTEN_KEEPALIVE const char* web_run_script(const char* text) {
+    static std::string result;
+    nlohmann::json out = {{"error", ""}, {"shots", nlohmann::json::array()}};
+    app::Script script;
+    std::string error;
+    if (!run) {
+        out["error"] = "the app has not started";
+    } else if (!app::parse_script(text, script, error)) {
+        out["error"] = error;
+    } else {
+        WebScriptHost host(*run);
+        if (!app::run_script(script, host, error)) out["error"] = error;
+        out["shots"] = std::move(host.shots_);
+    }
+    result = out.dump();
+    return result.c_str();
 }
 
 // The app's state, its elements and the sound now playing, as a script's shot writes them.

@@ -17,6 +17,9 @@ const hadithPage = (() => {
   const problemsBox = document.getElementById('problems');
 
   let module = null;
+  const scripted = new URLSearchParams(location.search).has('script');
+  let appRuns;
+  const running = new Promise((resolve) => { appRuns = resolve; });
   let scale = 1;
   let stopped = false;
   let quitCalled = false;
@@ -451,7 +454,14 @@ const hadithPage = (() => {
         }],
       });
       advance();
+      // A page opened to play a script (?script) runs no steps until it is handed one.
+      if (scripted) {
+        loading.hidden = true;
+        appRuns();
+        return;
+      }
       requestAnimationFrame(frame);
+      appRuns();
     } catch (e) {
       report(e && e.message ? e.message : String(e));
       showNotice('Hadith Reader could not start: ' + (e && e.message ? e.message : e));
@@ -540,6 +550,14 @@ const hadithPage = (() => {
       stopped = true;
       sound.stop();
       showNotice('Hadith Reader has closed.', 'Open it again', () => location.reload());
+    },
+    // Resolves once the app runs.
+    running,
+    // Plays a script as --script does on the desktop, from the app's start,
+    // in a page opened with ?script: { error, shots: [{ name, shot }] }.
+    runScript(text) {
+      if (!scripted) throw new Error('a script plays only in a page opened with ?script');
+      return JSON.parse(module.ccall('web_run_script', 'string', ['string'], [text]));
     },
     // What the app shows and plays now, as a script's shot records it.
     shot() {
