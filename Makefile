@@ -105,11 +105,12 @@ fuzz: deps
 	    $(FUZZ_BUILD)/corpus/$$name $$seeds; \
 	done
 
-bench: PACKAGES += xvfb
-bench: deps
+bench: PACKAGES += xvfb $(WEB_PACKAGES) $(WEB_TEST_PACKAGES)
+bench: deps web $(WEB_NODE)/installed
 	@cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DHADITH_BENCH=ON > /dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
-	@BENCH_BUILD=$(BENCH_BUILD) BENCH_BEFORE=$(BENCH_BEFORE) sh bench/run.sh
+	@BENCH_BUILD=$(BENCH_BUILD) BENCH_BEFORE=$(BENCH_BEFORE) WEB_SITE=$(CURDIR)/$(WEB_BUILD)/site \
+	  WEB_NODE_MODULES=$(CURDIR)/$(WEB_NODE)/node_modules sh bench/run.sh
 
 # The browser build. Debian's emcc needs the Node.js modules of Debian's
 # packages (acorn) whichever Node.js comes first on the PATH.

@@ -164,7 +164,7 @@ export async function runCases(cases, { site, nodeModules, faults = new Map(), e
   try {
     const { page, errors } = await openPhone(browser, server.url);
     const firstScreen = await page.evaluate(() => hadithPage.firstScreenMs);
-    console.log(`first screen shown ${firstScreen.toFixed(0)} ms after the page started, ` +
+    console.log(`first screen shown ${firstScreen.toFixed(0)} ms after the navigation, ` +
                 `${(server.bytesSent() / 1024).toFixed(0)} KiB served by then`);
     for (const { name, body } of cases) {
       try {

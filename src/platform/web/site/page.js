@@ -18,12 +18,14 @@ const hadithPage = (() => {
 
   let module = null;
   const scripted = new URLSearchParams(location.search).has('script');
+  // A page opened with ?bench keeps how long each animation frame's steps took.
+  const ticks = new URLSearchParams(location.search).has('bench') ? [] : null;
+  let framesDrawn = 0;
   let appRuns;
   const running = new Promise((resolve) => { appRuns = resolve; });
   let scale = 1;
   let stopped = false;
   let quitCalled = false;
-  const started = performance.now();
   const said = new Set();
   const problems = [];
 
@@ -402,7 +404,10 @@ const hadithPage = (() => {
   // ---- The run: the app's steps on animation frames.
   function frame(now) {
     if (stopped) return;
+    const before = ticks ? performance.now() : 0;
+    const drawnBefore = framesDrawn;
     const running = module._web_tick(now);
+    if (ticks) ticks.push({ ms: performance.now() - before, drawn: framesDrawn > drawnBefore });
     settings.store(module.FS);
     if (!running) {
       stopped = true;
@@ -473,7 +478,7 @@ const hadithPage = (() => {
   return {
     sound,
     problems,
-    // Milliseconds from the page's start to the first screen drawn whole, once it was.
+    // Milliseconds from the navigation to the first screen drawn whole, once it was.
     firstScreenMs: null,
     beginFrame(r, g, b) {
       pendingInFrame = 0;
@@ -508,10 +513,11 @@ const hadithPage = (() => {
       });
     },
     endFrame() {
+      ++framesDrawn;
       // The first screen shows once every image it draws has arrived.
       if (firstScreenShown || pendingInFrame > 0) return;
       firstScreenShown = true;
-      this.firstScreenMs = performance.now() - started;
+      this.firstScreenMs = performance.now();
       loading.hidden = true;
     },
     loadAhead(names) {
@@ -562,6 +568,12 @@ const hadithPage = (() => {
     // What the app shows and plays now, as a script's shot records it.
     shot() {
       return module ? JSON.parse(module.UTF8ToString(module._web_shot())) : null;
+    },
+    // With ?bench: each animation frame's time in the app's steps and whether it drew.
+    ticks,
+    // The app's WebAssembly memory, in bytes.
+    wasmBytes() {
+      return module ? module.HEAP8.length : 0;
     },
     // The images decoded now, for tests.
     imagesHeld() {
