@@ -15,7 +15,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
-import { serve, launch, phone, tap, until, pageAtRest } from '../tests/web/browser.mjs';
+import { serve, launch, phone, tap, until, pageAtRest, firstScreen } from '../tests/web/browser.mjs';
 
 const [site, nodeModules, binary, content] = process.argv.slice(2);
 if (!site || !nodeModules || !binary || !content) {
@@ -52,14 +52,15 @@ try {
     await page.emulate(phone);
     await page.goto(server.url, { waitUntil: 'load' });
     await page.waitForFunction(() => hadithPage.firstScreenMs !== null, { timeout: 20000 });
-    firsts.push(await page.evaluate(() => hadithPage.firstScreenMs));
-    sent.push(server.bytesSent());
+    const first = await firstScreen(page);
+    firsts.push(first.ms);
+    sent.push(first.bytes);
     await context.close();
     await server.close();
   }
   console.log(`navigation to the menu drawn: median ${firsts.map((x) => x.toFixed(0)).sort((a, b) => a - b)[2]} ms ` +
               `of ${firsts.map((x) => x.toFixed(0)).join(', ')} (target <= 1000 ms), ` +
-              `${(quantile(sent, 0.5) / 1024).toFixed(0)} KiB sent before it`);
+              `${(quantile(sent, 0.5) / 1024).toFixed(0)} KiB fetched before it`);
 
   // ---- The walk in the page, in real time.
   const server = await serve(site);

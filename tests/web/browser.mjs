@@ -68,6 +68,15 @@ export async function openPhone(browser, url) {
   return { page, errors };
 }
 
+// When the first screen showed whole, from the navigation, and the bytes of
+// the responses that had ended by then (the page's resource timing).
+export const firstScreen = (page) => page.evaluate(() => {
+  const ms = hadithPage.firstScreenMs;
+  const entries = [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')];
+  const bytes = entries.filter((e) => e.responseEnd <= ms).reduce((sum, e) => sum + e.encodedBodySize, 0);
+  return { ms, bytes };
+});
+
 export const shot = (page) => page.evaluate(() => hadithPage.shot());
 
 // Waits until `predicate(shot)` holds; its text is shown when it never does.
@@ -163,9 +172,9 @@ export async function runCases(cases, { site, nodeModules, faults = new Map(), e
   let failed = 0;
   try {
     const { page, errors } = await openPhone(browser, server.url);
-    const firstScreen = await page.evaluate(() => hadithPage.firstScreenMs);
-    console.log(`first screen shown ${firstScreen.toFixed(0)} ms after the navigation, ` +
-                `${(server.bytesSent() / 1024).toFixed(0)} KiB served by then`);
+    const { ms, bytes } = await firstScreen(page);
+    console.log(`first screen shown ${ms.toFixed(0)} ms after the navigation, ${(bytes / 1024).toFixed(0)} KiB ` +
+                'fetched before it');
     for (const { name, body } of cases) {
       try {
         await body({ page, browser, url: server.url });

@@ -78,14 +78,21 @@ const hadithPage = (() => {
     });
   }
 
+  // The fonts are not waited for: the menu draws no text. A line drawn before
+  // its font has come counts as not drawn yet for the first screen, and the
+  // font's arrival draws the screen again.
+  let fontsLoading = 0;
   async function loadFont(family, file) {
+    ++fontsLoading;
     try {
       const face = new FontFace(family, `url(${packUrl}fonts/${file})`);
       document.fonts.add(await face.load());
     } catch (e) {
       report(`content: fonts/${file}: cannot be loaded; text is drawn in the browser's own font`);
     }
-    advance();
+    --fontsLoading;
+    fontMetrics.clear();
+    if (module) module._web_redraw();
   }
 
   // ---- Drawing.
@@ -430,19 +437,19 @@ const hadithPage = (() => {
     try {
       const index = await fetchOk(packUrl + 'pack-index.txt', 'text');
       const texts = index.split('\n').filter((l) => l.startsWith('text ')).map((l) => l.slice(5).trim());
-      // The index, each text file, two fonts, the app's script and its start.
-      progress.total = 1 + texts.length + 2 + 2;
+      // The index, each text file, the app's script and its start.
+      progress.total = 1 + texts.length + 2;
       advance();
       const files = Promise.all(texts.map((file) =>
         fetchOk(packUrl + file).then(
           (bytes) => { advance(); return [file, new Uint8Array(bytes)]; },
           // The app names a text file it cannot read, as it does on the desktop.
           () => { advance(); return null; })));
-      const fonts = Promise.all([loadFont('hadith-heading', 'heading.ttf'), loadFont('hadith-small', 'small.ttf')]);
+      loadFont('hadith-heading', 'heading.ttf');
+      loadFont('hadith-small', 'small.ttf');
       await loadScript('hadith-reader.js');
       advance();
       const loaded = (await files).filter(Boolean);
-      await fonts;
       module = await createReader({
         print: (line) => console.log(line),
         printErr: (line) => report(line),
@@ -503,6 +510,7 @@ const hadithPage = (() => {
       ctx.fillRect(x, y, w, h);
     },
     drawText(heading, pixels, text, x, y, r, g, b) {
+      if (fontsLoading > 0) ++pendingInFrame;
       const font = `${pixels}px ${heading ? 'hadith-heading' : 'hadith-small'}, sans-serif`;
       const m = metricsOf(font);
       ctx.font = font;
