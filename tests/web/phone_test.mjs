@@ -89,6 +89,51 @@ test('the desktop\'s keys do what they do on the desktop', async ({ page }) => {
   await until(page, (s) => s.screen === 'menu', 'the menu after Escape');
 });
 
+// The back key until the menu shows.
+async function backToMenu(page) {
+  for (let i = 0; i < 4 && (await shot(page)).screen !== 'menu'; ++i) {
+    await page.keyboard.press('Escape');
+    await new Promise((r) => setTimeout(r, 300));
+  }
+  await until(page, (s) => s.screen === 'menu', 'the menu');
+}
+
+const shows = (s, pattern) => s.elements.some((e) => pattern.test(e.kind) && e.active && e.visible && e.x === 0);
+
+test('a page in parts drags, its English shows and goes, a favourite opens from the favourites', async ({ page }) => {
+  await openHadith(page, 24);
+  const top = (s) => s.elements.find((e) => e.kind === 'hadith24_pg1_ar').y;
+  await swipe(page, [360, 900], [360, 400]);
+  const dragged = await until(page, (s) => top(s) < -300, 'hadith 24 dragged up');
+  await new Promise((r) => setTimeout(r, 300));
+  check(top(await shot(page)) === top(dragged), 'the page moved on after the finger was lifted');
+  await tap(page, 'eng_trans');
+  await until(page, (s) => shows(s, /^hadith24(_pg1)?_en$/), 'hadith 24 in English');
+  await tap(page, 'arabic_trans');
+  await until(page, (s) => shows(s, /^hadith24(_pg1)?_ar$/) && !shows(s, /^hadith24(_pg1)?_en$/), 'hadith 24 in Arabic');
+  await tap(page, 'btn_favourite');
+  await until(page, (s) => s.state.fav24 === 1, 'hadith 24 marked');
+  await backToMenu(page);
+  await tap(page, 'btn_favourites');
+  await until(page, (s) => s.elements.some((e) => e.kind === 'btn_hadith24' && e.active), 'the favourites screen');
+  await tap(page, 'btn_hadith24');
+  await until(page, (s) => pageAtRest(s, 24), 'hadith 24 opened from the favourites');
+  await backToMenu(page);
+});
+
+test('segments step with their overlay shown, each looping', async ({ page }) => {
+  await openHadith(page, 7);
+  for (const segment of [701, 702]) {
+    await tap(page, 'btn_play_next');
+    await until(page, (s) => s.sound.playing && s.sound.looping && s.sound.sound_id === segment &&
+                             s.elements.some((e) => e.kind === `highlight${segment}` && e.active && e.visible),
+                `segment ${segment} looping with its overlay`);
+  }
+  await page.waitForFunction(() => hadithPage.sound.current && hadithPage.sound.current.source !== null &&
+                                   hadithPage.sound.current.source.loop, { timeout: 10000 });
+  await backToMenu(page);
+});
+
 test('a favourite marked is kept over a reload', async ({ page }) => {
   await openHadith(page, 3);
   await tap(page, 'btn_favourite');
