@@ -111,7 +111,8 @@ const hadithPage = (() => {
     if (module) module._web_redraw();
   }
 
-  // name -> { state: 'loading' | 'ready' | 'failed', bitmap }
+  // name -> { state: 'loading' | 'ready' | 'failed', bitmap, drawn }: `drawn` when a
+  // frame drew it before it had come, so that its arrival draws the screen again.
   const images = new Map();
   let ahead = new Set();
   let aheadQueue = [];
@@ -122,7 +123,7 @@ const hadithPage = (() => {
   let firstScreenShown = false;
 
   function fetchImage(name) {
-    const entry = { state: 'loading', bitmap: null };
+    const entry = { state: 'loading', bitmap: null, drawn: false };
     images.set(name, entry);
     const file = `images/${name}.png`;
     const done = fetch(packUrl + file)
@@ -136,7 +137,7 @@ const hadithPage = (() => {
           if (images.get(name) !== entry) return bitmap.close();
           entry.bitmap = bitmap;
           entry.state = 'ready';
-          arrivals = true;
+          if (entry.drawn) arrivals = true;
         },
         (e) => {
           entry.state = 'failed';
@@ -498,7 +499,10 @@ const hadithPage = (() => {
     drawImage(name, x, y, opacity) {
       const entry = images.get(name) || fetchImage(name).entry;
       if (entry.state !== 'ready') {
-        if (entry.state === 'loading') ++pendingInFrame;
+        if (entry.state === 'loading') {
+          entry.drawn = true;
+          ++pendingInFrame;
+        }
         return;
       }
       ctx.globalAlpha = opacity;
@@ -582,10 +586,6 @@ const hadithPage = (() => {
     // The app's WebAssembly memory, in bytes.
     wasmBytes() {
       return module ? module.HEAP8.length : 0;
-    },
-    // The images decoded now, for tests.
-    imagesHeld() {
-      return [...images.entries()].filter(([, e]) => e.state === 'ready').map(([name]) => name);
     },
   };
 })();
