@@ -7,8 +7,8 @@
 //   arrow key: a swipe and an opening each), beside the native build's drawn frames over the same
 //   walk (bench/web_walk.script, --realtime --frame-log, SDL's software renderer offscreen);
 // - the page's main-thread time while the screen is still;
-// - memory after the walk: the JavaScript heap and the WebAssembly memory, beside the native
-//   build's peak resident memory over the same walk.
+// - memory after the walk: the JavaScript heap, the WebAssembly memory and the page's memory as the
+//   browser measures it, beside the native build's peak resident memory over the same walk.
 import { spawn } from 'node:child_process';
 import { mkdtemp, readFile, rm, mkdir, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
@@ -62,8 +62,11 @@ try {
               `of ${firsts.map((x) => x.toFixed(0)).join(', ')} (target <= 1000 ms), ` +
               `${(quantile(sent, 0.5) / 1024).toFixed(0)} KiB fetched before it`);
 
-  // ---- The walk in the page, in real time.
-  const server = await serve(site);
+  // ---- The walk in the page, in real time, cross-origin isolated so that
+  // the browser measures the page's memory (measureUserAgentSpecificMemory).
+  const server = await serve(site, new Map(), {
+    'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp',
+  });
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.evaluateOnNewDocument((t) => localStorage.setItem('hadith-reader/data.ini', t), tourDone);
@@ -91,6 +94,9 @@ try {
   const drawn = ticks.filter((t) => t.drawn).map((t) => t.ms);
   const memory = await page.metrics();
   const wasm = await page.evaluate(() => hadithPage.wasmBytes());
+  const whole = await page.evaluate(async () =>
+    (self.crossOriginIsolated && performance.measureUserAgentSpecificMemory
+      ? (await performance.measureUserAgentSpecificMemory()).bytes : null));
   // Still: the hadith at rest, nothing touched.
   await new Promise((r) => setTimeout(r, 1000));
   const t0 = (await page.metrics()).TaskDuration;
@@ -139,7 +145,8 @@ try {
               `ratio ${(p99 / nativeP99).toFixed(2)} (target p99 <= 5 ms and <= 2x native)`);
   console.log(`main thread while still: ${(still * 100).toFixed(2)}% of a core (target <= 1%)`);
   console.log(`memory after the walk of 42 hadith: JavaScript heap ${mib(memory.JSHeapUsedSize)} used of ` +
-              `${mib(memory.JSHeapTotalSize)}, WebAssembly memory ${mib(wasm)}; ` +
+              `${mib(memory.JSHeapTotalSize)}, WebAssembly memory ${mib(wasm)}, the page as the browser ` +
+              `measures it ${whole === null ? 'not measured' : mib(whole)}; ` +
               `native peak resident ${mib(peakKib * 1024)} over the same walk`);
 } finally {
   await browser.close();

@@ -14,7 +14,9 @@ const types = {
 
 // Serves `root` on 127.0.0.1 at a free port. `faults` maps a path ("/pack/images/x.png")
 // to what is sent instead: a status number, or a Buffer of bytes.
-export async function serve(root, faults = new Map()) {
+// `headers` are added to every response (the benchmark's cross-origin
+// isolation, which the browser's measure of a page's memory needs).
+export async function serve(root, faults = new Map(), headers = {}) {
   let bytesSent = 0;
   const server = createServer(async (request, response) => {
     const asked = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
@@ -27,7 +29,8 @@ export async function serve(root, faults = new Map()) {
     try {
       const body = fault instanceof Buffer ? fault : await readFile(join(root, path));
       bytesSent += body.length;
-      response.writeHead(200, { 'Content-Type': types[extname(path)] || 'application/octet-stream' }).end(body);
+      response.writeHead(200, { 'Content-Type': types[extname(path)] || 'application/octet-stream', ...headers })
+        .end(body);
     } catch {
       response.writeHead(404).end();
     }
