@@ -14,6 +14,7 @@
 #include "app/app.h"
 #include "app/frame_clock.h"
 #include "app/prefetch.h"
+#include "app/rest_watch.h"
 #include "app/script.h"
 #include "base/text_file.h"
 #include "content/content_pack.h"
@@ -73,16 +74,25 @@ public:
         return true;
     }
 
-    // Runs the steps due at `now_ms`; false once the app has ended.
-    bool tick(double now_ms) {
-        if (!clock_) clock_ = std::make_unique<app::FrameClock>(1000.0 / scene::Scene::frame_rate, now_ms);
+    enum class Tick { ended = 0, running = 1, at_rest = 2 };
+
+    // Runs the steps due at `now_ms`. At rest the page asks for no more
+    // animation frames until input, an image's arrival or a redraw wakes it;
+    // the first tick after that runs one step, whenever it comes.
+    Tick tick(double now_ms) {
+        if (!clock_ || resting_) clock_ = std::make_unique<app::FrameClock>(1000.0 / scene::Scene::frame_rate, now_ms);
+        resting_ = false;
         for (int due = clock_->steps_due(now_ms); due > 0 && !app_->quit_requested(); --due) {
             if (renderer_.take_arrivals()) app_->scene().force_redraw();
+            const int presented = renderer_.frames_presented();
             app_->frame(due == 1);
             if (ahead_.update(app_->scene(), app_->state(), app_->catalogue(), pack_))
                 renderer_.decode_ahead(ahead_.images());
+            resting_ = rest_.after_step(app_->scene(), app_->state(), renderer_.frames_presented() != presented,
+                                        app_->desktop_idle());
         }
-        return !app_->quit_requested();
+        if (app_->quit_requested()) return Tick::ended;
+        return resting_ ? Tick::at_rest : Tick::running;
     }
 
     // One step at once, drawn, as a script plays it.
@@ -96,10 +106,15 @@ public:
     app::App& app() { return *app_; }
 
     void input(const platform::InputEvent& event) {
-        if (!app_->quit_requested()) app_->queue_input(event);
+        if (app_->quit_requested()) return;
+        app_->queue_input(event);
+        rest_.wake();
     }
 
-    void redraw() { app_->scene().force_redraw(); }
+    void redraw() {
+        app_->scene().force_redraw();
+        rest_.wake();
+    }
 
     const std::string& shot() {
         const platform::web::SoundRecord r = sound_.now_playing();
@@ -124,6 +139,8 @@ private:
     std::unique_ptr<app::App> app_;
     std::unique_ptr<app::FrameClock> clock_;
     app::ImagesAhead ahead_;
+    app::RestWatch rest_;
+    bool resting_ = false;
     std::string shot_;
 };
 
@@ -155,7 +172,8 @@ private:
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE int web_tick(double now_ms) { return run && run->tick(now_ms); }
+// 0 once the app has ended (or never started), 1 running, 2 at rest.
+EMSCRIPTEN_KEEPALIVE int web_tick(double now_ms) { return run ? static_cast<int>(run->tick(now_ms)) : 0; }
 
 // A touch from the page, in the logical screen's coordinates: 0 press,
 // 1 move, 2 release, 3 the back key.

@@ -139,13 +139,20 @@ export const pageAtRest = (s, n) => {
          pages.every((e) => e.kind.startsWith(name) && e.x === 0);
 };
 
+// Hadith n at rest, and the app too: nothing left to change without input,
+// so that a key pressed now is not dropped as one pressed mid-slide is.
+export async function settledOn(page, n, what = `hadith ${n}`) {
+  await until(page, (s) => pageAtRest(s, n), what);
+  await page.waitForFunction(() => hadithPage.resting(), { timeout: 10000 });
+}
+
 // From the menu, through the list, to hadith n at rest.
 export async function openHadith(page, n) {
   await tap(page, 'btn_start');
   const button = `btn_hadith${String(n).padStart(2, '0')}`;
   await until(page, (s) => s.elements.some((e) => e.kind === button && e.active), 'the list');
   await tap(page, button);
-  await until(page, (s) => pageAtRest(s, n), `hadith ${n} opened`);
+  await settledOn(page, n, `hadith ${n} opened`);
 }
 
 // First use: the tour's six steps, one a touch.

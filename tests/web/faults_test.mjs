@@ -2,7 +2,7 @@
 // named once, on the page and in the console, and the app goes on without
 // it; a browser without WebAssembly gets a plain page saying so.
 // node faults_test.mjs SITE NODE_MODULES
-import { runCases, phone, until, tap, check, openHadith, walkTour, pageAtRest } from './browser.mjs';
+import { runCases, phone, until, tap, check, openHadith, walkTour, settledOn } from './browser.mjs';
 
 const [site, nodeModules] = process.argv.slice(2);
 const cases = [];
@@ -32,13 +32,13 @@ test('every broken file is named once, and the app goes on without it', async ({
   // after a swipe away and back; the bar goes on as with a sound (the
   // player follows its own clock).
   for (let i = 0; i < 2; ++i) {
-    await until(page, (s) => pageAtRest(s, 1) && s.elements.some((e) => e.kind === 'btn_play_all' && e.active),
-                'play offered');
+    await settledOn(page, 1);
+    await until(page, (s) => s.elements.some((e) => e.kind === 'btn_play_all' && e.active), 'play offered');
     await tap(page, 'btn_play_all');
     await page.waitForFunction(() => hadithPage.sound.ended(), { timeout: 10000 });
     await until(page, (s) => !s.sound.playing, 'the broken recitation over');
     await page.keyboard.press('ArrowRight');
-    await until(page, (s) => pageAtRest(s, 2), 'hadith 2 after a broken recitation');
+    await settledOn(page, 2, 'hadith 2 after a broken recitation');
     await page.keyboard.press('ArrowLeft');
   }
   await page.waitForFunction(() => hadithPage.problems.some((p) => p.includes('btn_loop')), { timeout: 10000 });

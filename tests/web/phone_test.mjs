@@ -1,6 +1,6 @@
 // The browser build used as a person on a phone uses it, in headless Chromium
 // with real touch events: node phone_test.mjs SITE NODE_MODULES
-import { runCases, openPhone, phone, shot, until, middleOf, tap, swipe, check, pageAtRest, openHadith, walkTour } from './browser.mjs';
+import { runCases, openPhone, phone, shot, until, middleOf, tap, swipe, check, pageAtRest, openHadith, walkTour, settledOn } from './browser.mjs';
 
 const [site, nodeModules] = process.argv.slice(2);
 const cases = [];
@@ -30,6 +30,24 @@ test('the menu fills the phone\'s screen at its pixel ratio, drawn from the pack
   check(start.join() !== '24,24,32', `btn_start shows the clear colour ${start}`);
   const corner = await pixelAt(page, [2, 1278]);
   check(corner.join() === '24,24,32', `the corner shows ${corner}`);
+});
+
+test('a still screen asks for no animation frames, and a touch wakes it', async ({ page }) => {
+  await page.waitForFunction(() => hadithPage.resting(), { timeout: 10000 });
+  const asked = () => page.evaluate(() => new Promise((resolve) => {
+    const own = window.requestAnimationFrame;
+    let calls = 0;
+    window.requestAnimationFrame = (f) => { ++calls; return own.call(window, f); };
+    setTimeout(() => { window.requestAnimationFrame = own; resolve(calls); }, 500);
+  }));
+  const before = (await shot(page)).frame;
+  check(await asked() === 0, 'animation frames asked for at rest');
+  check((await shot(page)).frame === before, 'steps ran at rest');
+  // A touch where nothing reacts: its steps run, and the app rests again.
+  await tap(page, [360, 60]);
+  await page.waitForFunction(() => hadithPage.resting(), { timeout: 10000 });
+  const after = await shot(page);
+  check(after.frame > before && after.screen === 'menu', `frame ${after.frame} on ${after.screen} after the touch`);
 });
 
 test('from the list a hadith opens, the tour is walked, swipes go both ways', async ({ page }) => {
@@ -78,9 +96,9 @@ test('the browser\'s Back returns to the list, and there to the menu', async ({ 
 test('the desktop\'s keys do what they do on the desktop', async ({ page }) => {
   await openHadith(page, 4);
   await page.keyboard.press('ArrowRight');
-  await until(page, (s) => pageAtRest(s, 5), 'hadith 5 after the right arrow');
+  await settledOn(page, 5, 'hadith 5 after the right arrow');
   await page.keyboard.press('ArrowLeft');
-  await until(page, (s) => pageAtRest(s, 4), 'hadith 4 after the left arrow');
+  await settledOn(page, 4, 'hadith 4 after the left arrow');
   await page.keyboard.press('Space');
   await until(page, (s) => s.sound.playing && s.sound.sound_id === 4, 'recitation 4 after Space');
   await page.keyboard.press('Escape');

@@ -26,7 +26,10 @@ void WebRenderer::draw_text(Font font, const std::string& text, double x, double
     web_draw_text(font == Font::heading, font_pixels(font), text.c_str(), x, y, color.r, color.g, color.b);
 }
 
-void WebRenderer::end_frame() { web_end_frame(); }
+void WebRenderer::end_frame() {
+    web_end_frame();
+    ++presented_;
+}
 
 void WebRenderer::release_textures_except(const DrawList& shown) {
     joined_.clear();

@@ -37,11 +37,14 @@ public:
     void decode_ahead(const std::vector<std::string>& images);
     // Whether an image arrived since the last call, so the picture may differ.
     bool take_arrivals();
+    // Frames drawn and shown so far.
+    int frames_presented() const { return presented_; }
 
 private:
     std::function<std::optional<Size>(const std::string&)> image_size_;
     int width_;
     int height_;
+    int presented_ = 0;
     std::string joined_;
 };
 

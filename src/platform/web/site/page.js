@@ -92,7 +92,7 @@ const hadithPage = (() => {
     }
     --fontsLoading;
     fontMetrics.clear();
-    if (module) module._web_redraw();
+    redraw();
   }
 
   // ---- Drawing.
@@ -108,7 +108,7 @@ const hadithPage = (() => {
     canvas.width = Math.max(1, Math.round(cssWidth * ratio));
     canvas.height = Math.max(1, Math.round(cssHeight * ratio));
     scale = canvas.width / logicalWidth;
-    if (module) module._web_redraw();
+    redraw();
   }
 
   // name -> { state: 'loading' | 'ready' | 'failed', bitmap, drawn }: `drawn` when a
@@ -137,7 +137,10 @@ const hadithPage = (() => {
           if (images.get(name) !== entry) return bitmap.close();
           entry.bitmap = bitmap;
           entry.state = 'ready';
-          if (entry.drawn) arrivals = true;
+          if (entry.drawn) {
+            arrivals = true;
+            wake();
+          }
         },
         (e) => {
           entry.state = 'failed';
@@ -358,6 +361,7 @@ const hadithPage = (() => {
     if (!module || stopped) return;
     const [x, y] = e ? logical(e) : [0, 0];
     module._web_input(type, x, y);
+    wake();
   }
   function listen() {
     canvas.addEventListener('pointerdown', (e) => {
@@ -384,7 +388,10 @@ const hadithPage = (() => {
     window.addEventListener('keydown', (e) => {
       if (!module || stopped || e.ctrlKey || e.altKey || e.metaKey) return;
       const name = e.key === ' ' ? 'space' : e.key.toLowerCase().replace(/^arrow/, '');
-      if (module.ccall('web_key', 'number', ['string', 'number'], [name, e.repeat ? 1 : 0])) e.preventDefault();
+      if (module.ccall('web_key', 'number', ['string', 'number'], [name, e.repeat ? 1 : 0])) {
+        e.preventDefault();
+        wake();
+      }
     });
     // A wheel's notch is 100 px of scrolling in pixel mode, 3 lines in line mode.
     canvas.addEventListener('wheel', (e) => {
@@ -392,6 +399,7 @@ const hadithPage = (() => {
       if (!module || stopped) return;
       const perNotch = e.deltaMode === WheelEvent.DOM_DELTA_LINE ? 3 : e.deltaMode === WheelEvent.DOM_DELTA_PAGE ? 1 : 100;
       module._web_wheel(-e.deltaY / perNotch);
+      wake();
     }, { passive: false });
     // The browser's Back is the app's back key: one history entry of our own
     // is kept on top, and taken again each time Back uses it up.
@@ -405,11 +413,24 @@ const hadithPage = (() => {
     document.addEventListener('visibilitychange', () => {
       if (document.visibilityState !== 'visible') return;
       requestWakeLock();
-      if (module) module._web_redraw();
+      redraw();
     });
   }
 
-  // ---- The run: the app's steps on animation frames.
+  // ---- The run: the app's steps on animation frames, none asked for while
+  // the app is at rest (nothing can change without input); input, an image
+  // drawn before it came, a font's arrival or a resize wakes it.
+  let resting = false;
+  function wake() {
+    if (!resting || stopped || !module) return;
+    resting = false;
+    requestAnimationFrame(frame);
+  }
+  function redraw() {
+    if (!module) return;
+    module._web_redraw();
+    wake();
+  }
   function frame(now) {
     if (stopped) return;
     const before = ticks ? performance.now() : 0;
@@ -420,6 +441,10 @@ const hadithPage = (() => {
     if (!running) {
       stopped = true;
       if (!quitCalled) showNotice('Hadith Reader could not start: ' + (problems[problems.length - 1] || 'see the console'));
+      return;
+    }
+    if (running === 2 && !arrivals) {
+      resting = true;
       return;
     }
     requestAnimationFrame(frame);
@@ -583,6 +608,8 @@ const hadithPage = (() => {
     },
     // With ?bench: each animation frame's time in the app's steps and whether it drew.
     ticks,
+    // Whether the app is at rest, asking for no animation frames.
+    resting: () => resting,
     // The app's WebAssembly memory, in bytes.
     wasmBytes() {
       return module ? module.HEAP8.length : 0;
