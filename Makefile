@@ -7,6 +7,8 @@
 #              for FUZZ_SECONDS over its corpus in fuzz/corpus/<target>/
 # make bench — installs what is missing, builds the benchmarks (Release, build-bench/), prints every figure
 #              (BENCH_BEFORE=BIN also measures an older build in the real-window section)
+# make web   — builds the app for the browser (Emscripten) and its site, with the demo pack, in $(WEB_BUILD)/site/
+# make web-serve — serves that site on http://$(WEB_BIND):$(WEB_PORT)/ (WEB_BIND=0.0.0.0 for a phone on the network)
 # make install PREFIX=/usr/local [DESTDIR=...] — builds and installs the app, its tools, demo pack and desktop files
 # make package — builds the Debian package into $(BUILD)/package/
 # make check-install — as root: installs into a temporary DESTDIR, validates the desktop files, builds the
@@ -15,13 +17,14 @@
 MAKEFLAGS += --no-print-directory
 BUILD ?= build
 BENCH_BUILD ?= build-bench
+WEB_BUILD ?= build-web
 JOBS ?= $(shell nproc)
 PACKAGES = cmake make g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev \
            libsimpleini-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-hosny-amiri \
            libpango1.0-dev libcairo2-dev libfontconfig-dev libpng-dev libsndfile1-dev libogg-dev nlohmann-json3-dev \
            fonts-noto-core
 
-.PHONY: deps configure build run test soak test-sanitize fuzz bench install package check-install clean
+.PHONY: deps configure build run test soak test-sanitize fuzz bench install package check-install clean web web-serve
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
@@ -46,8 +49,21 @@ build: configure
 run: build
 	@./$(BUILD)/hadith-reader --content $(BUILD)/demo-content $(ARGS)
 
-test: build
+# The tests include the browser build's, in headless Chromium driven by
+# puppeteer-core (from npm, installed beside the site; it downloads nothing).
+WEB_NODE = $(WEB_BUILD)/node
+WEB_TEST_PACKAGES = chromium $(if $(shell command -v npm),,nodejs npm)
+test: PACKAGES += $(WEB_PACKAGES) $(WEB_TEST_PACKAGES)
+test: web $(WEB_NODE)/installed
+	@cmake -S . -B $(BUILD) -DHADITH_WEB_SITE=$(CURDIR)/$(WEB_BUILD)/site \
+	  -DHADITH_WEB_NODE_MODULES=$(CURDIR)/$(WEB_NODE)/node_modules > /dev/null
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+$(WEB_NODE)/installed: tests/web/package.json tests/web/package-lock.json
+	@mkdir -p $(WEB_NODE)
+	@cp tests/web/package.json tests/web/package-lock.json $(WEB_NODE)/
+	@cd $(WEB_NODE) && npm ci --no-audit --no-fund --loglevel=error
+	@touch $@
 
 SANITIZE_BUILD ?= build-sanitize
 SOAK_ARGS = $(if $(SEEDS),--seeds $(SEEDS)) $(if $(FRAMES),--frames $(FRAMES)) $(if $(SECONDS),--seconds $(SECONDS))
@@ -90,11 +106,30 @@ fuzz: deps
 	    $(FUZZ_BUILD)/corpus/$$name $$seeds; \
 	done
 
-bench: PACKAGES += xvfb
-bench: deps
+bench: PACKAGES += xvfb $(WEB_PACKAGES) $(WEB_TEST_PACKAGES)
+bench: deps web $(WEB_NODE)/installed
 	@cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DHADITH_BENCH=ON > /dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
-	@BENCH_BUILD=$(BENCH_BUILD) BENCH_BEFORE=$(BENCH_BEFORE) sh bench/run.sh
+	@BENCH_BUILD=$(BENCH_BUILD) BENCH_BEFORE=$(BENCH_BEFORE) WEB_SITE=$(CURDIR)/$(WEB_BUILD)/site \
+	  WEB_NODE_MODULES=$(CURDIR)/$(WEB_NODE)/node_modules sh bench/run.sh
+
+# The browser build. Debian's emcc needs the Node.js modules of Debian's
+# packages (acorn) whichever Node.js comes first on the PATH.
+WEB_BIND ?= 127.0.0.1
+WEB_PORT ?= 8023
+WEB_PACKAGES = emscripten
+EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
+web: PACKAGES += $(WEB_PACKAGES)
+web: build
+	@$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release > /dev/null
+	@$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+	@cmake --build $(BUILD) --target demo_content hadith-web-pack -j $(JOBS)
+	@./$(BUILD)/tools/hadith-web-pack $(BUILD)/demo-content $(WEB_BUILD)/site/pack
+	@echo "the site is in $(WEB_BUILD)/site"
+
+web-serve: web
+	@echo "serving $(WEB_BUILD)/site on http://$(WEB_BIND):$(WEB_PORT)/ (Ctrl+C ends it)"
+	@python3 -m http.server $(WEB_PORT) --bind $(WEB_BIND) --directory $(WEB_BUILD)/site
 
 PREFIX ?= /usr/local
 install: build
@@ -113,4 +148,4 @@ check-install: build
 	bash packaging/check-install.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(WEB_BUILD)

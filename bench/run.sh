@@ -107,4 +107,13 @@ if [ -n "${DISPLAY:-}" ]; then
     cat "$logs/opengl" "$logs/software"
     rm -rf "$logs"
 fi
+# The browser build beside the native one, when make bench has built its site.
+echo
+echo "== The browser build (headless Chromium)"
+if [ -n "${WEB_SITE:-}" ] && [ -f "$WEB_SITE/hadith-reader.wasm" ] && [ -d "${WEB_NODE_MODULES:-}" ] &&
+   [ -x "$build/hadith-reader" ]; then
+    node "$here/web_bench.mjs" "$WEB_SITE" "$WEB_NODE_MODULES" "$build/hadith-reader" "$content" || status=1
+else
+    echo "  (no browser build: make bench builds it with make web)"
+fi
 exit $status

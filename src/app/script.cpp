@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <sstream>
 #include <tuple>
 #include <utility>
@@ -111,9 +112,16 @@ static_assert(field_count<core::AppState>() ==
 Json shot_number(double v) {
     if (!std::isfinite(v)) return nullptr;
     char text[32];
-    const auto written = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 10);
     double rounded = v;
+#ifdef __cpp_lib_to_chars
+    const auto written = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 10);
     std::from_chars(text, written.ptr, rounded);
+#else
+    // The same digits, where the standard library has no floating-point
+    // to_chars: %g is the general format, in the "C" locale programs start in.
+    const int length = std::snprintf(text, sizeof text, "%.10g", v);
+    if (length > 0 && static_cast<std::size_t>(length) < sizeof text) base::read_decimal(text, rounded);
+#endif
     if (rounded == std::trunc(rounded) && std::fabs(rounded) < 1e15) return static_cast<std::int64_t>(rounded);
     return rounded;
 }

@@ -27,6 +27,13 @@ bool parse_number(std::string_view word, T min, T max, T& out) {
     return v.has_value();
 }
 
+// Reads the whole of `word` as std::from_chars reads a double in its general
+// format: an optional '-', digits with an optional fraction (or a fraction
+// alone), an optional exponent; no spaces, '+', hex, infinities or NaN. False
+// when it is no such number or lies beyond a double's range. parse_number
+// uses it where the standard library has no floating-point from_chars.
+bool read_decimal(std::string_view word, double& out);
+
 extern template std::optional<int> parse_number(std::string_view, int, int);
 extern template std::optional<long> parse_number(std::string_view, long, long);
 extern template std::optional<long long> parse_number(std::string_view, long long, long long);

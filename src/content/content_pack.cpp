@@ -38,6 +38,8 @@ bool parse_place(const std::string& word, double& out) {
 
 }  // namespace
 
+std::string layout_file(std::string_view screen) { return "layouts/" + std::string(screen) + ".layout"; }
+
 bool valid_kind_name(std::string_view kind) {
     if (kind.empty() || kind.size() > 64) return false;
     for (char c : kind) {
@@ -134,7 +136,7 @@ ContentPack::ContentPack(std::string root) : root_(std::move(root)) {
     catalogue_ = load_pack_catalogue(root_, problem);
     if (!problem.empty()) report_once(problem + "; the built-in catalogue is used");
 
-    const base::TextFile titles = base::read_text_file(root_ + "/titles.txt", max_pack_text_bytes);
+    const base::TextFile titles = base::read_text_file(root_ + "/" + titles_file, max_pack_text_bytes);
     if (titles.read()) {
         titles_ = parse_titles(titles.text);
         int empty = 0;
@@ -157,22 +159,22 @@ ContentPack::ContentPack(std::string root) : root_(std::move(root)) {
         }
         if (empty > 0) report_once("titles.txt: " + std::to_string(empty) + " of the 42 titles are empty");
     } else {
-        report_once("titles.txt: " + titles.problem());
+        report_once(std::string(titles_file) + ": " + titles.problem());
     }
     // Optional: without it the contact icon opens nothing.
     std::string contact_problem;
     contact_url_ = read_contact_url(root_, contact_problem);
     if (!contact_problem.empty()) report_once(contact_problem);
     // Optional: without it every overlay stays where it was created.
-    const base::TextFile overlays = base::read_text_file(root_ + "/overlays.txt", max_pack_text_bytes);
+    const base::TextFile overlays = base::read_text_file(root_ + "/" + overlays_file, max_pack_text_bytes);
     if (overlays.read()) {
         overlay_parts_ = parse_overlay_parts(overlays.text);
     } else if (overlays.status != base::TextFile::Status::missing) {
-        report_once("overlays.txt: " + overlays.problem());
+        report_once(std::string(overlays_file) + ": " + overlays.problem());
     }
     for (std::string_view screen_name : screens) {
         const std::string screen(screen_name);
-        const std::string file = "layouts/" + screen + ".layout";
+        const std::string file = layout_file(screen);
         const base::TextFile layout = base::read_text_file(root_ + "/" + file, max_pack_text_bytes);
         if (!layout.read()) {
             report_once(file + ": " + layout.problem());
@@ -287,9 +289,8 @@ void ContentPack::set_title(int hadith, std::string title) {
 std::string ContentPack::image_path(const std::string& image) const { return root_ + "/images/" + image + ".png"; }
 
 std::string ContentPack::sound_path(int sound_id) const {
-    std::string found;
     const std::string stem = "sounds/" + std::to_string(sound_id);
-    for (const char* ext : {".ogg", ".wav"}) {
+    for (const char* ext : sound_extensions) {
         const std::string path = root_ + "/" + stem + ext;
         const base::RegularFile file = base::open_regular_file(path);
         if (file.is_open()) return path;

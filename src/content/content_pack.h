@@ -40,6 +40,13 @@ constexpr const char* pack_contact_file = "contact.txt";
 // and empty without a problem when the pack has no such file.
 std::string read_contact_url(const std::string& root, std::string& problem);
 
+// The pack's text files, by their path in the pack, and the extensions a
+// sound's file may have, the first found played.
+inline constexpr const char* titles_file = "titles.txt";
+inline constexpr const char* overlays_file = "overlays.txt";
+std::string layout_file(std::string_view screen);
+inline constexpr const char* sound_extensions[] = {".ogg", ".wav"};
+
 // Whether a word can name an element kind: 1 to 64 of a-z, 0-9 and '_'.
 bool valid_kind_name(std::string_view kind);
 

@@ -10,6 +10,12 @@ namespace platform {
 
 enum class Font { heading, small };
 
+// What every backend draws alike: the colour a frame starts from, and each
+// font's pixel size, which fits a title banner 700 px wide and 100 px high:
+// one heading line of up to 52 characters, or two lines in either font.
+inline constexpr Color clear_color{24, 24, 32};
+constexpr int font_pixels(Font font) { return font == Font::heading ? 30 : 24; }
+
 class DrawList;
 
 class Renderer {

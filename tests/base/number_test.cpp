@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <climits>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -77,6 +79,29 @@ TEST(ParseNumber, ReadsDecimalsWithinTheirBounds) {
     };
     for (const DecimalCase& c : table) {
         EXPECT_EQ(base::parse_number<double>(c.word, -100000.0, 100000.0), c.expected) << "'" << c.word << "'";
+    }
+}
+
+// The reader used where the standard library has no floating-point
+// from_chars takes and gives exactly what from_chars does.
+TEST(ReadDecimal, AgreesWithFromChars) {
+    const char* const words[] = {
+        "0",     "-0",      "1.5",    "-5.5",   ".5",      "5.",      "-.5",   "1e3",    "1E3",     "1e+3",
+        "1e-3",  "2.5e-10", "123456789.123456789", "1e308",  "1e309",   "-1e309", "1e-320", "1e-400", "1e",
+        "1e+",   "e3",      ".",      "-",      "",        "+1",      " 1",    "1 ",     "0x1p3",   "nan",
+        "inf",   "-inf",    "1,5",    "1.5.",   "1..5",    "--1",     "1e3.5", "0.1",    "1e0",     "00012",
+    };
+    for (const char* word : words) {
+        const std::string_view w(word);
+        double expected = -7, got = -7;
+        const std::from_chars_result r = std::from_chars(w.data(), w.data() + w.size(), expected,
+                                                         std::chars_format::general);
+        const bool whole = r.ec == std::errc() && r.ptr == w.data() + w.size() && std::isfinite(expected);
+        const bool read = base::read_decimal(w, got);
+        EXPECT_EQ(read, whole) << "'" << word << "'";
+        if (read && whole) {
+            EXPECT_EQ(got, expected) << "'" << word << "'";
+        }
     }
 }
 

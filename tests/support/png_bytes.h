@@ -90,4 +90,12 @@ inline std::string png_bytes(int w, int h, const PngKind& kind = {}) {
     return png + png_chunk("IDAT", z) + png_chunk("IEND", "");
 }
 
+// The signature and a whole IHDR of an 8-bit RGBA image of w x h, and no
+// more: what a reader of sizes alone needs.
+inline std::string png_header_bytes(int w, int h) {
+    const std::string ihdr =
+        be32(static_cast<std::uint32_t>(w)) + be32(static_cast<std::uint32_t>(h)) + std::string("\x08\x06\0\0\0", 5);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + png_chunk("IHDR", ihdr);
+}
+
 }  // namespace testing_support

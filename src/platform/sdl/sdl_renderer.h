@@ -50,11 +50,9 @@ enum class Composition {
 
 class SdlRenderer : public Renderer {
 public:
-    static constexpr Color clear_color{24, 24, 32};
-    // Pixel sizes that fit a title banner 700 px wide and 100 px high: one
-    // heading line of up to 52 characters, or two lines in either font.
-    static constexpr int heading_size = 30;
-    static constexpr int small_size = 24;
+    static constexpr Color clear_color = platform::clear_color;
+    static constexpr int heading_size = font_pixels(Font::heading);
+    static constexpr int small_size = font_pixels(Font::small);
 
     SdlRenderer(SDL_Renderer* renderer, DrawingAssets assets, int width, int height,
                 Composition composition = Composition::window_pixels,

@@ -1,0 +1,243 @@
+// The app in the browser. The page has put the pack's text files and its
+// index into the in-memory file system (under /pack) before main() runs;
+// images and sounds are fetched by URL as they are needed. The page then calls
+// web_tick() on every animation frame: the scene runs its fixed 60 steps a
+// second whatever the display's rate, the last step due drawn.
+#include <emscripten/emscripten.h>
+
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/app.h"
+#include "app/frame_clock.h"
+#include "app/prefetch.h"
+#include "app/rest_watch.h"
+#include "app/script.h"
+#include "base/text_file.h"
+#include "content/content_pack.h"
+#include "content/pack_index.h"
+#include "platform/keys.h"
+#include "platform/web/web_renderer.h"
+#include "platform/web/web_sound.h"
+#include "platform/web/web_system.h"
+
+namespace {
+
+constexpr const char* prefix = "hadith-reader: ";
+// Where the page puts the pack's text files, and the URL of its files.
+constexpr const char* pack_root = "/pack";
+constexpr const char* pack_url = "pack/";
+constexpr const char* settings_path = "/data/data.ini";
+
+content::PackIndex read_index() {
+    const std::string file = std::string(pack_root) + "/" + content::pack_index_file;
+    const base::TextFile text = base::read_text_file(file, content::max_pack_text_bytes);
+    if (!text.read()) {
+        std::cerr << prefix << "content: " << content::pack_index_file << ": " << text.problem() << "\n";
+        return {};
+    }
+    std::vector<int> bad;
+    content::PackIndex index = content::parse_pack_index(text.text, &bad);
+    for (int line : bad) {
+        std::cerr << prefix << "content: " << content::pack_index_file << ": line " << line << " is unusable\n";
+    }
+    return index;
+}
+
+class WebRun {
+public:
+    explicit WebRun(content::PackIndex index)
+        : index_(std::move(index)),
+          pack_(pack_root),
+          renderer_([this](const std::string& image) { return pack_.image_size(image); }, content::screen_width,
+                    content::screen_height),
+          sound_([this](int id) { return sound_url(id); }) {
+        for (const auto& [image, size] : index_.images) pack_.set_image_size(image, size);
+    }
+
+    bool start() {
+        // A menu without a single element leaves nothing to touch, not even a way out.
+        const scene::Layout* menu = pack_.layout(std::string(content::screen::menu));
+        if (!menu || menu->entries.empty()) {
+            std::cerr << prefix << "the content pack is unusable: layouts/menu.layout holds no element\n";
+            return false;
+        }
+        app_ = std::make_unique<app::App>(pack_, settings_path, renderer_, sound_, system_);
+        app_->start();
+        if (!pack_.problems().empty()) {
+            std::cerr << prefix << "the content pack has " << pack_.problems().size()
+                      << " problem(s), listed above; the app runs without those assets\n";
+        }
+        return true;
+    }
+
+    enum class Tick { ended = 0, running = 1, at_rest = 2 };
+
+    // Runs the steps due at `now_ms`. At rest the page asks for no more
+    // animation frames until input, an image's arrival or a redraw wakes it;
+    // the first tick after that runs one step, whenever it comes.
+    Tick tick(double now_ms) {
+        if (!clock_ || resting_) clock_ = std::make_unique<app::FrameClock>(1000.0 / scene::Scene::frame_rate, now_ms);
+        resting_ = false;
+        for (int due = clock_->steps_due(now_ms); due > 0 && !app_->quit_requested(); --due) {
+            if (renderer_.take_arrivals()) app_->scene().force_redraw();
+            const int presented = renderer_.frames_presented();
+            app_->frame(due == 1);
+            if (ahead_.update(app_->scene(), app_->state(), app_->catalogue(), pack_))
+                renderer_.decode_ahead(ahead_.images());
+            resting_ = rest_.after_step(app_->scene(), app_->state(), renderer_.frames_presented() != presented,
+                                        app_->desktop_idle());
+        }
+        if (app_->quit_requested()) return Tick::ended;
+        return resting_ ? Tick::at_rest : Tick::running;
+    }
+
+    // One step at once, drawn, as a script plays it.
+    void step() {
+        if (renderer_.take_arrivals()) app_->scene().force_redraw();
+        app_->frame(true);
+        if (ahead_.update(app_->scene(), app_->state(), app_->catalogue(), pack_))
+            renderer_.decode_ahead(ahead_.images());
+    }
+
+    app::App& app() { return *app_; }
+
+    void input(const platform::InputEvent& event) {
+        if (app_->quit_requested()) return;
+        app_->queue_input(event);
+        rest_.wake();
+    }
+
+    void redraw() {
+        app_->scene().force_redraw();
+        rest_.wake();
+    }
+
+    const std::string& shot() {
+        const platform::web::SoundRecord r = sound_.now_playing();
+        shot_ = app::shot_json(*app_, app::SoundNow{r.playing, r.sound_id, r.looping, r.paused},
+                               app::SystemNow{system_.kept_awake(), system_.opened_urls()});
+        return shot_;
+    }
+
+private:
+    std::string sound_url(int id) const {
+        auto it = index_.sounds.find(id);
+        if (it != index_.sounds.end()) return std::string(pack_url) + "sounds/" + it->second;
+        pack_.report_problem("sounds/" + std::to_string(id) + ".ogg or .wav: missing");
+        return {};
+    }
+
+    content::PackIndex index_;
+    content::ContentPack pack_;
+    platform::web::WebRenderer renderer_;
+    platform::web::WebSound sound_;
+    platform::web::WebSystem system_;
+    std::unique_ptr<app::App> app_;
+    std::unique_ptr<app::FrameClock> clock_;
+    app::ImagesAhead ahead_;
+    app::RestWatch rest_;
+    bool resting_ = false;
+    std::string shot_;
+};
+
+std::unique_ptr<WebRun> run;
+
+// A script played in the page as --script plays it on the desktop: its steps
+// as fast as they can be computed, each shot kept as the desktop writes its
+// NAME.json.
+class WebScriptHost : public app::ScriptHost {
+public:
+    explicit WebScriptHost(WebRun& run) : run_(run) {}
+
+    app::App& app() override { return run_.app(); }
+    void frame() override { run_.step(); }
+    bool shot(const std::string& name, std::string&) override {
+        // The screen is drawn as it is now, as the desktop draws it for its picture.
+        run_.app().scene().draw();
+        shots_.push_back({{"name", name}, {"shot", nlohmann::json::parse(run_.shot())}});
+        return true;
+    }
+
+    nlohmann::json shots_ = nlohmann::json::array();
+
+private:
+    WebRun& run_;
+};
+
+}  // namespace
+
+extern "C" {
+
+// 0 once the app has ended (or never started), 1 running, 2 at rest.
+EMSCRIPTEN_KEEPALIVE int web_tick(double now_ms) { return run ? static_cast<int>(run->tick(now_ms)) : 0; }
+
+// A touch from the page, in the logical screen's coordinates: 0 press,
+// 1 move, 2 release, 3 the back key.
+EMSCRIPTEN_KEEPALIVE void web_input(int type, double x, double y) {
+    using Type = platform::InputEvent::Type;
+    static constexpr Type types[] = {Type::press, Type::move, Type::release, Type::back};
+    if (!run || type < 0 || type > 3) return;
+    platform::InputEvent event;
+    event.type = types[type];
+    event.x = x;
+    event.y = y;
+    run->input(event);
+}
+
+// A desktop key by its script name ("left", "space", ...), as the page reads
+// it; a held key's repeats count only for keys that repeat. Full screen is
+// the browser's own business. Whether the app takes the key.
+EMSCRIPTEN_KEEPALIVE int web_key(const char* name, int repeat) {
+    const platform::KeyName* key = platform::find_key(name);
+    if (!run || !key || key->key == platform::Key::full_screen) return 0;
+    if (!repeat || key->repeats) run->input(platform::InputEvent::of_key(key->key));
+    return 1;
+}
+
+// Wheel notches, positive away from the user; a touchpad gives fractions.
+EMSCRIPTEN_KEEPALIVE void web_wheel(double notches) {
+    if (run && notches != 0) run->input(platform::InputEvent::wheel(notches));
+}
+
+// The canvas was resized or shown again: its picture is drawn anew.
+EMSCRIPTEN_KEEPALIVE void web_redraw() {
+    if (run) run->redraw();
+}
+
+// Plays a script from the app's start (the page runs no steps of its own
+// then): {"error": "line N: ..." or "", "shots": [{"name": ..., "shot": {...}}]}.
+EMSCRIPTEN_KEEPALIVE const char* web_run_script(const char* text) {
+    static std::string result;
+    nlohmann::json out = {{"error", ""}, {"shots", nlohmann::json::array()}};
+    app::Script script;
+    std::string error;
+    if (!run) {
+        out["error"] = "the app has not started";
+    } else if (!app::parse_script(text, script, error)) {
+        out["error"] = error;
+    } else {
+        WebScriptHost host(*run);
+        if (!app::run_script(script, host, error)) out["error"] = error;
+        out["shots"] = std::move(host.shots_);
+    }
+    result = out.dump();
+    return result.c_str();
+}
+
+// The app's state, its elements and the sound now playing, as a script's shot writes them.
+EMSCRIPTEN_KEEPALIVE const char* web_shot() { return run ? run->shot().c_str() : ""; }
+
+}
+
+int main() {
+    run = std::make_unique<WebRun>(read_index());
+    if (!run->start()) {
+        run.reset();
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,102 @@
+#include "content/pack_index.h"
+
+#include <filesystem>
+#include <sstream>
+
+#include "base/number.h"
+#include "content/content_pack.h"
+#include "content/pack_catalogue.h"
+
+namespace content {
+
+namespace {
+
+// A path inside the pack: relative, without a way out of it or a space
+// that would end the line's word.
+bool plain_path(const std::string& path) {
+    if (path.empty() || path.front() == '/' || path.find('\\') != std::string::npos) return false;
+    for (char c : path) {
+        if (static_cast<unsigned char>(c) <= ' ') return false;
+    }
+    std::istringstream parts(path);
+    std::string part;
+    while (std::getline(parts, part, '/')) {
+        if (part.empty() || part == "." || part == "..") return false;
+    }
+    return true;
+}
+
+// The largest image side a PNG header may give, as the pack reader takes it.
+constexpr int max_side = 16384;
+
+}  // namespace
+
+PackIndex index_pack(const std::string& root) {
+    namespace fs = std::filesystem;
+    PackIndex index;
+    std::vector<std::string> texts = {pack_catalogue_file, titles_file, overlays_file};
+    for (std::string_view screen : ContentPack::screens) texts.push_back(layout_file(screen));
+    std::error_code ec;
+    for (const std::string& file : texts) {
+        if (fs::is_regular_file(fs::path(root) / file, ec)) index.texts.push_back(file);
+    }
+    for (fs::directory_iterator it(fs::path(root) / "images", ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().extension() != ".png") continue;
+        if (const std::optional<platform::Size> size = png_size(it->path().string()))
+            index.images[it->path().stem().string()] = *size;
+    }
+    for (fs::directory_iterator it(fs::path(root) / "sounds", ec), end; !ec && it != end; it.increment(ec)) {
+        const std::optional<int> id = base::parse_number(it->path().stem().string(), 1, 1 << 30);
+        if (!id || it->path().stem().string().front() == '+') continue;
+        const std::string file = it->path().filename().string();
+        // The extension found first in the reader's order wins.
+        for (const char* ext : sound_extensions) {
+            if (it->path().extension() != ext) continue;
+            auto known = index.sounds.find(*id);
+            if (known == index.sounds.end() || fs::path(known->second).extension() != sound_extensions[0])
+                index.sounds[*id] = file;
+            break;
+        }
+    }
+    return index;
+}
+
+std::string write_pack_index(const PackIndex& index) {
+    std::ostringstream out;
+    for (const std::string& file : index.texts) out << "text " << file << "\n";
+    for (const auto& [name, size] : index.images) out << "image " << name << " " << size.w << " " << size.h << "\n";
+    for (const auto& [id, file] : index.sounds) out << "sound " << id << " " << file << "\n";
+    return out.str();
+}
+
+PackIndex parse_pack_index(const std::string& text, std::vector<int>* bad_lines) {
+    PackIndex index;
+    std::istringstream in(text);
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.find_first_not_of(" \t") == std::string::npos) continue;
+        std::istringstream words(line);
+        std::string what, a, b, c, extra;
+        words >> what >> a;
+        bool ok = false;
+        if (what == "text") {
+            ok = !(words >> extra) && plain_path(a);
+            if (ok) index.texts.push_back(a);
+        } else if (what == "image") {
+            words >> b >> c;
+            const auto w = base::parse_number(b, 1, max_side), h = base::parse_number(c, 1, max_side);
+            ok = !(words >> extra) && valid_kind_name(a) && w && h;
+            if (ok) index.images[a] = platform::Size{*w, *h};
+        } else if (what == "sound") {
+            words >> b;
+            const auto id = base::parse_number(a, 1, 1 << 30);
+            ok = !(words >> extra) && id && plain_path(b) && b.find('/') == std::string::npos;
+            if (ok) index.sounds[*id] = b;
+        }
+        if (!ok && bad_lines) bad_lines->push_back(number);
+    }
+    return index;
+}
+
+}  // namespace content

@@ -1,0 +1,618 @@
+// The page around the app: it loads what the first frame needs (the pack's
+// index and text files, its fonts, the app itself) with a progress bar, sizes
+// the canvas, turns pointer events, Escape and the browser's Back into the
+// app's touches and back key, runs the app's steps on animation frames, and
+// does what the app asks through browser_library.js: drawing, images fetched
+// and decoded by the browser, Web Audio, the wake lock, opening a link.
+'use strict';
+
+const hadithPage = (() => {
+  const logicalWidth = 720, logicalHeight = 1280;
+  const packUrl = 'pack/';
+  const canvas = document.getElementById('screen');
+  const ctx = canvas.getContext('2d', { alpha: false });
+  const loading = document.getElementById('loading');
+  const progressBar = document.querySelector('#progress div');
+  const notice = document.getElementById('notice');
+  const problemsBox = document.getElementById('problems');
+
+  let module = null;
+  const scripted = new URLSearchParams(location.search).has('script');
+  // A page opened with ?bench keeps how long each animation frame's steps took.
+  const ticks = new URLSearchParams(location.search).has('bench') ? [] : null;
+  let framesDrawn = 0;
+  let appRuns;
+  const running = new Promise((resolve) => { appRuns = resolve; });
+  let scale = 1;
+  let stopped = false;
+  let quitCalled = false;
+  const said = new Set();
+  const problems = [];
+
+  // A problem is said once, in the console and on the page.
+  function report(line) {
+    const text = line.startsWith('hadith-reader: ') ? line : 'hadith-reader: ' + line;
+    if (said.has(text)) return;
+    said.add(text);
+    problems.push(text);
+    console.error(text);
+    problemsBox.textContent += (problemsBox.textContent ? '\n' : '') + text;
+    problemsBox.hidden = false;
+  }
+
+  function showNotice(text, button, action) {
+    notice.textContent = '';
+    const p = document.createElement('p');
+    p.textContent = text;
+    notice.appendChild(p);
+    if (button) {
+      const b = document.createElement('button');
+      b.textContent = button;
+      b.addEventListener('click', action);
+      notice.appendChild(b);
+    }
+    notice.hidden = false;
+    loading.hidden = true;
+  }
+
+  // ---- Loading, with the bar showing how far.
+  const progress = { done: 0, total: 1 };
+  function advance(n = 1) {
+    progress.done += n;
+    progressBar.style.width = Math.min(100, (100 * progress.done) / progress.total) + '%';
+  }
+
+  async function fetchOk(url, as) {
+    const response = await fetch(url);
+    if (!response.ok) throw new Error(`${url}: ${response.status} ${response.statusText}`.trim());
+    return as === 'text' ? response.text() : response.arrayBuffer();
+  }
+
+  function loadScript(src) {
+    return new Promise((resolve, reject) => {
+      const s = document.createElement('script');
+      s.src = src;
+      s.onload = resolve;
+      s.onerror = () => reject(new Error(`${src} cannot be loaded`));
+      document.head.appendChild(s);
+    });
+  }
+
+  // The fonts are not waited for: the menu draws no text. A line drawn before
+  // its font has come counts as not drawn yet for the first screen, and the
+  // font's arrival draws the screen again.
+  let fontsLoading = 0;
+  async function loadFont(family, file) {
+    ++fontsLoading;
+    try {
+      const face = new FontFace(family, `url(${packUrl}fonts/${file})`);
+      document.fonts.add(await face.load());
+    } catch (e) {
+      report(`content: fonts/${file}: cannot be loaded; text is drawn in the browser's own font`);
+    }
+    --fontsLoading;
+    fontMetrics.clear();
+    redraw();
+  }
+
+  // ---- Drawing.
+  function layout() {
+    const vw = window.innerWidth, vh = window.innerHeight;
+    const fit = Math.min(vw / logicalWidth, vh / logicalHeight);
+    const cssWidth = Math.floor(logicalWidth * fit), cssHeight = Math.floor(logicalHeight * fit);
+    canvas.style.width = cssWidth + 'px';
+    canvas.style.height = cssHeight + 'px';
+    canvas.style.left = Math.floor((vw - cssWidth) / 2) + 'px';
+    canvas.style.top = Math.floor((vh - cssHeight) / 2) + 'px';
+    const ratio = window.devicePixelRatio || 1;
+    canvas.width = Math.max(1, Math.round(cssWidth * ratio));
+    canvas.height = Math.max(1, Math.round(cssHeight * ratio));
+    scale = canvas.width / logicalWidth;
+    redraw();
+  }
+
+  // name -> { state: 'loading' | 'ready' | 'failed', bitmap, drawn }: `drawn` when a
+  // frame drew it before it had come, so that its arrival draws the screen again.
+  const images = new Map();
+  let ahead = new Set();
+  let aheadQueue = [];
+  let aheadInFlight = 0;
+  const aheadAtOnce = 3;
+  let arrivals = false;
+  let pendingInFrame = 0;
+  let firstScreenShown = false;
+
+  function fetchImage(name) {
+    const entry = { state: 'loading', bitmap: null, drawn: false };
+    images.set(name, entry);
+    const file = `images/${name}.png`;
+    const done = fetch(packUrl + file)
+      .then((r) => {
+        if (!r.ok) throw new Error(`${r.status} ${r.statusText}`.trim());
+        return r.blob();
+      })
+      .then((blob) => createImageBitmap(blob))
+      .then(
+        (bitmap) => {
+          if (images.get(name) !== entry) return bitmap.close();
+          entry.bitmap = bitmap;
+          entry.state = 'ready';
+          if (entry.drawn) {
+            arrivals = true;
+            wake();
+          }
+        },
+        (e) => {
+          entry.state = 'failed';
+          report(`content: ${file}: ${e && e.message ? e.message : 'cannot be decoded'}`);
+        });
+    return { entry, done };
+  }
+
+  function pumpAhead() {
+    while (aheadInFlight < aheadAtOnce && aheadQueue.length) {
+      const name = aheadQueue.shift();
+      if (images.has(name)) continue;
+      ++aheadInFlight;
+      fetchImage(name).done.finally(() => {
+        --aheadInFlight;
+        pumpAhead();
+      });
+    }
+  }
+
+  const fontMetrics = new Map();
+  function metricsOf(font) {
+    let m = fontMetrics.get(font);
+    if (!m) {
+      ctx.font = font;
+      const t = ctx.measureText('Hg');
+      const ascent = t.fontBoundingBoxAscent, descent = t.fontBoundingBoxDescent;
+      m = { ascent, skip: Math.ceil(ascent + descent) };
+      fontMetrics.set(font, m);
+    }
+    return m;
+  }
+
+  // ---- Sound: one at a time, paused and resumed where it stopped.
+  const sound = {
+    context: null,
+    buffers: new Map(),
+    current: null,
+    kept: 8,
+    audio() {
+      if (!this.context) {
+        const Context = window.AudioContext || window.webkitAudioContext;
+        if (!Context) return null;
+        this.context = new Context();
+      }
+      return this.context;
+    },
+    // Called inside a touch's own handler: phones allow sound only from a gesture.
+    unlock() {
+      const c = this.audio();
+      if (c && c.state !== 'running') c.resume().catch(() => {});
+    },
+    buffer(url) {
+      let p = this.buffers.get(url);
+      if (p) {
+        this.buffers.delete(url);
+        this.buffers.set(url, p);
+        return p;
+      }
+      p = fetchOk(url).then((bytes) => this.audio().decodeAudioData(bytes));
+      p.catch((e) => {
+        this.buffers.delete(url);
+        report(`content: ${url.slice(packUrl.length)}: ${e && e.message ? e.message : 'cannot be decoded'}`);
+      });
+      this.buffers.set(url, p);
+      while (this.buffers.size > this.kept) this.buffers.delete(this.buffers.keys().next().value);
+      return p;
+    },
+    play(url, looping) {
+      this.stop();
+      const cur = { url, looping, offset: 0, paused: false, ended: false, source: null, buffer: null, startedAt: 0 };
+      this.current = cur;
+      if (!this.audio()) {
+        cur.ended = true;
+        report('this browser has no Web Audio: the app runs without sound');
+        return;
+      }
+      this.buffer(url).then(
+        (buffer) => {
+          if (this.current !== cur) return;
+          cur.buffer = buffer;
+          if (!cur.paused) this.start(cur);
+        },
+        () => {
+          if (this.current === cur) cur.ended = true;
+        });
+    },
+    start(cur) {
+      const c = this.context;
+      const s = c.createBufferSource();
+      s.buffer = cur.buffer;
+      s.loop = cur.looping;
+      s.connect(c.destination);
+      s.onended = () => {
+        if (cur.source !== s) return;
+        cur.source = null;
+        cur.ended = true;
+      };
+      s.start(0, cur.offset);
+      cur.startedAt = c.currentTime - cur.offset;
+      cur.source = s;
+    },
+    halt(cur) {
+      const s = cur.source;
+      cur.source = null;
+      if (!s) return;
+      s.onended = null;
+      s.stop();
+    },
+    stop() {
+      if (this.current) this.halt(this.current);
+      this.current = null;
+    },
+    pause() {
+      const cur = this.current;
+      if (!cur || cur.paused) return;
+      cur.paused = true;
+      if (!cur.source) return;
+      let at = this.context.currentTime - cur.startedAt;
+      if (cur.looping) at %= cur.buffer.duration;
+      cur.offset = Math.min(at, cur.buffer.duration);
+      this.halt(cur);
+    },
+    resume() {
+      const cur = this.current;
+      if (!cur || !cur.paused) return;
+      cur.paused = false;
+      if (cur.buffer && !cur.ended) this.start(cur);
+    },
+    ended() {
+      return !this.current || this.current.ended;
+    },
+  };
+
+  // ---- The settings: data.ini as the app writes it, kept in the browser's
+  // storage under one key. Each save of the app replaces the file whole, and
+  // the page then stores the whole new text in one call: a reload finds the
+  // old text or the new one, never a mix. Another tab's save reaches this
+  // one's file at once (the storage event), so that the app's next save keeps
+  // what the other tab marked, as two windows on one data folder do.
+  const settings = {
+    key: 'hadith-reader/data.ini',
+    path: '/data/data.ini',
+    storage: null,
+    stamp: null,
+    warned: false,
+    open() {
+      try {
+        const s = window.localStorage;
+        const probe = this.key + '.probe';
+        s.setItem(probe, '1');
+        s.removeItem(probe);
+        this.storage = s;
+      } catch (e) {
+        this.cannot();
+      }
+    },
+    cannot() {
+      this.storage = null;
+      if (this.warned) return;
+      this.warned = true;
+      report('settings will not be kept: this browser\'s storage cannot be used (a private window, ' +
+             'storage switched off, or full)');
+    },
+    changed(FS) {
+      try {
+        return FS.stat(this.path).mtime.getTime();
+      } catch (e) {
+        return null;
+      }
+    },
+    load(FS) {
+      if (!this.storage) return;
+      const text = this.storage.getItem(this.key);
+      if (text !== null) FS.writeFile(this.path, text);
+      this.stamp = this.changed(FS);
+    },
+    // After the app's steps: a file the app wrote is stored.
+    store(FS) {
+      if (!this.storage) return;
+      const now = this.changed(FS);
+      if (now === this.stamp) return;
+      this.stamp = now;
+      try {
+        this.storage.setItem(this.key, FS.readFile(this.path, { encoding: 'utf8' }));
+      } catch (e) {
+        this.cannot();
+      }
+    },
+    fromOtherTab(FS, e) {
+      if (!this.storage || e.key !== this.key || e.newValue === null) return;
+      FS.writeFile(this.path, e.newValue);
+      this.stamp = this.changed(FS);
+    },
+  };
+
+  // ---- The screen kept on while the app wants it, also after the tab was hidden.
+  let wantAwake = false;
+  let wakeLock = null;
+  function requestWakeLock() {
+    if (!wantAwake || wakeLock || !navigator.wakeLock || document.visibilityState !== 'visible') return;
+    navigator.wakeLock.request('screen').then(
+      (lock) => {
+        wakeLock = lock;
+        lock.addEventListener('release', () => { wakeLock = null; });
+      },
+      () => {});
+  }
+
+  // ---- Input: one finger or the mouse is the touch; a second finger is ignored.
+  const input = { press: 0, move: 1, release: 2, back: 3 };
+  let activePointer = null;
+  function logical(e) {
+    const r = canvas.getBoundingClientRect();
+    return [((e.clientX - r.left) * logicalWidth) / r.width, ((e.clientY - r.top) * logicalHeight) / r.height];
+  }
+  function send(type, e) {
+    if (!module || stopped) return;
+    const [x, y] = e ? logical(e) : [0, 0];
+    module._web_input(type, x, y);
+    wake();
+  }
+  function listen() {
+    canvas.addEventListener('pointerdown', (e) => {
+      if (activePointer !== null || (e.pointerType === 'mouse' && e.button !== 0)) return;
+      e.preventDefault();
+      activePointer = e.pointerId;
+      canvas.setPointerCapture(e.pointerId);
+      sound.unlock();
+      send(input.press, e);
+    });
+    canvas.addEventListener('pointermove', (e) => {
+      if (e.pointerId === activePointer) send(input.move, e);
+    });
+    const end = (e) => {
+      if (e.pointerId !== activePointer) return;
+      activePointer = null;
+      send(input.release, e);
+    };
+    canvas.addEventListener('pointerup', end);
+    canvas.addEventListener('pointercancel', end);
+    canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+    // The desktop's keys by the names the app gives them ("ArrowLeft" is
+    // "left", " " is "space"); a key the app takes does nothing else.
+    window.addEventListener('keydown', (e) => {
+      if (!module || stopped || e.ctrlKey || e.altKey || e.metaKey) return;
+      const name = e.key === ' ' ? 'space' : e.key.toLowerCase().replace(/^arrow/, '');
+      if (module.ccall('web_key', 'number', ['string', 'number'], [name, e.repeat ? 1 : 0])) {
+        e.preventDefault();
+        wake();
+      }
+    });
+    // A wheel's notch is 100 px of scrolling in pixel mode, 3 lines in line mode.
+    canvas.addEventListener('wheel', (e) => {
+      e.preventDefault();
+      if (!module || stopped) return;
+      const perNotch = e.deltaMode === WheelEvent.DOM_DELTA_LINE ? 3 : e.deltaMode === WheelEvent.DOM_DELTA_PAGE ? 1 : 100;
+      module._web_wheel(-e.deltaY / perNotch);
+      wake();
+    }, { passive: false });
+    // The browser's Back is the app's back key: one history entry of our own
+    // is kept on top, and taken again each time Back uses it up.
+    history.pushState({ reader: true }, '');
+    window.addEventListener('popstate', () => {
+      if (stopped) return;
+      history.pushState({ reader: true }, '');
+      send(input.back);
+    });
+    window.addEventListener('resize', layout);
+    document.addEventListener('visibilitychange', () => {
+      if (document.visibilityState !== 'visible') return;
+      requestWakeLock();
+      redraw();
+    });
+  }
+
+  // ---- The run: the app's steps on animation frames, none asked for while
+  // the app is at rest (nothing can change without input); input, an image
+  // drawn before it came, a font's arrival or a resize wakes it.
+  let resting = false;
+  function wake() {
+    if (!resting || stopped || !module) return;
+    resting = false;
+    requestAnimationFrame(frame);
+  }
+  function redraw() {
+    if (!module) return;
+    module._web_redraw();
+    wake();
+  }
+  function frame(now) {
+    if (stopped) return;
+    const before = ticks ? performance.now() : 0;
+    const drawnBefore = framesDrawn;
+    const running = module._web_tick(now);
+    if (ticks) ticks.push({ ms: performance.now() - before, drawn: framesDrawn > drawnBefore });
+    settings.store(module.FS);
+    if (!running) {
+      stopped = true;
+      if (!quitCalled) showNotice('Hadith Reader could not start: ' + (problems[problems.length - 1] || 'see the console'));
+      return;
+    }
+    if (running === 2 && !arrivals) {
+      resting = true;
+      return;
+    }
+    requestAnimationFrame(frame);
+  }
+
+  async function start() {
+    if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+      showNotice('Hadith Reader needs WebAssembly, which this browser does not have. ' +
+                 'Any current browser on a phone, a tablet or a computer has it.');
+      return;
+    }
+    layout();
+    listen();
+    settings.open();
+    window.addEventListener('storage', (e) => { if (module) settings.fromOtherTab(module.FS, e); });
+    try {
+      const index = await fetchOk(packUrl + 'pack-index.txt', 'text');
+      const texts = index.split('\n').filter((l) => l.startsWith('text ')).map((l) => l.slice(5).trim());
+      // The index, each text file, the app's script and its start.
+      progress.total = 1 + texts.length + 2;
+      advance();
+      const files = Promise.all(texts.map((file) =>
+        fetchOk(packUrl + file).then(
+          (bytes) => { advance(); return [file, new Uint8Array(bytes)]; },
+          // The app names a text file it cannot read, as it does on the desktop.
+          () => { advance(); return null; })));
+      loadFont('hadith-heading', 'heading.ttf');
+      loadFont('hadith-small', 'small.ttf');
+      await loadScript('hadith-reader.js');
+      advance();
+      const loaded = (await files).filter(Boolean);
+      module = await createReader({
+        print: (line) => console.log(line),
+        printErr: (line) => report(line),
+        preRun: [(m) => {
+          m.FS.mkdir('/pack');
+          m.FS.writeFile('/pack/pack-index.txt', index);
+          for (const [file, bytes] of loaded) {
+            const dir = file.split('/').slice(0, -1).join('/');
+            if (dir) m.FS.mkdirTree('/pack/' + dir);
+            m.FS.writeFile('/pack/' + file, bytes);
+          }
+          m.FS.mkdir('/data');
+          settings.load(m.FS);
+        }],
+      });
+      advance();
+      // A page opened to play a script (?script) runs no steps until it is handed one.
+      if (scripted) {
+        loading.hidden = true;
+        appRuns();
+        return;
+      }
+      requestAnimationFrame(frame);
+      appRuns();
+    } catch (e) {
+      report(e && e.message ? e.message : String(e));
+      showNotice('Hadith Reader could not start: ' + (e && e.message ? e.message : e));
+    }
+  }
+
+  window.addEventListener('DOMContentLoaded', start);
+
+  return {
+    sound,
+    problems,
+    // Milliseconds from the navigation to the first screen drawn whole, once it was.
+    firstScreenMs: null,
+    beginFrame(r, g, b) {
+      pendingInFrame = 0;
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
+      ctx.globalAlpha = 1;
+      ctx.fillStyle = `rgb(${r},${g},${b})`;
+      ctx.fillRect(0, 0, canvas.width, canvas.height);
+      ctx.setTransform(scale, 0, 0, scale, 0, 0);
+    },
+    drawImage(name, x, y, opacity) {
+      const entry = images.get(name) || fetchImage(name).entry;
+      if (entry.state !== 'ready') {
+        if (entry.state === 'loading') {
+          entry.drawn = true;
+          ++pendingInFrame;
+        }
+        return;
+      }
+      ctx.globalAlpha = opacity;
+      ctx.drawImage(entry.bitmap, x, y);
+      ctx.globalAlpha = 1;
+    },
+    fillRect(x, y, w, h, r, g, b) {
+      ctx.fillStyle = `rgb(${r},${g},${b})`;
+      ctx.fillRect(x, y, w, h);
+    },
+    drawText(heading, pixels, text, x, y, r, g, b) {
+      if (fontsLoading > 0) ++pendingInFrame;
+      const font = `${pixels}px ${heading ? 'hadith-heading' : 'hadith-small'}, sans-serif`;
+      const m = metricsOf(font);
+      ctx.font = font;
+      ctx.fillStyle = `rgb(${r},${g},${b})`;
+      ctx.textBaseline = 'alphabetic';
+      text.split('#').forEach((line, i) => {
+        if (line) ctx.fillText(line, x, y + m.ascent + i * m.skip);
+      });
+    },
+    endFrame() {
+      ++framesDrawn;
+      // The first screen shows once every image it draws has arrived.
+      if (firstScreenShown || pendingInFrame > 0) return;
+      firstScreenShown = true;
+      this.firstScreenMs = performance.now();
+      loading.hidden = true;
+    },
+    loadAhead(names) {
+      const list = names.split('\n').filter(Boolean);
+      ahead = new Set(list);
+      aheadQueue = list;
+      pumpAhead();
+    },
+    releaseImage(name) {
+      const entry = images.get(name);
+      if (!entry || entry.state === 'failed') return;
+      if (entry.bitmap) entry.bitmap.close();
+      images.delete(name);
+    },
+    releaseImagesExcept(kept) {
+      const shown = new Set(kept.split('\n'));
+      for (const name of [...images.keys()]) {
+        if (!shown.has(name) && !ahead.has(name)) this.releaseImage(name);
+      }
+    },
+    takeArrivals() {
+      const a = arrivals;
+      arrivals = false;
+      return a;
+    },
+    keepAwake() {
+      wantAwake = true;
+      requestWakeLock();
+    },
+    openUrl(url) {
+      window.open(url, '_blank', 'noopener');
+      return true;
+    },
+    quit() {
+      quitCalled = true;
+      stopped = true;
+      sound.stop();
+      showNotice('Hadith Reader has closed.', 'Open it again', () => location.reload());
+    },
+    // Resolves once the app runs.
+    running,
+    // Plays a script as --script does on the desktop, from the app's start,
+    // in a page opened with ?script: { error, shots: [{ name, shot }] }.
+    runScript(text) {
+      if (!scripted) throw new Error('a script plays only in a page opened with ?script');
+      return JSON.parse(module.ccall('web_run_script', 'string', ['string'], [text]));
+    },
+    // What the app shows and plays now, as a script's shot records it.
+    shot() {
+      return module ? JSON.parse(module.UTF8ToString(module._web_shot())) : null;
+    },
+    // With ?bench: each animation frame's time in the app's steps and whether it drew.
+    ticks,
+    // Whether the app is at rest, asking for no animation frames.
+    resting: () => resting,
+    // The app's WebAssembly memory, in bytes.
+    wasmBytes() {
+      return module ? module.HEAP8.length : 0;
+    },
+  };
+})();

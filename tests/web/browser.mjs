@@ -1,0 +1,207 @@
+// What the browser tests share: the site served over the loopback (with a
+// way to break a file of it), headless Chromium emulating a phone, and touches
+// and waits in the app's logical screen coordinates.
+import { createServer } from 'node:http';
+import { readFile } from 'node:fs/promises';
+import { extname, join, normalize, resolve } from 'node:path';
+import { createRequire } from 'node:module';
+
+const types = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.png': 'image/png', '.wav': 'audio/wav', '.ogg': 'audio/ogg', '.ttf': 'font/ttf',
+  '.txt': 'text/plain; charset=utf-8', '.layout': 'text/plain; charset=utf-8', '.json': 'application/json',
+};
+
+// Serves `root` on 127.0.0.1 at a free port. `faults` maps a path ("/pack/images/x.png")
+// to what is sent instead: a status number, or a Buffer of bytes.
+// `headers` are added to every response (the benchmark's cross-origin
+// isolation, which the browser's measure of a page's memory needs).
+export async function serve(root, faults = new Map(), headers = {}) {
+  let bytesSent = 0;
+  const server = createServer(async (request, response) => {
+    const asked = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
+    const path = asked === '/' ? '/index.html' : asked;
+    const fault = faults.get(path);
+    if (typeof fault === 'number') {
+      response.writeHead(fault).end();
+      return;
+    }
+    try {
+      const body = fault instanceof Buffer ? fault : await readFile(join(root, path));
+      bytesSent += body.length;
+      response.writeHead(200, { 'Content-Type': types[extname(path)] || 'application/octet-stream', ...headers })
+        .end(body);
+    } catch {
+      response.writeHead(404).end();
+    }
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    bytesSent: () => bytesSent,
+    close: () => new Promise((resolve) => server.close(resolve)),
+  };
+}
+
+// puppeteer-core from the folder npm installed it in, on Debian's Chromium.
+export async function launch(nodeModules) {
+  const require = createRequire(join(resolve(nodeModules), 'x.js'));
+  const puppeteer = require('puppeteer-core');
+  return puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    protocolTimeout: 30000,
+    args: ['--no-sandbox', '--disable-gpu', '--no-first-run'],
+  });
+}
+
+export const phone = {
+  viewport: { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
+  userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel) AppleWebKit/537.36 (KHTML, like Gecko) Mobile Safari/537.36',
+};
+
+// A page of the site on the phone, with its errors collected.
+export async function openPhone(browser, url) {
+  const page = await browser.newPage();
+  await page.emulate(phone);
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(url, { waitUntil: 'load' });
+  await page.waitForFunction(() => hadithPage.firstScreenMs !== null, { timeout: 20000 });
+  return { page, errors };
+}
+
+// When the first screen showed whole, from the navigation, and the bytes of
+// the responses that had ended by then (the page's resource timing).
+export const firstScreen = (page) => page.evaluate(() => {
+  const ms = hadithPage.firstScreenMs;
+  const entries = [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')];
+  const bytes = entries.filter((e) => e.responseEnd <= ms).reduce((sum, e) => sum + e.encodedBodySize, 0);
+  return { ms, bytes };
+});
+
+export const shot = (page) => page.evaluate(() => hadithPage.shot());
+
+// Waits until `predicate(shot)` holds; its text is shown when it never does.
+export async function until(page, predicate, what, timeout = 10000) {
+  const start = Date.now();
+  let last = null;
+  while (Date.now() - start < timeout) {
+    last = await shot(page);
+    if (predicate(last)) return last;
+    await new Promise((r) => setTimeout(r, 30));
+  }
+  throw new Error(`${what}: not within ${timeout} ms; the app shows ${last && last.screen}, ` +
+                  `hadith ${last && last.state.hadith}, sound ${JSON.stringify(last && last.sound)}`);
+}
+
+// The middle of the first active element of a kind, in logical pixels.
+export function middleOf(s, kind) {
+  const e = s.elements.find((el) => el.kind === kind && el.active && el.visible);
+  if (!e) throw new Error(`no active ${kind} on the ${s.screen} screen`);
+  return [e.x + e.width / 2, e.y + e.height / 2];
+}
+
+async function toPage(page, [x, y]) {
+  return page.evaluate((x, y) => {
+    const r = document.getElementById('screen').getBoundingClientRect();
+    return [r.left + (x * r.width) / 720, r.top + (y * r.height) / 1280];
+  }, x, y);
+}
+
+// A finger's tap at a logical point, or on the middle of an element kind.
+export async function tap(page, where) {
+  const point = typeof where === 'string' ? middleOf(await shot(page), where) : where;
+  const [x, y] = await toPage(page, point);
+  await page.touchscreen.tap(x, y);
+}
+
+// A finger laid at `from`, moved in `steps` to `to` over a few frames, lifted.
+export async function swipe(page, from, to, steps = 8) {
+  const [x0, y0] = await toPage(page, from);
+  const [x1, y1] = await toPage(page, to);
+  await page.touchscreen.touchStart(x0, y0);
+  for (let i = 1; i <= steps; ++i) {
+    await page.touchscreen.touchMove(x0 + ((x1 - x0) * i) / steps, y0 + ((y1 - y0) * i) / steps);
+    await new Promise((r) => setTimeout(r, 16));
+  }
+  await page.touchscreen.touchEnd();
+}
+
+// Hadith n's Arabic page (its first part when in parts) at rest on the
+// screen, with the swipe controller that takes the next touch there, and no
+// other page on the screen or on its way.
+export const pageAtRest = (s, n) => {
+  const name = `hadith${String(n).padStart(2, '0')}`;
+  const pages = s.elements.filter((e) => /^hadith\d\d_/.test(e.kind) && e.active && e.x > -720 && e.x < 720);
+  return s.state.hadith === n && s.elements.some((e) => e.kind === 'swipe_controller') &&
+         pages.some((e) => e.kind === `${name}_ar` || e.kind === `${name}_pg1_ar`) &&
+         pages.every((e) => e.kind.startsWith(name) && e.x === 0);
+};
+
+// Hadith n at rest, and the app too: nothing left to change without input,
+// so that a key pressed now is not dropped as one pressed mid-slide is.
+export async function settledOn(page, n, what = `hadith ${n}`) {
+  await until(page, (s) => pageAtRest(s, n), what);
+  await page.waitForFunction(() => hadithPage.resting(), { timeout: 10000 });
+}
+
+// From the menu, through the list, to hadith n at rest.
+export async function openHadith(page, n) {
+  await tap(page, 'btn_start');
+  const button = `btn_hadith${String(n).padStart(2, '0')}`;
+  await until(page, (s) => s.elements.some((e) => e.kind === button && e.active), 'the list');
+  await tap(page, button);
+  await settledOn(page, n, `hadith ${n} opened`);
+}
+
+// First use: the tour's six steps, one a touch.
+export async function walkTour(page) {
+  for (let step = 0; step < 6; ++step) {
+    await new Promise((r) => setTimeout(r, 250));
+    await tap(page, [360, 500]);
+  }
+  await until(page, (s) => s.state.tool_tip === 0 && !s.elements.some((e) => e.kind.startsWith('tool_tip')),
+              'the tour done');
+}
+
+export function check(condition, what) {
+  if (!condition) throw new Error(what);
+}
+
+// Runs each case on one phone page of the site (served with `faults`), in
+// order, and ends the process: 1 when a case failed or the page reported an
+// error or a problem other than those `expected` matches.
+export async function runCases(cases, { site, nodeModules, faults = new Map(), expected = () => false }) {
+  if (!site || !nodeModules) {
+    console.error('usage: node TEST.mjs SITE NODE_MODULES');
+    process.exit(2);
+  }
+  const server = await serve(site, faults);
+  const browser = await launch(nodeModules);
+  let failed = 0;
+  try {
+    const { page, errors } = await openPhone(browser, server.url);
+    const { ms, bytes } = await firstScreen(page);
+    console.log(`first screen shown ${ms.toFixed(0)} ms after the navigation, ${(bytes / 1024).toFixed(0)} KiB ` +
+                'fetched before it');
+    for (const { name, body } of cases) {
+      try {
+        await body({ page, browser, url: server.url });
+        console.log(`ok    ${name}`);
+      } catch (e) {
+        ++failed;
+        console.log(`FAIL  ${name}\n      ${e.message}`);
+      }
+    }
+    const problems = await page.evaluate(() => hadithPage.problems);
+    for (const what of [...errors, ...problems.filter((p) => !expected(p))]) {
+      ++failed;
+      console.log(`FAIL  the page said: ${what}`);
+    }
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+  process.exit(failed ? 1 : 0);
+}
