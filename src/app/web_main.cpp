@@ -5,7 +5,9 @@
 // second whatever the display's rate, the last step due drawn.
 #include <emscripten/emscripten.h>
 
+#include <cstdint>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -14,7 +16,6 @@
 #include "app/app.h"
 #include "app/frame_clock.h"
 #include "app/prefetch.h"
-#include "app/rest_watch.h"
 #include "app/script.h"
 #include "base/text_file.h"
 #include "content/content_pack.h"
@@ -76,23 +77,33 @@ public:
 
     enum class Tick { ended = 0, running = 1, at_rest = 2 };
 
-    // Runs the steps due at `now_ms`. At rest the page asks for no more
-    // animation frames until input, an image's arrival or a redraw wakes it;
-    // the first tick after that runs one step, whenever it comes.
+    // Runs the steps due at `now_ms`. Asleep (App::still after a drawn step)
+    // the page asks for no more animation frames until input, an image's
+    // arrival or a redraw wakes it; the steps due meanwhile changed nothing
+    // and are counted, not run, and the first tick after that runs one step,
+    // whenever it comes, as the desktop loop does after a sleep.
     Tick tick(double now_ms) {
-        if (!clock_ || resting_) clock_ = std::make_unique<app::FrameClock>(1000.0 / scene::Scene::frame_rate, now_ms);
-        resting_ = false;
-        for (int due = clock_->steps_due(now_ms); due > 0 && !app_->quit_requested(); --due) {
+        if (!clock_) clock_ = std::make_unique<app::FrameClock>(1000.0 / scene::Scene::frame_rate, now_ms);
+        long due = 0;
+        if (asleep_) {
+            const long slept = clock_->count_due(now_ms, std::numeric_limits<long>::max());
+            if (slept > 1) app_->count_still_frames(static_cast<std::uint64_t>(slept - 1));
+            due = slept > 0 ? 1 : 0;
+        } else {
+            due = clock_->steps_due(now_ms);
+        }
+        asleep_ = false;
+        for (; due > 0 && !app_->quit_requested(); --due) {
             if (renderer_.take_arrivals()) app_->scene().force_redraw();
-            const int presented = renderer_.frames_presented();
             app_->frame(due == 1);
             if (ahead_.update(app_->scene(), app_->state(), app_->catalogue(), pack_))
                 renderer_.decode_ahead(ahead_.images());
-            resting_ = rest_.after_step(app_->scene(), app_->state(), renderer_.frames_presented() != presented,
-                                        app_->desktop_idle());
+            // Only after a drawn step: one run undrawn to catch up may have
+            // left the canvas showing an older picture.
+            asleep_ = due == 1 && app_->still();
         }
         if (app_->quit_requested()) return Tick::ended;
-        return resting_ ? Tick::at_rest : Tick::running;
+        return asleep_ ? Tick::at_rest : Tick::running;
     }
 
     // One step at once, drawn, as a script plays it.
@@ -108,12 +119,10 @@ public:
     void input(const platform::InputEvent& event) {
         if (app_->quit_requested()) return;
         app_->queue_input(event);
-        rest_.wake();
     }
 
     void redraw() {
         app_->scene().force_redraw();
-        rest_.wake();
     }
 
     const std::string& shot() {
@@ -139,8 +148,7 @@ private:
     std::unique_ptr<app::App> app_;
     std::unique_ptr<app::FrameClock> clock_;
     app::ImagesAhead ahead_;
-    app::RestWatch rest_;
-    bool resting_ = false;
+    bool asleep_ = false;
     std::string shot_;
 };
 

@@ -23,6 +23,7 @@ TEST(PackIndex, ListsTheTextFilesImageSizesAndSoundsOfAFolder) {
     testing_support::TempDir dir;
     const fs::path root = dir.path();
     write(root / "titles.txt", "one\n");
+    write(root / "contact.txt", "https://www.example.org/\n");
     write(root / "layouts/menu.layout", "btn_menu 0 0\n");
     write(root / "layouts/notes.txt", "not a layout the reader reads\n");
     write(root / "images/page_one.png", testing_support::png_header_bytes(720, 1000));
@@ -34,7 +35,7 @@ TEST(PackIndex, ListsTheTextFilesImageSizesAndSoundsOfAFolder) {
     write(root / "sounds/intro.wav", "RIFF");
 
     const content::PackIndex index = content::index_pack(root.string());
-    EXPECT_EQ(index.texts, (std::vector<std::string>{"titles.txt", "layouts/menu.layout"}));
+    EXPECT_EQ(index.texts, (std::vector<std::string>{"titles.txt", "contact.txt", "layouts/menu.layout"}));
     ASSERT_EQ(index.images.size(), 1u);
     EXPECT_EQ(index.images.at("page_one").w, 720);
     EXPECT_EQ(index.images.at("page_one").h, 1000);

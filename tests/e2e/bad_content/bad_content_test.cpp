@@ -494,8 +494,10 @@ TEST_F(BadRun, AScriptedRunStoppedBySignalSaysWhereAndEndsNonZero) {
         bool sent = false;
         const e2e::RunResult r = e2e::run_program(
             reader_binary(),
+            // Every step run: a still screen's wait would otherwise be slept
+            // through at once, and the run would end before the signal.
             {"--content", demo, "--data-dir", dir_.file("data"), "--script", dir_.file("run.script"), "--shots",
-             dir_.file("shots")},
+             dir_.file("shots"), "--every-step"},
             env, dir_.path(), run_timeout_seconds, [&, signal = signal](int pid) {
                 if (!sent && fs::exists(dir_.file("shots/started.json"))) sent = ::kill(pid, signal) == 0;
             });
