@@ -3,7 +3,6 @@
 #include "app/content_check.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -28,6 +27,7 @@
 #include "content/content_pack.h"
 #include "content/image_rules.h"
 #include "content/rules.h"
+#include "platform/sdl/png_decoder.h"
 #include "platform/sdl/sdl_file.h"
 #include "reader/kinds.h"
 
@@ -226,12 +226,8 @@ private:
                 auto role = rules_.image_roles.find(list[i]);
                 if (role != rules_.image_roles.end()) d.refused = content::image_size_problem(role->second, *d.header.size);
                 if (!d.refused.empty()) continue;
-                SDL_Surface* s = nullptr;
-                if (SDL_RWops* stream = platform::sdl::open_regular_stream(path, d.error)) s = IMG_Load_RW(stream, 1);
-                if (!s) {
-                    if (d.error.empty()) d.error = IMG_GetError();
-                    continue;
-                }
+                SDL_Surface* s = platform::sdl::decode_png(path, d.error);
+                if (!s) continue;
                 d.w = s->w;
                 d.h = s->h;
                 SDL_FreeSurface(s);
@@ -262,7 +258,7 @@ private:
             return;
         }
         if (d.w == 0) {
-            problem(file + ": cannot be decoded (" + d.error + ")");
+            problem(file + ": " + d.error);
             return;
         }
         const int w = d.w, h = d.h;
@@ -457,7 +453,6 @@ int check_content(const std::string& dir, std::ostream& report) {
         report << "cannot start the font library: " << TTF_GetError() << "\n";
         return 1;
     }
-    IMG_Init(IMG_INIT_PNG);
     const int result = Checker(dir, report).run();
     if (own_ttf) TTF_Quit();
     return result;

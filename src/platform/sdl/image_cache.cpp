@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include <SDL_image.h>
-
 #include "base/background_thread.h"
-#include "platform/sdl/sdl_file.h"
+#include "platform/sdl/png_decoder.h"
 
 namespace platform::sdl {
 
@@ -64,13 +62,8 @@ SDL_Surface* stretched(SDL_Surface* from, double scale) {
 
 std::shared_ptr<const DecodedImage> ImageCache::decode(const std::string& path, double scale,
                                                        std::string& error) const {
-    SDL_RWops* stream = open_regular_stream(path, error);
-    if (!stream) return nullptr;
-    SDL_Surface* s = IMG_Load_RW(stream, 1);
-    if (!s) {
-        error = SDL_GetError();
-        return nullptr;
-    }
+    SDL_Surface* s = decode_png(path, error);
+    if (!s) return nullptr;
     // Without an alpha channel, a colour key or a palette with transparency
     // (a PNG of colour type 2, or 3 without tRNS) it is opaque by its format.
     bool opaque = !s->format->Amask && !SDL_HasColorKey(s);

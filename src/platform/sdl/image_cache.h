@@ -2,7 +2,7 @@
 // worker thread, so that a frame needing an image only has to upload it;
 // in a window of a scale that needs filtering, each is kept scaled to the
 // window's pixels, so that a frame only copies it.
-// SDL_image decodes to a surface safely off the main thread; textures are
+// PNG files decode to surfaces safely off the main thread; textures are
 // made from the surfaces on the main thread only, by the renderer.
 #pragma once
 
@@ -80,7 +80,8 @@ public:
     // The decoded image, to make its texture from; when it is not ready it
     // is decoded now, also when the worker has it in hand (a frame does not
     // wait for a thread in the background). Null when the file cannot be
-    // read as an image, with SDL's reason in `error`. `decoded_now` tells
+    // read as an image, with what is wrong in `error`
+    // (see decode_png). `decoded_now` tells
     // whether this call decoded. The image leaves the cache: its texture
     // holds it from now on.
     std::shared_ptr<const DecodedImage> take(const std::string& image, const std::string& path, std::string& error,

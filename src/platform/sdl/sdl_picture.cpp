@@ -3,16 +3,14 @@
 #include <cstring>
 
 #include <SDL.h>
-#include <SDL_image.h>
 
-#include "platform/sdl/sdl_file.h"
+#include "platform/sdl/png_decoder.h"
 
 namespace platform::sdl {
 
 bool load_picture(const std::string& path, Picture& out) {
     std::string problem;
-    SDL_RWops* stream = open_regular_stream(path, problem);
-    SDL_Surface* loaded = stream ? IMG_Load_RW(stream, 1) : nullptr;
+    SDL_Surface* loaded = decode_png(path, problem);
     if (!loaded) return false;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <iostream>
 #include <string_view>
 #include <vector>
@@ -143,7 +144,11 @@ SdlRenderer::Texture* SdlRenderer::image_texture(const std::string& image) {
     SDL_Texture* t = decoded ? SDL_CreateTextureFromSurface(renderer_, decoded->surface) : nullptr;
     if (!t) {
         failed_.insert(image);
-        complain_once("cannot load image " + image + ": " + (decoded ? SDL_GetError() : error));
+        // Named as the pack's folder holds it: "images/NAME.png".
+        const std::filesystem::path file = std::filesystem::path(path).parent_path().filename() /
+                                           std::filesystem::path(path).filename();
+        complain_once(file.string() + ": " +
+                      (decoded ? "cannot be drawn (" + std::string(SDL_GetError()) + ")" : error) + "; not shown");
         return nullptr;
     }
     ++activity_.uploaded;

@@ -1,9 +1,7 @@
 #include "platform/sdl/sdl_window.h"
 
-#include <SDL_image.h>
-
+#include "platform/sdl/png_decoder.h"
 #include "platform/sdl/sdl_base_path.h"
-#include "platform/sdl/sdl_file.h"
 #include "platform/window_place.h"
 
 namespace platform::sdl {
@@ -18,8 +16,7 @@ void set_window_icon(SDL_Window* window) {
     const std::string path = find_beside_binary({HADITH_INSTALLED_ICON, HADITH_BUILT_ICON}, PathKind::file);
     if (path.empty()) return;
     std::string problem;
-    SDL_RWops* stream = open_regular_stream(path, problem);
-    if (SDL_Surface* icon = stream ? IMG_Load_RW(stream, 1) : nullptr) {
+    if (SDL_Surface* icon = decode_png(path, problem)) {
         SDL_SetWindowIcon(window, icon);
         SDL_FreeSurface(icon);
     }

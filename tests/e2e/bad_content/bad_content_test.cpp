@@ -223,12 +223,12 @@ const Breakage breakages[] = {
      "images/hadith01_ar.png", true},
     {"TruncatedPng",
      [](const std::string& p) { write_file(p + "/images/hadith01_ar.png", demo_file("images/hadith01_ar.png").substr(0, 100)); },
-     "hadith01_ar", true},
+     "images/hadith01_ar.png: cannot be decoded (the file ends before its image does); not shown", true},
     {"PngHeaderThenGarbage",
      [](const std::string& p) {
          write_file(p + "/images/hadith01_ar.png", demo_file("images/hadith01_ar.png").substr(0, 33) + random_bytes(5000, 1));
      },
-     "hadith01_ar", true},
+     "images/hadith01_ar.png: cannot be decoded (", true},
     // A page of the wrong width is drawn as it is, and said.
     {"PageSevenHundredWide", [](const std::string& p) { write_file(p + "/images/hadith01_ar.png", grey_png(700, 1050)); },
      "images/hadith01_ar.png: 700 px wide; a page is 720", true},
