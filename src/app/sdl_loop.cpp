@@ -63,8 +63,8 @@ bool SdlLoop::take_event(const SDL_Event& e, bool take_input) {
     if (e.type == SDL_RENDER_DEVICE_RESET) renderer_.release_all_textures();
     if (needs_redraw(e)) app_.scene().force_redraw();
     if (take_input || e.type != SDL_KEYDOWN) window_.handle(e);
-    // The desktop's media controls are asked for on the command line even
-    // in a scripted run, so their commands are always taken.
+    // A media control's command is taken in a scripted run too: such a run
+    // offers the controls only when its command line asks for them.
     if (media_) {
         if (const std::optional<platform::Key> key = media_->command(e)) {
             app_.queue_input(platform::InputEvent::of_key(*key));
