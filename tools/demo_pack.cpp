@@ -181,6 +181,7 @@ content::ContentPack demo_pack_in_memory(const content::Catalogue& catalogue) {
     for (int n = 1; n <= content::hadith_count; ++n) pack.set_title(n, d.titles[static_cast<std::size_t>(n)]);
     for (const auto& [overlay, part] : content::parse_overlay_parts(overlay_parts_text(d, catalogue)))
         pack.set_overlay_part(overlay, part);
+    pack.set_edition_name(demo_edition_name);
     return pack;
 }
 

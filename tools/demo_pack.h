@@ -15,6 +15,9 @@
 
 namespace tools {
 
+// The demo edition's name, which its pack carries.
+inline constexpr const char* demo_edition_name = "Demo edition (generated placeholder text and tones)";
+
 // Where a segment's words lie: the page part and the block within it.
 struct SegmentBlock {
     int segment_id = 0;

@@ -102,6 +102,9 @@ public:
         std::string contact_problem;
         content::read_contact_url(dir_, contact_problem);
         if (!contact_problem.empty()) problem(contact_problem);
+        std::string edition_problem;
+        content::read_edition_name(dir_, edition_problem);
+        if (!edition_problem.empty()) problem(edition_problem);
         if (problems_ == 0) {
             report_ << "content OK: " << dir_ << " (" << images.size() << " images, " << sounds_ << " sounds)\n";
             return 0;

@@ -1,6 +1,7 @@
 #include "app/desktop_input.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "bar/kinds.h"
@@ -26,6 +27,34 @@ double page_area_bottom(const scene::Scene& scene) {
 }
 
 InputEvent touch(Type type, double x, double y) { return {type, x, y}; }
+
+// The bar controls a key taps, the first active one of them: Space plays,
+// resumes or pauses (play and resume are one control; at most one of it and
+// pause is active but while a favourite is handed over, when play comes
+// first), a media control taps the control of its name. None for any other
+// key, or when none of its controls is active.
+const scene::Element* control_to_tap(const scene::Scene& scene, Key key) {
+    struct Taps {
+        Key key;
+        std::array<std::string_view, 2> controls;
+    };
+    static constexpr Taps taps[] = {
+        {Key::play_pause, {bar::kind::btn_play_all, bar::kind::pause}},
+        {Key::play, {bar::kind::btn_play_all}},
+        {Key::pause, {bar::kind::pause}},
+        {Key::stop, {bar::kind::stop}},
+        {Key::previous_segment, {bar::kind::btn_play_previous}},
+        {Key::next_segment, {bar::kind::btn_play_next}},
+    };
+    for (const Taps& t : taps) {
+        if (t.key != key) continue;
+        for (std::string_view kind : t.controls) {
+            if (kind.empty()) continue;
+            if (const scene::Element* control = scene.find(kind)) return control;
+        }
+    }
+    return nullptr;
+}
 
 }  // namespace
 
@@ -185,12 +214,7 @@ bool DesktopInput::start_key(scene::Scene& scene, Key key) {
         if (from < 0 || to < 0 || from >= w || to >= w || scene.touchable_at(from, y) || scene.touchable_at(to, y))
             return false;
         steps_ = {touch(Type::press, from, y), touch(Type::move, to, y), touch(Type::release, to, y)};
-    } else if (key == Key::play_pause) {
-        // Play and resume are one control; at most one of it and pause is
-        // active but while a favourite is handed over, when play comes first.
-        const scene::Element* control = scene.find(bar::kind::btn_play_all);
-        if (!control) control = scene.find(bar::kind::pause);
-        if (!control) return false;
+    } else if (const scene::Element* control = control_to_tap(scene, key)) {
         const double x = control->x + control->width / 2.0, cy = control->y + control->height / 2.0;
         steps_ = {touch(Type::press, x, cy), touch(Type::release, x, cy)};
     } else {

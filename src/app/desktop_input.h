@@ -1,7 +1,8 @@
 // Desktop input made into the touches a finger would make, so that every
 // rule of the touch screen holds for it: the wheel and the touchpad drag the
 // shown page up and down, the arrow and page keys swipe to the previous or
-// next hadith, Space taps the active play, resume or pause control. A
+// next hadith, Space taps the active play, resume or pause control, the
+// desktop's media controls tap the bar control of their name. A
 // gesture reaches the scene one event a frame, as a finger's would.
 #pragma once
 

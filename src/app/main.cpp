@@ -29,7 +29,8 @@ namespace {
 constexpr const char* prefix = app::message_prefix;
 
 constexpr const char* usage =
-    "usage: hadith-reader [--content DIR] [--data-dir DIR] [--fullscreen] [--script FILE [--realtime]]\n"
+    "usage: hadith-reader [--content DIR] [--data-dir DIR] [--fullscreen]\n"
+    "                     [--script FILE [--realtime] [--media-controls]]\n"
     "                     [--shots DIR] [--frame-log FILE] [--every-step] [--contact-url URL] [--size WxH]\n"
     "                     [--help] [--version]\n"
     "       hadith-reader --check-content DIR\n"
@@ -39,6 +40,8 @@ constexpr const char* usage =
     "  --fullscreen         run full screen (default: as the last run left the window)\n"
     "  --script FILE        play the commands of FILE as fast as frames can be computed, then end\n"
     "  --realtime           play the script at 60 steps a second in the window a user sees\n"
+    "  --media-controls     answer the desktop's media controls in a script's run too (an interactive run\n"
+    "                       always does, when there is a session bus)\n"
     "  --shots DIR          where a script's shots go (default: the current folder)\n"
     "  --frame-log FILE     write one line a frame: step and draw time, present, images loaded\n"
     "  --every-step         run every step, also while nothing on the screen can change (which is otherwise\n"
@@ -112,6 +115,8 @@ int main(int argc, char** argv) {
             if (!value(script_path)) return usage_error("--script needs a file");
         } else if (a == "--realtime") {
             o.realtime = true;
+        } else if (a == "--media-controls") {
+            o.media_controls = true;
         } else if (a == "--every-step") {
             o.every_step = true;
         } else if (a == "--frame-log") {
@@ -140,6 +145,7 @@ int main(int argc, char** argv) {
 
     if (check) return app::check_content(check_dir, std::cout);
     if (o.realtime && script_path.empty()) return usage_error("--realtime needs --script FILE");
+    if (o.media_controls && script_path.empty()) return usage_error("--media-controls needs --script FILE");
 
     if (!script_path.empty()) {
         const base::TextFile file = base::read_text_file(script_path, app::max_script_bytes);

@@ -17,6 +17,7 @@
 #include "app/app.h"
 #include "app/frame_log.h"
 #include "app/sdl_loop.h"
+#include "app/sdl_media_controls.h"
 #include "app/sdl_quiet_alsa.h"
 #include "app/sdl_stop_signal.h"
 #include "app/sound_length.h"
@@ -309,6 +310,13 @@ int run_sdl_app(const RunOptions& o) {
     lo.sleeps = !o.every_step;
     lo.log = log.is_open() ? &log : nullptr;
     lo.sound = &sound;
+    // Without a session bus there are no media controls, and nothing is said.
+    std::unique_ptr<MediaControls> media;
+    if (!o.scripted || o.media_controls) {
+        media = MediaControls::start(error);
+        if (!error.empty()) std::cerr << prefix << "no media controls: " << error << "\n";
+    }
+    lo.media = media.get();
     SdlLoop loop(app, pack, input, renderer, kept, lo);
     if (!o.scripted) {
         while (!app.quit_requested() && loop.wait_for_step(true)) loop.run_step();

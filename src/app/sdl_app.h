@@ -24,6 +24,9 @@ struct RunOptions {
     Script script;
     // The script played through the interactive loop at 60 steps a second.
     bool realtime = false;
+    // A scripted run answers the desktop's media controls too (an
+    // interactive run always does).
+    bool media_controls = false;
     // Every step runs, also while nothing can change (for comparing runs).
     bool every_step = false;
     // One line a frame is written here when not empty.

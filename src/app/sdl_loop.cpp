@@ -53,6 +53,7 @@ SdlLoop::SdlLoop(App& app, const content::ContentPack& pack, platform::sdl::SdlI
       sleeps_(options.sleeps),
       log_(options.log),
       sound_(options.sound),
+      media_(options.media),
       origin_ms_(now_ms()),
       clock_(1000.0 / scene::Scene::frame_rate, origin_ms_) {}
 
@@ -62,6 +63,14 @@ bool SdlLoop::take_event(const SDL_Event& e, bool take_input) {
     if (e.type == SDL_RENDER_DEVICE_RESET) renderer_.release_all_textures();
     if (needs_redraw(e)) app_.scene().force_redraw();
     if (take_input || e.type != SDL_KEYDOWN) window_.handle(e);
+    // A media control's command is taken in a scripted run too: such a run
+    // offers the controls only when its command line asks for them.
+    if (media_) {
+        if (const std::optional<platform::Key> key = media_->command(e)) {
+            app_.queue_input(platform::InputEvent::of_key(*key));
+            return true;
+        }
+    }
     events_.clear();
     const bool keep_running = input_.translate(e, events_);
     if (take_input) {
@@ -170,6 +179,7 @@ void SdlLoop::run_step() {
     const double start = now_ms();
     app_.frame(drawn);
     hand_over_images_ahead();
+    tell_media_controls();
     const double end = now_ms();
     const platform::sdl::SdlRenderer::Activity a = renderer_.take_activity();
     presented_ = a.presented;
@@ -198,6 +208,16 @@ void SdlLoop::hold_decoding_while_moving(bool drawn) {
 void SdlLoop::hand_over_images_ahead() {
     if (images_ahead_.update(app_.scene(), app_.state(), app_.catalogue(), pack_))
         renderer_.decode_ahead(images_ahead_.images());
+}
+
+// Only a change is told: a still app tells nothing, and nothing is sent
+// that would wake the desktop's side.
+void SdlLoop::tell_media_controls() {
+    if (!media_) return;
+    MediaState now = media_state(app_, pack_);
+    if (media_told_ && *media_told_ == now) return;
+    media_->show(now);
+    media_told_ = std::move(now);
 }
 
 void SdlLoop::write_log(const platform::sdl::SdlRenderer::Activity& a, double start, double end, bool drawn) {

@@ -7,13 +7,16 @@
 #pragma once
 
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
 #include "app/frame_clock.h"
 #include "app/frame_log.h"
+#include "app/media_state.h"
 #include "app/prefetch.h"
+#include "app/sdl_media_controls.h"
 #include "app/sdl_window_keeper.h"
 #include "content/content_pack.h"
 #include "platform/sdl/sdl_input.h"
@@ -39,6 +42,9 @@ public:
         FrameLog* log = nullptr;
         // The sound output whose device rests while nothing sounds; may be null.
         platform::sdl::SdlSound* sound = nullptr;
+        // The desktop's media controls, told the app's state after a step
+        // when it changed, their commands taken as input; may be null.
+        MediaControls* media = nullptr;
     };
 
     SdlLoop(App& app, const content::ContentPack& pack, platform::sdl::SdlInput& input,
@@ -78,6 +84,7 @@ private:
     // When `tend` next has something to do, infinity when never.
     double tend_due(double now) const;
     void hand_over_images_ahead();
+    void tell_media_controls();
     void hold_decoding_while_moving(bool drawn);
     void write_log(const platform::sdl::SdlRenderer::Activity& a, double start, double end, bool drawn);
 
@@ -90,6 +97,9 @@ private:
     bool sleeps_;
     FrameLog* log_;
     platform::sdl::SdlSound* sound_;
+    MediaControls* media_;
+    // What the media controls were last told.
+    std::optional<MediaState> media_told_;
     double origin_ms_;
     FrameClock clock_;
     // Steps due now and not yet run.

@@ -165,6 +165,10 @@ ContentPack::ContentPack(std::string root) : root_(std::move(root)) {
     std::string contact_problem;
     contact_url_ = read_contact_url(root_, contact_problem);
     if (!contact_problem.empty()) report_once(contact_problem);
+    // Optional: without it the media controls show the app's name.
+    std::string edition_problem;
+    edition_name_ = read_edition_name(root_, edition_problem);
+    if (!edition_problem.empty()) report_once(edition_problem);
     // Optional: without it every overlay stays where it was created.
     const base::TextFile overlays = base::read_text_file(root_ + "/" + overlays_file, max_pack_text_bytes);
     if (overlays.read()) {
@@ -214,6 +218,27 @@ std::string read_contact_url(const std::string& root, std::string& problem) {
         return "";
     }
     return url;
+}
+
+std::string read_edition_name(const std::string& root, std::string& problem) {
+    const std::string file = pack_edition_file;
+    const base::TextFile edition = base::read_text_file(root + "/" + file, max_pack_text_bytes);
+    if (!edition.read()) {
+        if (edition.status != base::TextFile::Status::missing) problem = file + ": " + edition.problem();
+        return "";
+    }
+    std::string name = edition.text.substr(0, edition.text.find('\n'));
+    if (!name.empty() && name.back() == '\r') name.pop_back();
+    if (name.size() > max_edition_name_bytes) {
+        problem = file + ": line 1 is longer than " + std::to_string(max_edition_name_bytes) + " bytes; not shown";
+        return "";
+    }
+    const bool control = std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    if (control || !base::valid_utf8_text(name)) {
+        problem = file + ": line 1 is not UTF-8 text (or holds a control character); not shown";
+        return "";
+    }
+    return name;
 }
 
 std::optional<platform::Size> ContentPack::image_size(const std::string& image) const {

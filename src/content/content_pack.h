@@ -9,6 +9,7 @@
 //   overlays.txt             "highlightNNNN PART" per line: the page part an overlay stays on
 //   catalogue.json           optional: the pack's own catalogue of the 42 hadith
 //   contact.txt              optional: the maker's https address, which the contact icon opens
+//   edition.txt              optional: the edition's name, one line, which the desktop's media controls show
 #pragma once
 
 #include <map>
@@ -46,6 +47,16 @@ inline constexpr const char* titles_file = "titles.txt";
 inline constexpr const char* overlays_file = "overlays.txt";
 std::string layout_file(std::string_view screen);
 inline constexpr const char* sound_extensions[] = {".ogg", ".wav"};
+
+// The file of a pack that holds the edition's name, one line.
+constexpr const char* pack_edition_file = "edition.txt";
+// The longest edition name read, in bytes: a line a media control shows.
+constexpr std::size_t max_edition_name_bytes = 256;
+
+// The edition's name in the pack at `root`; empty, with `problem` set, when
+// the file cannot be read, is longer than max_edition_name_bytes or is not
+// UTF-8 text, and empty without a problem when the pack has no such file.
+std::string read_edition_name(const std::string& root, std::string& problem);
 
 // Whether a word can name an element kind: 1 to 64 of a-z, 0-9 and '_'.
 bool valid_kind_name(std::string_view kind);
@@ -104,6 +115,9 @@ public:
     // The maker's address from contact.txt, which the contact screen's icon
     // opens; empty when the pack names none or one the browser may not be given.
     const std::string& contact_url() const { return contact_url_; }
+    // The edition's name from edition.txt; empty when the pack names none.
+    const std::string& edition_name() const { return edition_name_; }
+    void set_edition_name(std::string name) { edition_name_ = std::move(name); }
     // The page part whose y a segment overlay takes while the page scrolls;
     // empty when the overlay stays where it was created.
     const std::string& overlay_part(const std::string& overlay) const;
@@ -155,6 +169,7 @@ private:
     std::map<std::string, scene::Layout> layouts_;
     std::vector<std::string> titles_ = std::vector<std::string>(43);
     std::string contact_url_;
+    std::string edition_name_;
     std::map<std::string, std::string> overlay_parts_;
     std::set<std::string> imageless_;
     std::map<std::string, ImageRole> image_roles_;

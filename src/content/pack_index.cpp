@@ -34,7 +34,8 @@ constexpr int max_side = 16384;
 PackIndex index_pack(const std::string& root) {
     namespace fs = std::filesystem;
     PackIndex index;
-    std::vector<std::string> texts = {pack_catalogue_file, titles_file, overlays_file, pack_contact_file};
+    std::vector<std::string> texts = {pack_catalogue_file, titles_file, overlays_file, pack_contact_file,
+                                      pack_edition_file};
     for (std::string_view screen : ContentPack::screens) texts.push_back(layout_file(screen));
     std::error_code ec;
     for (const std::string& file : texts) {

@@ -3,8 +3,22 @@
 
 namespace platform {
 
-// The keys of a desktop keyboard the app knows, by what they do.
-enum class Key { back, previous, next, play_pause, scroll_up, scroll_down, full_screen };
+// The keys of a desktop keyboard the app knows, by what they do; the last
+// five are the desktop's media controls, each the bar control of its name.
+enum class Key {
+    back,
+    previous,
+    next,
+    play_pause,
+    scroll_up,
+    scroll_down,
+    full_screen,
+    play,
+    pause,
+    stop,
+    previous_segment,
+    next_segment,
+};
 
 struct InputEvent {
     // A wheel step and a key (other than the back key, which has its own
@@ -17,7 +31,7 @@ struct InputEvent {
     // wheel: notches turned, positive away from the user (scrolling back
     // towards the page's top); a touchpad gives fractions of a notch.
     double notches = 0;
-    // key: previous, next, play_pause, scroll_up or scroll_down.
+    // key: any but back and full_screen.
     Key key = Key::previous;
 
     static InputEvent wheel(double notches) { return {Type::wheel, 0, 0, notches}; }

@@ -213,6 +213,39 @@ TEST(DesktopKeys, SpacePlaysPausesAndResumes) {
     EXPECT_EQ(h.sound().sounding_count(), 1);
 }
 
+// Each media control taps the bar control of its name, and only while that
+// control is active: the bar's own rules decide what it does.
+TEST(DesktopKeys, MediaControlsTapTheBarControlOfTheirNameWhileItIsActive) {
+    AppHarness h(tour_done);
+    key(h, Key::play);  // the menu: no bar
+    h.open_from_list(5);
+    const struct {
+        Key key;
+        bool audio_playing, paused;
+        int playing;
+    } steps[] = {
+        {Key::pause, false, false, 500},           // idle: pause is not active
+        {Key::next_segment, true, false, 501},     // the first segment
+        {Key::play, true, false, 501},             // sounding: play is not active
+        {Key::next_segment, true, false, 502},
+        {Key::previous_segment, true, false, 501},
+        {Key::pause, false, true, 501},
+        {Key::play, true, true, 501},              // resumes the segment; paused stays, as on the bar
+        {Key::stop, false, false, 501},
+        {Key::play, true, false, 501},             // the whole recitation
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(static_cast<int>(s.key));
+        key(h, s.key);
+        EXPECT_EQ(h.state().audio_playing, s.audio_playing);
+        EXPECT_EQ(h.state().paused, s.paused);
+        EXPECT_EQ(h.state().playing, s.playing);
+    }
+    EXPECT_EQ(h.sound().log(), (std::vector<std::string>{"stop", "play 501 10 loop", "stop", "play 502 10 loop", "stop",
+                                                          "play 501 10 loop", "pause", "resume", "stop",
+                                                          "play 5 10 once"}));
+}
+
 TEST(DesktopGesture, ARealPressFindsAGestureFinishedAndDropsWhatWaits) {
     {
         // The swipe a key started is finished at once, then the press acts.

@@ -237,6 +237,17 @@ TEST(ContentCheck, NamesEachBrokenAsset) {
          {"layouts/reader.layout: btn_favourite at y 700"}, 1},
         {"contact address the browser may not be given", [](MirrorPack& m) { m.write("contact.txt", "http://example.org\n"); },
          {"contact.txt: line 1 is not an address"}, 1},
+        {"edition name longer than a line", [](MirrorPack& m) { m.write("edition.txt", std::string(300, 'x') + "\n"); },
+         {"edition.txt: line 1 is longer than 256 bytes"}, 1},
+        {"edition name with a control character", [](MirrorPack& m) { m.write("edition.txt", "Demo\tedition\n"); },
+         {"edition.txt: line 1 is not UTF-8 text"}, 1},
+        {"edition name of broken bytes", [](MirrorPack& m) { m.write("edition.txt", "Demo \xc3\n"); },
+         {"edition.txt: line 1 is not UTF-8 text"}, 1},
+        {"edition name in a folder", [](MirrorPack& m) {
+             m.remove("edition.txt");
+             fs::create_directory(m.root() / "edition.txt");
+         },
+         {"edition.txt: a folder"}, 1},
         {"missing font", [](MirrorPack& m) { m.remove("fonts/small.ttf"); }, {"fonts/small.ttf: missing"}, 1},
         {"unusable font", [](MirrorPack& m) { m.write("fonts/heading.ttf", "not a font"); },
          {"fonts/heading.ttf: not a usable font"}, 1},

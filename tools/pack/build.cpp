@@ -599,7 +599,7 @@ std::vector<std::string> pack_paths(const json& list) {
 // written before records listed every file.
 std::set<std::string> fixed_files(const tools::DemoPack& app) {
     std::set<std::string> files = {titles_file, overlays_file, content::pack_catalogue_file, content::pack_contact_file,
-                                   manifest_file};
+                                   content::pack_edition_file, manifest_file};
     for (const auto& [screen, layout] : app.layouts) files.insert(layout_file(screen));
     for (const auto& font : pack_fonts) files.insert(font.file);
     return files;
@@ -1027,6 +1027,9 @@ BuildSummary build_pack(const BuildOptions& options, std::ostream& report) {
     // The maker's address goes with the pack, for the contact screen's icon.
     const std::string& contact = edition.text("edition.contact_url");
     if (!contact.empty()) texts.emplace_back(content::pack_contact_file, contact + "\n");
+    // The edition's name goes with it, for the desktop's media controls.
+    const std::string& name = edition.text("edition.name");
+    if (!name.empty()) texts.emplace_back(content::pack_edition_file, name + "\n");
     if (!options.built_in_catalogue) {
         texts.emplace_back(content::pack_catalogue_file, content::write_pack_catalogue(catalogue));
     }

@@ -27,7 +27,7 @@ bool write_file(const fs::path& path, const std::string& text) {
 
 std::string edition_ini(const content::Catalogue& catalogue) {
     std::map<std::string, std::string> own = {
-        {"edition.name", "Demo edition (generated placeholder text and tones)"},
+        {"edition.name", tools::demo_edition_name},
         // Lossless 8-bit sounds, as the recordings are: a small pack, and sounds equal to the tones.
         {"sound.format", "wav"},
         // The demo has no maker: its address lies on the domain kept for examples.

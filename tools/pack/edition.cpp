@@ -9,6 +9,8 @@
 
 #include "base/number.h"
 #include "base/text_file.h"
+#include "base/utf8.h"
+#include "content/content_pack.h"
 #include "platform/url_check.h"
 
 namespace pack {
@@ -20,7 +22,8 @@ constexpr int max_base_depth = 8;
 std::vector<KeySpec> make_keys() {
     using K = KeyKind;
     std::vector<KeySpec> k = {
-        {"edition", "name", K::text, ""},
+        // The edition's name, which the pack carries for the desktop's media controls.
+        {"edition", "name", K::name, ""},
         {"edition", "base", K::path, ""},
         // The translation's language, so that shaping and line breaking follow its rules.
         {"edition", "translation_language", K::text, "en"},
@@ -189,6 +192,11 @@ std::string bad_value(const KeySpec& k, const std::string& v) {
     case KeyKind::address:
         // The app hands it to the system's browser, so it passes the app's own check.
         return v.empty() || platform::url_is_safe(v) ? "" : "must be an address https://host[:port][/path] in plain ASCII";
+    case KeyKind::name:
+        // As the app reads it from the pack: a line it shows.
+        return v.size() <= content::max_edition_name_bytes && base::valid_utf8_text(v)
+                   ? ""
+                   : "must be UTF-8 text of at most " + std::to_string(content::max_edition_name_bytes) + " bytes";
     case KeyKind::text:
     case KeyKind::path:
         return "";

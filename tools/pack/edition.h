@@ -28,7 +28,7 @@ namespace pack {
 
 namespace fs = std::filesystem;
 
-enum class KeyKind { text, colour, number, fonts, path, choice, numbers, address };
+enum class KeyKind { text, colour, number, fonts, path, choice, numbers, address, name };
 
 // One key of edition.ini with its default.
 struct KeySpec {

@@ -102,6 +102,13 @@ const Fault faults[] = {
          write_text(s / "edition.ini", ini.replace(ini.find(key), key.size(), "contact_url = http://"));
      },
      "edition.ini:"},
+    {"EditionNameLongerThanALine",
+     [](const fs::path& s) {
+         std::string ini = slurp(s / "edition.ini");
+         const std::string key = "name = ";
+         write_text(s / "edition.ini", ini.replace(ini.find(key), key.size(), key + std::string(300, 'x')));
+     },
+     "edition.ini:"},
     {"UnknownKey", [](const fs::path& s) { write_text(s / "edition.ini", slurp(s / "edition.ini") + "btn_strat = Go\n"); },
      "edition.ini:"},
 
