@@ -202,17 +202,33 @@ ContentPack::ContentPack(std::string root) : root_(std::move(root)) {
     }
 }
 
+namespace {
+
+// The first line of a one-line text file of the pack, without its line end.
+// `there` is false when the file is missing (no problem) or cannot be read
+// (`problem` says why).
+std::string first_line_of(const std::string& root, const std::string& file, std::size_t limit, std::string& problem,
+                          bool& there) {
+    const base::TextFile text = base::read_text_file(root + "/" + file, limit);
+    there = text.read();
+    if (!there) {
+        if (text.status != base::TextFile::Status::missing) problem = file + ": " + text.problem();
+        return "";
+    }
+    std::string line = text.text.substr(0, text.text.find('\n'));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+}  // namespace
+
 // The address is checked here as the browser launcher would check it, so that
 // a bad one is said at the start rather than silently refused at a touch.
 std::string read_contact_url(const std::string& root, std::string& problem) {
     const std::string file = pack_contact_file;
-    const base::TextFile contact = base::read_text_file(root + "/" + file, max_contact_bytes);
-    if (!contact.read()) {
-        if (contact.status != base::TextFile::Status::missing) problem = file + ": " + contact.problem();
-        return "";
-    }
-    std::string url = contact.text.substr(0, contact.text.find('\n'));
-    if (!url.empty() && url.back() == '\r') url.pop_back();
+    bool there = false;
+    const std::string url = first_line_of(root, file, max_contact_bytes, problem, there);
+    if (!there) return "";
     if (!platform::url_is_safe(url)) {
         problem = file + ": line 1 is not an address https://host[:port][/path] in plain ASCII; the contact icon opens nothing";
         return "";
@@ -222,13 +238,9 @@ std::string read_contact_url(const std::string& root, std::string& problem) {
 
 std::string read_edition_name(const std::string& root, std::string& problem) {
     const std::string file = pack_edition_file;
-    const base::TextFile edition = base::read_text_file(root + "/" + file, max_pack_text_bytes);
-    if (!edition.read()) {
-        if (edition.status != base::TextFile::Status::missing) problem = file + ": " + edition.problem();
-        return "";
-    }
-    std::string name = edition.text.substr(0, edition.text.find('\n'));
-    if (!name.empty() && name.back() == '\r') name.pop_back();
+    bool there = false;
+    const std::string name = first_line_of(root, file, max_pack_text_bytes, problem, there);
+    if (!there) return "";
     if (name.size() > max_edition_name_bytes) {
         problem = file + ": line 1 is longer than " + std::to_string(max_edition_name_bytes) + " bytes; not shown";
         return "";
