@@ -14,7 +14,7 @@
 #include "app/frame_clock.h"
 #include "app/frame_log.h"
 #include "app/prefetch.h"
-#include "app/sdl_window_keeper.h"
+#include "app/sdl/sdl_window_keeper.h"
 #include "content/content_pack.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_renderer.h"
