@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/sdl_app.h"
+#include "app/sdl/sdl_app.h"
 #include "content/content_pack.h"
 #include "figures.h"
 #include "platform/headless/headless_sound.h"

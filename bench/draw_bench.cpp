@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/sdl_app.h"
+#include "app/sdl/sdl_app.h"
 #include "bare_sdl.h"
 #include "content/content_pack.h"
 #include "content/rules.h"

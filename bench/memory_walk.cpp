@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/sdl_app.h"
+#include "app/sdl/sdl_app.h"
 #include "content/catalogue.h"
 #include "content/content_pack.h"
 #include "content/rules.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/content_check.h"
+#include "app/sdl/content_check.h"
 #include "app/script.h"
 
 #ifndef HADITH_VERSION

@@ -13,7 +13,7 @@
 
 #include "app/app.h"
 #include "app/prefetch.h"
-#include "app/sdl_app.h"
+#include "app/sdl/sdl_app.h"
 #include "content/content_pack.h"
 #include "content/rules.h"
 #include "e2e/offscreen_sdl.h"

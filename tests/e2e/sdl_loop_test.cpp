@@ -8,9 +8,9 @@
 #include <SDL.h>
 
 #include "app/app.h"
-#include "app/sdl_app.h"
-#include "app/sdl_loop.h"
-#include "app/sdl_window_keeper.h"
+#include "app/sdl/sdl_app.h"
+#include "app/sdl/sdl_loop.h"
+#include "app/sdl/sdl_window_keeper.h"
 #include "content/content_pack.h"
 #include "e2e/offscreen_sdl.h"
 #include "e2e/sdl_events.h"

@@ -13,7 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/content_check.h"
+#include "app/sdl/content_check.h"
 #include "content/content_pack.h"
 #include "support/png_bytes.h"
 #include "support/wav_bytes.h"

@@ -10,7 +10,7 @@
 #include "content/catalogue.h"
 #include "content/content_pack.h"
 #include "demo_pack.h"
-#include "app/content_check.h"
+#include "app/sdl/content_check.h"
 
 namespace fs = std::filesystem;
 

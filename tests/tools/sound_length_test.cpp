@@ -1,6 +1,6 @@
 // Sound lengths as the content checker measures them: whole files are
 // measured, cut or damaged ones refused, however they were cut.
-#include "app/sound_length.h"
+#include "app/sdl/sound_length.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>

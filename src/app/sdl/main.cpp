@@ -7,8 +7,8 @@
 
 #include <SDL.h>
 
-#include "app/content_check.h"
-#include "app/sdl_app.h"
+#include "app/sdl/content_check.h"
+#include "app/sdl/sdl_app.h"
 #include "app/window_state.h"
 #include "base/number.h"
 #include "base/text_file.h"

@@ -1,4 +1,4 @@
-#include "app/sdl_quiet_alsa.h"
+#include "app/sdl/sdl_quiet_alsa.h"
 
 #include <dlfcn.h>
 

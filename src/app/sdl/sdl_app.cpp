@@ -1,4 +1,4 @@
-#include "app/sdl_app.h"
+#include "app/sdl/sdl_app.h"
 
 #include <malloc.h>
 
@@ -16,12 +16,12 @@
 
 #include "app/app.h"
 #include "app/frame_log.h"
-#include "app/sdl_loop.h"
-#include "app/sdl_media_controls.h"
-#include "app/sdl_quiet_alsa.h"
-#include "app/sdl_stop_signal.h"
-#include "app/sound_length.h"
-#include "app/sdl_window_keeper.h"
+#include "app/sdl/sdl_loop.h"
+#include "app/sdl/sdl_media_controls.h"
+#include "app/sdl/sdl_quiet_alsa.h"
+#include "app/sdl/sdl_stop_signal.h"
+#include "app/sdl/sound_length.h"
+#include "app/sdl/sdl_window_keeper.h"
 #include "content/content_pack.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_renderer.h"

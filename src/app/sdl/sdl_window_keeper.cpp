@@ -1,4 +1,4 @@
-#include "app/sdl_window_keeper.h"
+#include "app/sdl/sdl_window_keeper.h"
 
 #include <iostream>
 

@@ -1,4 +1,4 @@
-#include "app/sdl_media_controls.h"
+#include "app/sdl/sdl_media_controls.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "app/sdl_loop.h"
+#include "app/sdl/sdl_loop.h"
 
 #include <algorithm>
 #include <cmath>

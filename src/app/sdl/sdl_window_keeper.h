@@ -9,7 +9,7 @@
 
 #include <SDL.h>
 
-#include "app/sdl_app.h"
+#include "app/sdl/sdl_app.h"
 #include "app/window_state.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/sdl_window_watch.h"

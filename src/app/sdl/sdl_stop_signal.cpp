@@ -1,4 +1,4 @@
-#include "app/sdl_stop_signal.h"
+#include "app/sdl/sdl_stop_signal.h"
 
 #include <csignal>
 

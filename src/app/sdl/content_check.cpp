@@ -1,6 +1,6 @@
 // The content checker: walks a pack the way the app will use it and names
 // every asset that is missing or that the app could not use.
-#include "app/content_check.h"
+#include "app/sdl/content_check.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -18,7 +18,7 @@
 #include <sys/stat.h>
 
 #include "app/app.h"
-#include "app/sound_length.h"
+#include "app/sdl/sound_length.h"
 #include "bar/kinds.h"
 #include "base/regular_file.h"
 #include "base/text_file.h"

@@ -1,5 +1,5 @@
 // Sound files measured with libsndfile, and the end of an Ogg stream found with libogg.
-#include "app/sound_length.h"
+#include "app/sdl/sound_length.h"
 
 #include <ogg/ogg.h>
 #include <sndfile.h>
