@@ -210,6 +210,33 @@ std::string write_settings_text(const std::string& old_text, const std::vector<S
     return text;
 }
 
+std::string merge_settings_text(const std::string& base, const std::string& ours, const std::string& fresh) {
+    AppState kept;
+    if (fresh == base || fresh.empty() || !read_settings_text(fresh, kept)) return ours;
+    AppState before;
+    AppState after;
+    read_settings_text(base, before);
+    read_settings_text(ours, after);
+    std::vector<SettingsValue> changes;
+    const auto changed = [&changes](const char* key, bool was, bool is) {
+        if (was != is) changes.push_back({settings_section, key, is ? 1 : 0});
+    };
+    changed("loop", before.loop, after.loop);
+    changed("tool_tip", before.tool_tip, after.tool_tip);
+    // Flags are written all 42 in order, as a favourite's save writes them.
+    bool flags_changed = false;
+    for (int n = content::first_hadith; n <= content::last_hadith; ++n) {
+        if (before.favourite(n) == after.favourite(n)) continue;
+        kept.favourite(n) = after.favourite(n);
+        flags_changed = true;
+    }
+    for (int n = content::first_hadith; flags_changed && n <= content::last_hadith; ++n) {
+        changes.push_back({favourites_section, content::favourite_key(n), kept.favourite(n) ? 1 : 0});
+    }
+    const std::string text = write_settings_text(fresh, changes);
+    return text.empty() ? ours : text;
+}
+
 SettingsStore::SettingsStore(std::string path, std::chrono::milliseconds lock_wait)
     : path_(std::move(path)), lock_path_(path_ + ".lock"), lock_wait_(lock_wait) {}
 

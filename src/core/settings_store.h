@@ -51,6 +51,12 @@ bool read_settings_text(const std::string& text, AppState& state, bool favourite
 // The file's new text: the usable part of `old_text` with `values` written
 // in, in their order, every other key of that part kept.
 std::string write_settings_text(const std::string& old_text, const std::vector<SettingsValue>& values);
+// A save made from `base` that gave `ours`, redone on `fresh`, the text
+// stored since by another copy of the app: the settings `ours` changed over
+// `base` written into `fresh`, every other value of `fresh` kept. `ours`
+// itself when `fresh` is `base` (nobody saved in between) or holds no
+// usable settings (nothing to keep).
+std::string merge_settings_text(const std::string& base, const std::string& ours, const std::string& fresh);
 
 class SettingsStore {
 public:

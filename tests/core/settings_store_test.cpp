@@ -726,4 +726,48 @@ TEST(SettingsStore, LockFileLeftBehindStopsNothing) {
     }
 }
 
+// A save redone on the text another copy stored since keeps both changes.
+TEST(SettingsStore, MergeRedoesASaveOnTheTextStoredSince) {
+    // A settings file as the app writes it: loop and the tour, then all 42 flags.
+    const auto text_of = [](bool loop, bool tool_tip, std::set<int> marked) {
+        std::vector<core::SettingsValue> values{{"settings", "loop", loop}, {"settings", "tool_tip", tool_tip}};
+        for (int n = 1; n <= 42; ++n) values.push_back({"favourites", "fav" + std::to_string(n), marked.count(n) ? 1 : 0});
+        return core::write_settings_text("", values);
+    };
+    const std::string base = text_of(false, true, {3});
+    struct Case {
+        const char* what;
+        std::string ours;
+        std::string fresh;
+        std::string merged;
+    };
+    const Case cases[] = {
+        {"nobody saved since", text_of(false, true, {3, 5}), base, text_of(false, true, {3, 5})},
+        {"each marked one", text_of(false, true, {3, 5}), text_of(false, true, {3, 6}), text_of(false, true, {3, 5, 6})},
+        {"one cleared, one marked", text_of(false, true, {}), text_of(false, true, {3, 6}), text_of(false, true, {6})},
+        {"both cleared the same", text_of(false, true, {}), text_of(false, true, {}), text_of(false, true, {})},
+        {"loop here, the tour there", text_of(true, true, {3}), text_of(false, false, {3}), text_of(true, false, {3})},
+        {"no change here", base + "\n", text_of(false, true, {3, 9}), text_of(false, true, {3, 9})},
+        {"nothing stored", text_of(false, true, {3, 5}), "", text_of(false, true, {3, 5})},
+        {"damaged stored text", text_of(false, true, {3, 5}), std::string("[favourites]\nfav6=1\0", 20),
+         text_of(false, true, {3, 5})},
+    };
+    const auto state_of = [](const std::string& text) {
+        AppState s;
+        core::read_settings_text(text, s);
+        return s;
+    };
+    for (const Case& c : cases) {
+        const std::string merged = core::merge_settings_text(base, c.ours, c.fresh);
+        const AppState got = state_of(merged);
+        const AppState want = state_of(c.merged);
+        EXPECT_EQ(got.loop, want.loop) << c.what;
+        EXPECT_EQ(got.tool_tip, want.tool_tip) << c.what;
+        for (int n = 1; n <= 42; ++n) EXPECT_EQ(got.favourite(n), want.favourite(n)) << c.what << ", hadith " << n;
+        // The flags stay in order, all 42 of them.
+        const std::string flags = merged.substr(merged.find("[favourites]"));
+        EXPECT_EQ(flags, c.merged.substr(c.merged.find("[favourites]"))) << c.what;
+    }
+}
+
 }  // namespace

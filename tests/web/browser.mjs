@@ -102,7 +102,7 @@ export function middleOf(s, kind) {
   return [e.x + e.width / 2, e.y + e.height / 2];
 }
 
-async function toPage(page, [x, y]) {
+export async function toPage(page, [x, y]) {
   return page.evaluate((x, y) => {
     const r = document.getElementById('screen').getBoundingClientRect();
     return [r.left + (x * r.width) / 720, r.top + (y * r.height) / 1280];

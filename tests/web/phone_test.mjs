@@ -1,6 +1,6 @@
 // The browser build used as a person on a phone uses it, in headless Chromium
 // with real touch events: node phone_test.mjs SITE NODE_MODULES
-import { runCases, openPhone, phone, shot, until, middleOf, tap, swipe, check, pageAtRest, openHadith, walkTour, settledOn } from './browser.mjs';
+import { runCases, openPhone, phone, shot, until, middleOf, toPage, tap, swipe, check, pageAtRest, openHadith, walkTour, settledOn } from './browser.mjs';
 
 const [site, nodeModules] = process.argv.slice(2);
 const cases = [];
@@ -185,6 +185,49 @@ test('two tabs keep each other\'s favourites', async ({ page, browser, url }) =>
     await until(page, (s) => s.screen === 'menu', 'the menu');
     await tap(page, 'btn_favourites');
     await until(page, (s) => s.state.fav6 === 1 && s.state.fav5 === 1, 'both marks in the first tab');
+  } finally {
+    await other.close();
+  }
+});
+
+// The menu with its Start button, from a hadith, the list or the favourites screen.
+async function startMenu(page) {
+  await backToMenu(page);
+  if ((await shot(page)).elements.some((e) => e.kind === 'btn_menu' && e.active)) await tap(page, 'btn_menu');
+  await until(page, (s) => s.elements.some((e) => e.kind === 'btn_start' && e.active && e.visible), 'the menu\'s Start');
+}
+
+test('two tabs marking favourites in the same instant keep both marks', async ({ page, browser, url }) => {
+  // A window of its own: both tabs are shown and run their frames at once.
+  const other = await browser.newPage({ type: 'window' });
+  await other.emulate(phone);
+  await other.goto(url, { waitUntil: 'load' });
+  await other.waitForFunction(() => hadithPage.firstScreenMs !== null, { timeout: 20000 });
+  const tabs = [page, other];
+  const pairs = [[8, 9], [10, 11], [12, 13], [14, 15]];
+  const unmarked = (s) => pairs.flat().filter((n) => s.state[`fav${n}`] !== 1);
+  try {
+    for (const pair of pairs) {
+      await Promise.all(tabs.map(startMenu));
+      await Promise.all(tabs.map((tab, i) => openHadith(tab, pair[i])));
+      const points = await Promise.all(tabs.map(async (tab) => toPage(tab, middleOf(await shot(tab), 'btn_favourite'))));
+      // Both fingers down, then both lifted: neither tab runs a frame between its lift and the other's.
+      await Promise.all(tabs.map((tab, i) => tab.touchscreen.touchStart(...points[i])));
+      await Promise.all(tabs.map((tab) => tab.touchscreen.touchEnd()));
+      await Promise.all(tabs.map((tab, i) => until(tab, (s) => s.state[`fav${pair[i]}`] === 1, `hadith ${pair[i]} marked`)));
+    }
+    for (const tab of tabs) {
+      await startMenu(tab);
+      await tap(tab, 'btn_favourites');
+      await until(tab, (s) => s.elements.some((e) => e.kind === 'btn_menu'), 'the favourites screen');
+      await new Promise((r) => setTimeout(r, 200));
+      const lost = unmarked(await shot(tab));
+      check(lost.length === 0, `tab ${tabs.indexOf(tab) + 1}'s favourites screen lost hadith ${lost.join(', ')}`);
+    }
+    await page.reload({ waitUntil: 'load' });
+    await page.waitForFunction(() => hadithPage.firstScreenMs !== null, { timeout: 20000 });
+    const lost = unmarked(await shot(page));
+    check(lost.length === 0, `after a reload hadith ${lost.join(', ')} not marked`);
   } finally {
     await other.close();
   }

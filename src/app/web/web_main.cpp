@@ -20,6 +20,7 @@
 #include "base/text_file.h"
 #include "content/content_pack.h"
 #include "content/pack_index.h"
+#include "core/settings_store.h"
 #include "platform/keys.h"
 #include "platform/web/web_renderer.h"
 #include "platform/web/web_sound.h"
@@ -233,6 +234,14 @@ EMSCRIPTEN_KEEPALIVE const char* web_run_script(const char* text) {
         out["shots"] = std::move(host.shots_);
     }
     result = out.dump();
+    return result.c_str();
+}
+
+// The page's merge of this tab's save into the text another tab stored
+// since (core::merge_settings_text).
+EMSCRIPTEN_KEEPALIVE const char* web_merge_settings(const char* base, const char* ours, const char* fresh) {
+    static std::string result;
+    result = core::merge_settings_text(base, ours, fresh);
     return result.c_str();
 }
 
