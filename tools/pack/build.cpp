@@ -107,36 +107,48 @@ const std::string& builder_hash() {
     return h;
 }
 
-// Keys that the interface pictures alone use: a change to one of them leaves
-// the hadith pages as they are.
-bool interface_only(const std::string& id) {
+// What a setting of the edition goes into: the hadith pages, the interface
+// pictures, or only the pack's one-line text files (the edition's name, the
+// contact address and the base it builds on, which no picture shows). A
+// change to one leaves what the others go into as it is.
+enum class SettingUse { pages, interface, texts };
+
+SettingUse setting_use(const std::string& id) {
     static const char* const page_texts[] = {"texts.arabic_heading", "texts.arabic_heading_continued",
                                              "texts.translation_heading", "texts.translation_heading_continued",
                                              "texts.translation_part", "texts.arabic_digits",
                                              "texts.translation_digits"};
     if (id.rfind("texts.", 0) == 0) {
-        return std::none_of(std::begin(page_texts), std::end(page_texts), [&](const char* k) { return id == k; });
+        return std::any_of(std::begin(page_texts), std::end(page_texts), [&](const char* k) { return id == k; })
+                   ? SettingUse::pages
+                   : SettingUse::interface;
     }
-    if (id.rfind("fonts.", 0) == 0) return id == "fonts.heading" || id == "fonts.small";
+    if (id.rfind("fonts.", 0) == 0) {
+        return id == "fonts.heading" || id == "fonts.small" ? SettingUse::interface : SettingUse::pages;
+    }
     if (id.rfind("colours.", 0) == 0) {
         for (const char* k : {"colours.paper", "colours.ink", "colours.heading", "colours.rule", "colours.overlay",
                               "colours.overlay_edge"}) {
-            if (id == k) return false;
+            if (id == k) return SettingUse::pages;
         }
-        return true;
+        return SettingUse::interface;
     }
-    return id == "titles.small_font" || id == "edition.name" || id == "edition.base" || id == "edition.contact_url";
+    if (id == "edition.name" || id == "edition.base" || id == "edition.contact_url") return SettingUse::texts;
+    return id == "titles.small_font" ? SettingUse::interface : SettingUse::pages;
 }
 
-void hash_settings(const Edition& e, Hasher& h, bool for_pages) {
+// The settings that go into `use`, and the font files it may draw with: the
+// pages' own fonts for the pages, every font for the interface.
+void hash_settings(const Edition& e, Hasher& h, SettingUse use) {
     for (const auto& [id, s] : e.settings) {
-        if (interface_only(id) == for_pages) continue;
+        if (setting_use(id) != use) continue;
         h.add(id);
         h.add(s.value);
     }
+    if (use == SettingUse::texts) return;
     for (FontRole role : font_roles) {
         const bool page_font = role != FontRole::heading && role != FontRole::small;
-        if (for_pages && !page_font) continue;
+        if (use == SettingUse::pages && !page_font) continue;
         for (const fs::path& f : e.font_files(role)) h.add_file(f);
     }
 }
@@ -156,7 +168,7 @@ std::string hadith_hash(const Edition& e, int n, const std::string& settings_has
 std::string interface_hash(const Edition& e) {
     Hasher h;
     h.add(builder_hash());
-    hash_settings(e, h, false);
+    hash_settings(e, h, SettingUse::interface);
     for (int n = 1; n <= content::hadith_count; ++n) {
         h.add(e.titles[static_cast<std::size_t>(n)].text);
         h.add(e.list_labels[static_cast<std::size_t>(n)].text);
@@ -575,6 +587,7 @@ struct Manifest {
     std::set<std::string> files;  // every file of the pack, the record too
     std::string catalogue = own_catalogue;
     std::string interface;
+    std::string texts;  // of the settings only the one-line text files hold
     std::vector<std::string> interface_files;
     std::map<int, std::string> hadith_hash;
     std::map<int, Built> hadith;
@@ -630,6 +643,7 @@ Manifest read_manifest(const fs::path& out, const tools::DemoPack& app) {
         }
         m.catalogue = j.value("catalogue", std::string(own_catalogue));
         m.interface = j.at("interface").get<std::string>();
+        m.texts = j.value("texts", std::string());
         m.interface_files = pack_paths(j.at("interface_files"));
         for (const auto& [key, v] : j.at("hadith").items()) {
             const int n = base::parse_number(key, content::first_hadith, content::last_hadith).value_or(0);
@@ -671,13 +685,14 @@ Manifest read_manifest(const fs::path& out, const tools::DemoPack& app) {
     return m;
 }
 
-std::string manifest_text(const std::string& catalogue, const std::string& interface,
+std::string manifest_text(const std::string& catalogue, const std::string& interface, const std::string& texts,
                           const std::vector<std::string>& interface_files, const std::map<int, std::string>& hashes,
                           const std::map<int, Built>& built, const std::set<std::string>& files) {
     json j;
     j["made_by"] = "hadith-pack";
     j["catalogue"] = catalogue;
     j["interface"] = interface;
+    j["texts"] = texts;
     j["interface_files"] = interface_files;
     j["hadith"] = json::object();
     for (const auto& [n, b] : built) {
@@ -866,7 +881,7 @@ BuildSummary build_pack(const BuildOptions& options, std::ostream& report) {
     // from the old pack take it afresh.
     for (auto& [n, kept] : old.hadith) kept.result.record.title_form = edition.title_form(n);
     Hasher page_settings;
-    hash_settings(edition, page_settings, true);
+    hash_settings(edition, page_settings, SettingUse::pages);
     std::map<int, std::string> hashes;
     std::vector<int> changed;
     for (int n = 1; n <= content::hadith_count; ++n) {
@@ -878,8 +893,12 @@ BuildSummary build_pack(const BuildOptions& options, std::ostream& report) {
     }
     const std::string interface = interface_hash(edition);
     const bool interface_changed = old.interface != interface || !all_present(out, old.interface_files);
+    Hasher text_settings;
+    hash_settings(edition, text_settings, SettingUse::texts);
+    const std::string texts_hash = text_settings.hex();
     const std::string catalogue_mode = options.built_in_catalogue ? built_in_catalogue : own_catalogue;
-    if (!options.check_only && changed.empty() && !interface_changed && old.catalogue == catalogue_mode) {
+    if (!options.check_only && changed.empty() && !interface_changed && old.texts == texts_hash &&
+        old.catalogue == catalogue_mode) {
         summary.exit_code = 0;
         summary.up_to_date = true;
         if (options.progress) report << "hadith-pack: " << out.string() << " is up to date\n";
@@ -1047,7 +1066,7 @@ BuildSummary build_pack(const BuildOptions& options, std::ostream& report) {
         files.insert(font.file);
     }
     files.insert(manifest_file);
-    if (!write_file(fresh / manifest_file, manifest_text(catalogue_mode, interface, interface_files, hashes, built, files),
+    if (!write_file(fresh / manifest_file, manifest_text(catalogue_mode, interface, texts_hash, interface_files, hashes, built, files),
                     why)) {
         return fail(std::string(manifest_file) + ": " + why);
     }

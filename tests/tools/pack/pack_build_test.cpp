@@ -13,6 +13,7 @@
 #include "content/catalogue.h"
 #include "content/content_pack.h"
 #include "content/pack_catalogue.h"
+#include "demo_pack.h"
 #include "edition.h"
 #include "layout.h"
 #include "pack_test_support.h"
@@ -249,6 +250,19 @@ TEST(IncrementalBuild, UnchangedSourceDoesNoWorkAndAChangedHadithRebuildsAlone) 
     EXPECT_TRUE(s.interface_built);
     EXPECT_NE(line_of(snapshot(out), "images/btn_start.png"), line_of(second, "images/btn_start.png"));
     EXPECT_EQ(line_of(snapshot(out), "images/hadith07_en.png"), line_of(second, "images/hadith07_en.png"));
+
+    // A new name of the edition draws nothing again; the pack's edition.txt has it.
+    ini = slurp(source / "edition.ini");
+    const std::string named = "name = " + std::string(tools::demo_edition_name);
+    ASSERT_NE(ini.find(named), std::string::npos);
+    write_text(source / "edition.ini", ini.replace(ini.find(named), named.size(), "name = A renamed edition"));
+    s = build(source, out, &report);
+    ASSERT_EQ(s.exit_code, 0) << report;
+    EXPECT_FALSE(s.up_to_date);
+    EXPECT_EQ(s.hadith_built, 0);
+    EXPECT_FALSE(s.interface_built);
+    EXPECT_EQ(slurp(out / content::pack_edition_file), "A renamed edition\n");
+    EXPECT_TRUE(build(source, out, &report).up_to_date);
 
     // A title put on two lines changes its form in the catalogue, and no page.
     ASSERT_EQ(catalogue_of(out)[6].title_form, content::TitleForm::one_line);
