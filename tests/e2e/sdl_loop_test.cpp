@@ -47,10 +47,13 @@ struct LoopRig {
         lo.sleeps = sleeps;
         return lo;
     }
-    // One step as the run loop takes it; whether it presented.
+    // One drawn step as the run loop takes it, after the undrawn ones of a
+    // run behind the clock (a loaded machine); whether it presented.
     bool step() {
-        EXPECT_TRUE(loop.wait_for_step(true));
-        loop.run_step();
+        do {
+            EXPECT_TRUE(loop.wait_for_step(true));
+            loop.run_step();
+        } while (loop.catching_up());
         return loop.presented();
     }
 

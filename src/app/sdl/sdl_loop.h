@@ -72,6 +72,9 @@ public:
     void run_step();
     // Whether the last step presented a frame.
     bool presented() const { return presented_; }
+    // Whether steps of a run that fell behind the clock are still to run
+    // before the one that is drawn.
+    bool catching_up() const { return owed_ > 0; }
 
 private:
     // Handles one event of the window; false when it asks to close.
