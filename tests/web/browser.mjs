@@ -39,7 +39,11 @@ export async function serve(root, faults = new Map(), headers = {}) {
   return {
     url: `http://127.0.0.1:${server.address().port}/`,
     bytesSent: () => bytesSent,
-    close: () => new Promise((resolve) => server.close(resolve)),
+    // Stops it at once, the browser's idle keep-alive connections included.
+    close: () => new Promise((resolve) => {
+      server.close(resolve);
+      server.closeAllConnections();
+    }),
   };
 }
 
@@ -60,7 +64,8 @@ export const phone = {
   userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel) AppleWebKit/537.36 (KHTML, like Gecko) Mobile Safari/537.36',
 };
 
-// A page of the site on the phone, with its errors collected.
+// A page of the site on the phone, with its errors collected, in the browser
+// or one of its contexts.
 export async function openPhone(browser, url) {
   const page = await browser.newPage();
   await page.emulate(phone);
