@@ -47,15 +47,16 @@ export async function serve(root, faults = new Map(), headers = {}) {
   };
 }
 
-// puppeteer-core from the folder npm installed it in, on Debian's Chromium.
-export async function launch(nodeModules) {
+// puppeteer-core from the folder npm installed it in, on Debian's Chromium,
+// with `args` added to its command line.
+export async function launch(nodeModules, args = []) {
   const require = createRequire(join(resolve(nodeModules), 'x.js'));
   const puppeteer = require('puppeteer-core');
   return puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
     protocolTimeout: 30000,
-    args: ['--no-sandbox', '--disable-gpu', '--no-first-run'],
+    args: ['--no-sandbox', '--disable-gpu', '--no-first-run', ...args],
   });
 }
 

@@ -3,7 +3,8 @@
 // offline copy is complete, and a new version of the site taking over whole:
 // an open page keeps its own version, a copy cut short by a failing file
 // leaves the old copy whole and is tried again, and once the old pages are
-// closed every file is the new version's.
+// closed every file is the new version's; without service workers or a
+// secure context the app runs as before.
 // node offline_test.mjs SITE NODE_MODULES CMAKE WORKER_SOURCE OFFLINE_SCRIPT
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
@@ -213,37 +214,49 @@ test('a new version replaces the old one whole, and only once the old pages are 
   }
 });
 
-test('without service workers the app runs as before and the console says so once', async ({ browser }) => {
-  const server = await serve(site);
-  const context = await browser.createBrowserContext();
-  try {
-    const page = await context.newPage();
-    const said = [];
-    page.on('console', (m) => { if (m.text().includes('offline')) said.push(m.text()); });
-    await page.evaluateOnNewDocument(() => { delete Navigator.prototype.serviceWorker; });
-    await page.emulate(phone);
-    await page.goto(server.url, { waitUntil: 'load' });
-    await page.waitForFunction(() => hadithPage.firstScreenMs !== null, { timeout: 20000 });
-    await openHadith(page, 1);
-    const state = await offlineState(page);
-    check(state.state === 'unavailable', `offline state ${state.state}`);
-    check(said.length === 1 && said[0].includes('no service workers'), `the console said: ${JSON.stringify(said)}`);
-    const shown = await page.evaluate(() => ({
-      problems: hadithPage.problems.length, box: document.getElementById('offline').hidden,
-    }));
-    check(shown.problems === 0 && shown.box, `the page shows ${JSON.stringify(shown)}`);
-  } finally {
-    await context.close();
-    await server.close();
-  }
-});
+// A page served over plain http by a name that is not this machine's, as a
+// phone on the network sees it, is not a secure context.
+const farName = 'reader.test';
+const withoutOffline = [
+  { name: 'without service workers', why: 'no service workers', host: '127.0.0.1',
+    before: () => { delete Navigator.prototype.serviceWorker; } },
+  { name: 'over plain http from another machine', why: 'not served over https', host: farName, before: () => {} },
+];
+for (const { name, why, host, before } of withoutOffline) {
+  test(`${name} the app runs as before, and the console says once that it is not kept offline`,
+    async ({ farBrowser }) => {
+      const server = await serve(site);
+      const context = await farBrowser.createBrowserContext();
+      try {
+        const page = await context.newPage();
+        const said = [];
+        page.on('console', (m) => { if (m.text().includes('offline')) said.push(m.text()); });
+        await page.evaluateOnNewDocument(before);
+        await page.emulate(phone);
+        await page.goto(server.url.replace('127.0.0.1', host), { waitUntil: 'load' });
+        await page.waitForFunction(() => hadithPage.firstScreenMs !== null, { timeout: 20000 });
+        await openHadith(page, 1);
+        const state = await offlineState(page);
+        check(state.state === 'unavailable', `offline state ${state.state}`);
+        check(said.length === 1 && said[0].includes(why), `the console said: ${JSON.stringify(said)}`);
+        const shown = await page.evaluate(() => ({
+          problems: hadithPage.problems, box: document.getElementById('offline').hidden,
+        }));
+        check(shown.problems.length === 0 && shown.box, `the page shows ${JSON.stringify(shown)}`);
+      } finally {
+        await context.close();
+        await server.close();
+      }
+    });
+}
 
 const browser = await launch(nodeModules);
+const farBrowser = await launch(nodeModules, [`--host-resolver-rules=MAP ${farName} 127.0.0.1`]);
 let failed = 0;
 try {
   for (const { name, body } of cases) {
     try {
-      await body({ browser });
+      await body({ browser, farBrowser });
       console.log(`ok    ${name}`);
     } catch (e) {
       ++failed;
@@ -252,5 +265,6 @@ try {
   }
 } finally {
   await browser.close();
+  await farBrowser.close();
 }
 process.exit(failed ? 1 : 0);
