@@ -70,9 +70,18 @@ int main(int argc, char** argv) {
     const pack::Edition edition = pack::load_edition(edition_dir, problems);
     if (!edition.whole) {
         for (const pack::Problem& p : problems) std::cerr << "hadith-web-manifest: " << p.text() << "\n";
-        std::cerr << "hadith-web-manifest: " << edition_dir.string() << ": the edition cannot be read\n";
+        if (problems.empty()) std::cerr << "hadith-web-manifest: " << edition_dir.string() << ": cannot be read\n";
         return 1;
     }
+    pack::Rgba theme;
+    if (!pack::parse_colour(edition.text(theme_colour_key), theme)) {
+        std::cerr << "hadith-web-manifest: " << (edition_dir / edition.where(theme_colour_key)).string() << ": "
+                  << theme_colour_key << " '" << edition.text(theme_colour_key)
+                  << "' is not a colour #rrggbb or #rrggbbaa\n";
+        return 1;
+    }
+    // A manifest's colour is opaque.
+    theme.a = 255;
     const std::vector<Icon> icons = icons_of(site);
     if (icons.empty()) {
         std::cerr << "hadith-web-manifest: " << (site / "icons").string() << ": no icon painted there\n";
@@ -86,7 +95,7 @@ int main(int argc, char** argv) {
         {"scope", "./"},
         {"display", "standalone"},
         {"orientation", "portrait"},
-        {"theme_color", pack::colour_text(edition.colour(theme_colour_key))},
+        {"theme_color", pack::colour_text(theme)},
         {"background_color", colour_of(platform::clear_color)},
         {"icons", nlohmann::ordered_json::array()},
     };
