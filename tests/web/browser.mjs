@@ -66,9 +66,10 @@ export const phone = {
 };
 
 // A page of the site on the phone, with its errors collected, in the browser
-// or one of its contexts.
-export async function openPhone(browser, url) {
+// or one of its contexts; `beforeLoad(page)` runs before it navigates.
+export async function openPhone(browser, url, beforeLoad = async () => {}) {
   const page = await browser.newPage();
+  await beforeLoad(page);
   await page.emulate(phone);
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));

@@ -11,7 +11,7 @@ import { createHash } from 'node:crypto';
 import { cp, mkdtemp, readFile, readdir, rm, symlink, unlink, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { serve, launch, phone, openPhone, until, tap, check, openHadith, walkTour } from './browser.mjs';
+import { serve, launch, openPhone, until, tap, check, openHadith, walkTour } from './browser.mjs';
 
 const [site, nodeModules, cmake, workerSource, offlineScript] = process.argv.slice(2);
 if (!site || !nodeModules || !cmake || !workerSource || !offlineScript) {
@@ -105,13 +105,21 @@ test('after the first visit the app starts, opens a hadith and plays with the se
     let server = await serve(site);
     const context = await browser.createBrowserContext();
     try {
-      const { page, errors } = await openPhone(context, server.url);
+      // Counted: the page's requests to the browser to keep its storage.
+      const { page, errors } = await openPhone(context, server.url, (p) => p.evaluateOnNewDocument(() => {
+        const own = StorageManager.prototype.persist;
+        StorageManager.prototype.persist = function persist() {
+          window.persistAsked = (window.persistAsked || 0) + 1;
+          return own.call(this);
+        };
+      }));
       // The first screen came before the copy: the app did not wait for the pack.
       const first = await offlineState(page);
       check(first.state !== 'complete', `the copy was complete before the first screen: ${JSON.stringify(first)}`);
       const state = await copied(page, await versionOf(site));
       check(state.state === 'complete' && state.version === await versionOf(site), `copy: ${JSON.stringify(state)}`);
       check(/Ready for offline use \(\d+\.\d MB in this browser/.test(state.said), `the line says: ${state.said}`);
+      check(await page.evaluate(() => window.persistAsked) === 1, 'the page did not ask to keep its storage');
       await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 10000 });
       sameFiles(Object.values(await cachesOf(page))[0], await filesOf(site), 'the copy');
 
@@ -228,13 +236,11 @@ for (const { name, why, host, before } of withoutOffline) {
       const server = await serve(site);
       const context = await farBrowser.createBrowserContext();
       try {
-        const page = await context.newPage();
         const said = [];
-        page.on('console', (m) => { if (m.text().includes('offline')) said.push(m.text()); });
-        await page.evaluateOnNewDocument(before);
-        await page.emulate(phone);
-        await page.goto(server.url.replace('127.0.0.1', host), { waitUntil: 'load' });
-        await page.waitForFunction(() => hadithPage.firstScreenMs !== null, { timeout: 20000 });
+        const { page } = await openPhone(context, server.url.replace('127.0.0.1', host), (p) => {
+          p.on('console', (m) => { if (m.text().includes('offline')) said.push(m.text()); });
+          return p.evaluateOnNewDocument(before);
+        });
         await openHadith(page, 1);
         const state = await offlineState(page);
         check(state.state === 'unavailable', `offline state ${state.state}`);
