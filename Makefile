@@ -8,6 +8,7 @@
 # make bench — installs what is missing, builds the benchmarks (Release, build-bench/), prints every figure
 #              (BENCH_BEFORE=BIN also measures an older build in the real-window section)
 # make web   — builds the app for the browser (Emscripten) and its site, with the demo pack, in $(WEB_BUILD)/site/
+#              (installable: its manifest and icons; kept offline: its service worker)
 # make web-serve — serves that site on http://$(WEB_BIND):$(WEB_PORT)/ (WEB_BIND=0.0.0.0 for a phone on the network)
 # make install PREFIX=/usr/local [DESTDIR=...] — builds and installs the app, its tools, demo pack and desktop files
 # make package — builds the Debian package into $(BUILD)/package/

@@ -68,6 +68,8 @@ async function fill() {
   };
   await Promise.all(Array.from({ length: fetchesAtOnce }, copyNext));
   if (failure) throw failure;
+  // An older version that took over meanwhile deletes every copy but its own.
+  if (!(await caches.has(cacheName))) throw new Error('the copy was deleted while it was made');
 }
 
 self.addEventListener('install', (event) => {
