@@ -502,6 +502,7 @@ const hadithPage = (() => {
     waiting: false,
     // What the line said last, once the copy was complete.
     said: '',
+    registration: null,
     begun: false,
     completing: false,
     shownFor: 8000,
