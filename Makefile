@@ -8,6 +8,7 @@
 # make bench — installs what is missing, builds the benchmarks (Release, build-bench/), prints every figure
 #              (BENCH_BEFORE=BIN also measures an older build in the real-window section)
 # make web   — builds the app for the browser (Emscripten) and its site, with the demo pack, in $(WEB_BUILD)/site/
+#              (installable: its manifest and icons; kept offline: its service worker)
 # make web-serve — serves that site on http://$(WEB_BIND):$(WEB_PORT)/ (WEB_BIND=0.0.0.0 for a phone on the network)
 # make install PREFIX=/usr/local [DESTDIR=...] — builds and installs the app, its tools, demo pack and desktop files
 # make package — builds the Debian package into $(BUILD)/package/
@@ -119,17 +120,29 @@ WEB_BIND ?= 127.0.0.1
 WEB_PORT ?= 8023
 WEB_PACKAGES = emscripten
 EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
+# After the app and the pack: the icons a phone installs it with (192 and
+# 512 pixels, and the maskable form it crops to its own shape), the web app
+# manifest, and last the service worker with the version and the list of the
+# offline copy, computed from every file of the site as it then is.
+WEB_SITE = $(WEB_BUILD)/site
+WEB_ICON_SIZES = 192 512
+WEB_MASKABLE_ICON_SIZES = 512
 web: PACKAGES += $(WEB_PACKAGES)
 web: build
 	@$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release > /dev/null
 	@$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
-	@cmake --build $(BUILD) --target demo_content hadith-web-pack -j $(JOBS)
-	@./$(BUILD)/tools/hadith-web-pack $(BUILD)/demo-content $(WEB_BUILD)/site/pack
-	@echo "the site is in $(WEB_BUILD)/site"
+	@cmake --build $(BUILD) --target demo_content hadith-web-pack hadith-web-manifest make_app_icon -j $(JOBS)
+	@./$(BUILD)/tools/hadith-web-pack $(BUILD)/demo-content $(WEB_SITE)/pack
+	@rm -rf $(WEB_SITE)/icons
+	@./$(BUILD)/packaging/make_app_icon $(WEB_SITE)/icons hadith-reader $(WEB_ICON_SIZES)
+	@./$(BUILD)/packaging/make_app_icon --maskable $(WEB_SITE)/icons hadith-reader-maskable $(WEB_MASKABLE_ICON_SIZES)
+	@./$(BUILD)/tools/hadith-web-manifest $(BUILD)/demo-edition-source $(WEB_SITE)
+	@cmake -DSITE=$(WEB_SITE) -DWORKER=src/platform/web/site/service-worker.js -P tools/web_offline.cmake
+	@echo "the site is in $(WEB_SITE)"
 
 web-serve: web
 	@echo "serving $(WEB_BUILD)/site on http://$(WEB_BIND):$(WEB_PORT)/ (Ctrl+C ends it)"
-	@python3 -m http.server $(WEB_PORT) --bind $(WEB_BIND) --directory $(WEB_BUILD)/site
+	@python3 -m http.server $(WEB_PORT) --bind $(WEB_BIND) --directory $(WEB_SITE)
 
 PREFIX ?= /usr/local
 install: build

@@ -3,6 +3,7 @@
 //   node web_bench.mjs SITE NODE_MODULES BINARY CONTENT
 // - the app's .wasm and .js compressed as a server sends them (gzip -9);
 // - from the navigation to the menu drawn whole over the loopback, and the bytes sent before it;
+//   then with the server stopped, once the offline copy is complete (the service worker's cache);
 // - the work of each animation frame that drew, over a walk of all 42 hadith by swipes (the right
 //   arrow key: a swipe and an opening each), beside the native build's drawn frames over the same
 //   walk (bench/web_walk.script, --realtime --frame-log, SDL's software renderer offscreen);
@@ -43,24 +44,37 @@ console.log(`.wasm plus .js compressed: ${(total / 1024).toFixed(0)} KiB (target
 
 const browser = await launch(nodeModules);
 try {
-  // ---- The first screen, each time in a fresh context (nothing cached).
-  const firsts = [], sent = [];
+  // ---- The first screen, each time in a fresh context (nothing cached);
+  // then, once the offline copy is complete, with the server stopped: a new
+  // page of the same context, started from the copy alone.
+  const firsts = [], sent = [], offlineFirsts = [];
+  const menuDrawn = async (page, url) => {
+    await page.emulate(phone);
+    await page.goto(url, { waitUntil: 'load' });
+    await page.waitForFunction(() => hadithPage.firstScreenMs !== null, { timeout: 20000 });
+    return firstScreen(page);
+  };
   for (let i = 0; i < 5; ++i) {
     const server = await serve(site);
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
-    await page.emulate(phone);
-    await page.goto(server.url, { waitUntil: 'load' });
-    await page.waitForFunction(() => hadithPage.firstScreenMs !== null, { timeout: 20000 });
-    const first = await firstScreen(page);
+    const first = await menuDrawn(page, server.url);
     firsts.push(first.ms);
     sent.push(first.bytes);
-    await context.close();
+    await page.waitForFunction(() => hadithPage.offline().state === 'complete' && navigator.serviceWorker.controller,
+                               { timeout: 60000 });
+    await page.close();
     await server.close();
+    offlineFirsts.push((await menuDrawn(await context.newPage(), server.url)).ms);
+    await context.close();
   }
-  console.log(`navigation to the menu drawn: median ${firsts.map((x) => x.toFixed(0)).sort((a, b) => a - b)[2]} ms ` +
-              `of ${firsts.map((x) => x.toFixed(0)).join(', ')} (target <= 1000 ms), ` +
-              `${(quantile(sent, 0.5) / 1024).toFixed(0)} KiB fetched before it`);
+  const median = (v) => quantile(v, 0.5);
+  const listed = (v) => v.map((x) => x.toFixed(0)).join(', ');
+  console.log(`navigation to the menu drawn: median ${median(firsts).toFixed(0)} ms of ${listed(firsts)} ` +
+              `(target <= 1000 ms), ${(quantile(sent, 0.5) / 1024).toFixed(0)} KiB fetched before it`);
+  console.log(`offline start (server stopped) to the menu drawn: median ${median(offlineFirsts).toFixed(0)} ms of ` +
+              `${listed(offlineFirsts)} (target <= 1000 ms); ratio to the online start ` +
+              `${(median(offlineFirsts) / median(firsts)).toFixed(2)}`);
 
   // ---- The walk in the page, in real time, cross-origin isolated so that
   // the browser measures the page's memory (measureUserAgentSpecificMemory).
@@ -73,6 +87,8 @@ try {
   await page.emulate(phone);
   await page.goto(server.url + '?bench', { waitUntil: 'load' });
   await page.waitForFunction(() => hadithPage.firstScreenMs !== null, { timeout: 20000 });
+  // The offline copy is made before the walk, not beside it.
+  await page.waitForFunction(() => ['complete', 'failed'].includes(hadithPage.offline().state), { timeout: 60000 });
   await tap(page, 'btn_start');
   await until(page, (s) => s.elements.some((e) => e.kind === 'btn_hadith01' && e.active), 'the list');
   await page.evaluate(() => { hadithPage.ticks.length = 0; });

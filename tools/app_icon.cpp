@@ -1,6 +1,9 @@
-// make_app_icon DIR NAME SIZE...: paints the app's icon, an open book under
-// an eight-pointed star on a dark tile, as DIR/SIZExSIZE/apps/NAME.png for
-// each size. Every size is drawn from the shapes, not scaled from another.
+// make_app_icon [--maskable] DIR NAME SIZE...: paints the app's icon, an open
+// book under an eight-pointed star on a dark tile, as DIR/SIZExSIZE/apps/NAME.png
+// for each size. Every size is drawn from the shapes, not scaled from another.
+// --maskable paints the form a phone crops to its own shape: the tile fills
+// the square, and the book and star keep inside the middle circle of 80% of
+// the width that every crop leaves.
 #include <cmath>
 #include <filesystem>
 #include <iostream>
@@ -24,10 +27,13 @@ const Rgba ink{128, 84, 65};
 
 using Points = std::vector<std::pair<double, double>>;
 
-// The shapes are laid out on a unit square and scaled to the icon's size.
-Points scaled(const Points& unit, double size) {
+// The shapes are laid out on a unit square and scaled to the icon's size,
+// shrunk by `shrink` about the middle.
+Points scaled(const Points& unit, double size, double shrink = 1.0) {
     Points out;
-    for (const auto& [x, y] : unit) out.emplace_back(x * size, y * size);
+    for (const auto& [x, y] : unit) {
+        out.emplace_back((0.5 + (x - 0.5) * shrink) * size, (0.5 + (y - 0.5) * shrink) * size);
+    }
     return out;
 }
 
@@ -65,39 +71,51 @@ Points star(double cx, double cy, double outer, double inner) {
     return out;
 }
 
-void paint(const pack::Picture& c) {
+// The book reaches 0.47 of the width from the middle (the cover's lower
+// corners); shrunk by this it keeps inside a maskable icon's safe circle of
+// radius 0.4.
+constexpr double maskable_shrink = 0.84;
+
+void paint(const pack::Picture& c, bool maskable) {
     const double s = c.width();
-    c.rounded_rect(0.04 * s, 0.04 * s, 0.92 * s, 0.92 * s, 0.18 * s, rim);
-    c.rounded_rect(0.07 * s, 0.07 * s, 0.86 * s, 0.86 * s, 0.15 * s, tile);
+    const double k = maskable ? maskable_shrink : 1.0;
+    if (maskable) {
+        c.rounded_rect(0, 0, s, s, 0, tile);
+    } else {
+        c.rounded_rect(0.04 * s, 0.04 * s, 0.92 * s, 0.92 * s, 0.18 * s, rim);
+        c.rounded_rect(0.07 * s, 0.07 * s, 0.86 * s, 0.86 * s, 0.15 * s, tile);
+    }
 
     // The cover shows a little below and beside the pages.
     const Points cover_left = {{0.5, 0.43}, {0.5 - 0.35, 0.35}, {0.5 - 0.35, 0.80}, {0.5, 0.88}};
-    c.polygon(scaled(cover_left, s), cover);
-    c.polygon(scaled(mirrored(cover_left), s), cover);
+    c.polygon(scaled(cover_left, s, k), cover);
+    c.polygon(scaled(mirrored(cover_left), s, k), cover);
     const Points page_left = left_page(0.32);
-    c.polygon(scaled(page_left, s), page);
-    c.polygon(scaled(mirrored(page_left), s), page);
+    c.polygon(scaled(page_left, s, k), page);
+    c.polygon(scaled(mirrored(page_left), s, k), page);
 
     // Lines of writing, thick enough to stay visible at the smallest size.
     const double thickness = std::max(0.035, 1.6 / s);
     for (double t : {0.0, 0.33, 0.66}) {
-        c.polygon(scaled(left_line(t, thickness), s), ink);
-        c.polygon(scaled(mirrored(left_line(t, thickness)), s), ink);
+        c.polygon(scaled(left_line(t, thickness), s, k), ink);
+        c.polygon(scaled(mirrored(left_line(t, thickness)), s, k), ink);
     }
 
-    c.polygon(scaled(star(0.5, 0.215, 0.105, 0.065), s), rim);
+    c.polygon(scaled(star(0.5, 0.215, 0.105, 0.065), s, k), rim);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4) {
-        std::cerr << "usage: make_app_icon DIR NAME SIZE...\n";
+    const bool maskable = argc > 1 && std::string(argv[1]) == "--maskable";
+    const int first = maskable ? 2 : 1;
+    if (argc < first + 3) {
+        std::cerr << "usage: make_app_icon [--maskable] DIR NAME SIZE...\n";
         return 2;
     }
-    const std::filesystem::path dir = argv[1];
-    const std::string file_name = std::string(argv[2]) + ".png";
-    for (int i = 3; i < argc; ++i) {
+    const std::filesystem::path dir = argv[first];
+    const std::string file_name = std::string(argv[first + 1]) + ".png";
+    for (int i = first + 2; i < argc; ++i) {
         const std::optional<int> read = base::parse_number(argv[i], 16, 1024);
         if (!read) {
             std::cerr << "make_app_icon: size '" << argv[i] << "' is not from 16 to 1024\n";
@@ -109,7 +127,7 @@ int main(int argc, char** argv) {
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
         pack::Picture canvas(size, size);
-        paint(canvas);
+        paint(canvas, maskable);
         const std::string path = (folder / file_name).string();
         if (!canvas.ok() || !canvas.save_png(path)) {
             std::cerr << "make_app_icon: cannot write " << path << "\n";

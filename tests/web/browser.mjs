@@ -39,19 +39,24 @@ export async function serve(root, faults = new Map(), headers = {}) {
   return {
     url: `http://127.0.0.1:${server.address().port}/`,
     bytesSent: () => bytesSent,
-    close: () => new Promise((resolve) => server.close(resolve)),
+    // Stops it at once, the browser's idle keep-alive connections included.
+    close: () => new Promise((resolve) => {
+      server.close(resolve);
+      server.closeAllConnections();
+    }),
   };
 }
 
-// puppeteer-core from the folder npm installed it in, on Debian's Chromium.
-export async function launch(nodeModules) {
+// puppeteer-core from the folder npm installed it in, on Debian's Chromium,
+// with `args` added to its command line.
+export async function launch(nodeModules, args = []) {
   const require = createRequire(join(resolve(nodeModules), 'x.js'));
   const puppeteer = require('puppeteer-core');
   return puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
     protocolTimeout: 30000,
-    args: ['--no-sandbox', '--disable-gpu', '--no-first-run'],
+    args: ['--no-sandbox', '--disable-gpu', '--no-first-run', ...args],
   });
 }
 
@@ -60,9 +65,11 @@ export const phone = {
   userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel) AppleWebKit/537.36 (KHTML, like Gecko) Mobile Safari/537.36',
 };
 
-// A page of the site on the phone, with its errors collected.
-export async function openPhone(browser, url) {
+// A page of the site on the phone, with its errors collected, in the browser
+// or one of its contexts; `beforeLoad(page)` runs before it navigates.
+export async function openPhone(browser, url, beforeLoad = async () => {}) {
   const page = await browser.newPage();
+  await beforeLoad(page);
   await page.emulate(phone);
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));

@@ -16,6 +16,10 @@ try {
   await page.goto(server.url, { waitUntil: 'load' });
   await page.waitForFunction(() => hadithPage.firstScreenMs !== null, { timeout: 20000 });
   const settle = () => new Promise((r) => setTimeout(r, 600));
+  // The offline copy's line once it is complete, then the menu once the line has gone.
+  await page.waitForFunction(() => hadithPage.offline().state === 'complete', { timeout: 60000 });
+  await page.screenshot({ path: `${out}/web_offline.png`, clip: { x: 0, y: 0, width: 390, height: 160 } });
+  await page.waitForFunction(() => document.getElementById('offline').hidden, { timeout: 20000 });
   await settle();
   await page.screenshot({ path: `${out}/web_menu.png` });
   await openHadith(page, 2);
