@@ -244,10 +244,6 @@ function createWebGLDrawer(canvas, restored) {
       gl.deleteTexture(texture);
       imageTextures.delete(bitmap);
       if (batchTexture === texture) batchTexture = null;
-    },
-    // The textures held now: images, text lines and the bytes of the lines.
-    held() {
-      return { images: imageTextures.size, lines: lines.size, lineBytes };
-    },
+    }
   };
 }
