@@ -218,12 +218,14 @@ try {
 
   const { drawn, memory, wasm, whole, still } = walks.get(shipped);
   const p99 = quantile(drawn, 0.99), nativeP99 = quantile(nativeDrawn, 0.99);
-  console.log(`frame work, drawn frames of the walk, ${shipped} (the default): page p50 ${ms(quantile(drawn, 0.5))} p99 ${ms(p99)} ` +
+  console.log(`frame work, drawn frames of the walk, ${shipped} (the default): ` +
+              `page p50 ${ms(quantile(drawn, 0.5))} p99 ${ms(p99)} ` +
               `(${drawn.length} frames, canvas 1170 x 2079 px); native p50 ${ms(quantile(nativeDrawn, 0.5))} ` +
               `p99 ${ms(nativeP99)} (${nativeDrawn.length} frames, 720 x 1280 px); ` +
               `ratio ${ratio(p99, nativeP99)} (target p99 <= 5 ms and <= 2x native)`);
   console.log(`main thread while still, ${shipped}: ${(still * 100).toFixed(2)}% of a core (target <= 1%)`);
-  console.log(`memory after the walk of 42 hadith, ${shipped}: JavaScript heap ${mib(memory.JSHeapUsedSize)} used of ` +
+  console.log(`memory after the walk of 42 hadith, ${shipped}: ` +
+              `JavaScript heap ${mib(memory.JSHeapUsedSize)} used of ` +
               `${mib(memory.JSHeapTotalSize)}, WebAssembly memory ${mib(wasm)}, the page as the browser ` +
               `measures it ${whole === null ? 'not measured' : mib(whole)}; ` +
               `native peak resident ${mib(peakKib * 1024)} over the same walk`);
@@ -235,7 +237,8 @@ try {
       `JavaScript heap ${mib(w.memory.JSHeapUsedSize)}, page ${w.whole === null ? 'not measured' : mib(w.whole)}`;
     console.log(`renderers, ${gpu ? 'software GPU for everything' : 'no GPU'}: 2d ${line(two)}; webgl ${line(gl)}; ` +
                 `webgl / 2d: p50 ${ratio(quantile(gl.drawn, 0.5), quantile(two.drawn, 0.5))}, ` +
-                `p99 ${ratio(quantile(gl.drawn, 0.99), quantile(two.drawn, 0.99))}, browser CPU ${ratio(gl.cpu, two.cpu)}`);
+                `p99 ${ratio(quantile(gl.drawn, 0.99), quantile(two.drawn, 0.99))}, ` +
+                `browser CPU ${ratio(gl.cpu, two.cpu)}`);
   }
 } finally {
   await browser.close();

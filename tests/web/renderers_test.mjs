@@ -3,7 +3,7 @@
 // tolerance (the edges' anti-aliasing and the texture filtering differ); a lost
 // WebGL context comes back with the same picture; a browser without WebGL gets
 // the 2D canvas. node renderers_test.mjs SITE NODE_MODULES
-import { serve, launch, phone, until, tap, toPage, middleOf, settledOn, check } from './browser.mjs';
+import { serve, launch, phone, shot, until, tap, toPage, middleOf, settledOn, check } from './browser.mjs';
 
 const [site, nodeModules] = process.argv.slice(2);
 if (!site || !nodeModules) {
@@ -95,7 +95,10 @@ try {
       await page.keyboard.press('Escape');
       await until(page, (s) => s.screen === 'menu' && !s.elements.some((e) => e.kind === 'favourites'), 'the menu');
       await tap(page, 'btn_start');
-      const s = await until(page, (s) => s.elements.some((e) => e.kind === 'btn_hadith07' && e.active), 'the list');
+      await until(page, (s) => s.elements.some((e) => e.kind === 'btn_hadith07' && e.active), 'the list');
+      // The list come to rest, so that the finger lands on it where it stays.
+      await page.waitForFunction(() => hadithPage.resting(), { timeout: 10000 });
+      const s = await shot(page);
       const [x, y] = await toPage(page, middleOf(s, 'btn_hadith07'));
       await page.touchscreen.touchStart(x, y);
       await until(page, (s) => s.state.btn_pressed === 7, 'title 7 held');
@@ -143,6 +146,48 @@ try {
     const before = [...pictures.values()].pop();
     check(before !== undefined, 'no picture from before the loss');
     await same(before[1], await picture(page), 'after the context was restored');
+  });
+
+  await run('WebGL\'s textures: an image\'s goes with its bitmap, text lines stay within a bound', async () => {
+    const held = await gl.page.evaluate(async () => {
+      const c = document.createElement('canvas');
+      c.width = 1170;
+      c.height = 2079;
+      const drawer = createWebGLDrawer(c, () => {});
+      const bitmap = await createImageBitmap(new ImageData(64, 64));
+      drawer.upload(bitmap);
+      const uploaded = drawer.held().images;
+      drawer.release(bitmap);
+      const released = drawer.held().images;
+      // Lines of 40 px type, 20 a frame (about half the bound), each frame's new: far more than the bound
+      // holds over 100 frames.
+      let most = 0, linesOfAFrame = 0;
+      for (let frame = 0; frame < 100; ++frame) {
+        drawer.begin(0, 0, 0, 1.625);
+        for (let i = 0; i < 20; ++i) {
+          drawer.text('40px sans-serif', [`frame ${frame}, line ${i}: a line of some length to take room`],
+                      10, i * 60, 30, 40, 255, 255, 255);
+        }
+        drawer.end();
+        most = Math.max(most, drawer.held().lineBytes);
+        if (frame === 0) linesOfAFrame = drawer.held().lines;
+      }
+      // The same frame drawn again makes no new lines.
+      const before = drawer.held().lines;
+      for (let again = 0; again < 2; ++again) {
+        drawer.begin(0, 0, 0, 1.625);
+        drawer.text('40px sans-serif', ['frame 99, line 0: a line of some length to take room'],
+                    10, 0, 30, 40, 255, 255, 255);
+        drawer.end();
+      }
+      return { uploaded, released, most, linesOfAFrame, before, after: drawer.held().lines,
+               bound: drawer.held().lineBytesKept };
+    });
+    check(held.uploaded === 1 && held.released === 0, `image textures ${held.uploaded}, then ${held.released}`);
+    check(held.linesOfAFrame === 20, `${held.linesOfAFrame} lines held after a frame of 20`);
+    check(held.most <= held.bound, `${held.most} bytes of text lines held, over ${held.bound}`);
+    check(held.most > held.bound / 2, `only ${held.most} bytes of text lines held: the bound never reached`);
+    check(held.after === held.before, `a line drawn again made another: ${held.before} lines, then ${held.after}`);
   });
 
   await run('a browser without WebGL draws on a 2D canvas', async () => {

@@ -156,7 +156,8 @@ function createWebGLDrawer(canvas, restored) {
     } else {
       lettering.font = font;
       const t = lettering.measureText(line);
-      const left = Math.ceil((t.actualBoundingBoxLeft + 1) * scale), up = Math.ceil((t.actualBoundingBoxAscent + 1) * scale);
+      const left = Math.ceil((t.actualBoundingBoxLeft + 1) * scale);
+      const up = Math.ceil((t.actualBoundingBoxAscent + 1) * scale);
       const width = left + Math.ceil((t.actualBoundingBoxRight + 1) * scale) + 1;
       const height = up + Math.ceil((t.actualBoundingBoxDescent + 1) * scale) + 1;
       // Sizing the canvas clears it and its state.
@@ -244,6 +245,10 @@ function createWebGLDrawer(canvas, restored) {
       gl.deleteTexture(texture);
       imageTextures.delete(bitmap);
       if (batchTexture === texture) batchTexture = null;
-    }
+    },
+    // The textures held now: the images', the text lines' and their bytes, with the bound on those bytes.
+    held() {
+      return { images: imageTextures.size, lines: lines.size, lineBytes, lineBytesKept: textBytesKept };
+    },
   };
 }
