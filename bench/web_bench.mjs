@@ -3,15 +3,20 @@
 //   node web_bench.mjs SITE NODE_MODULES BINARY CONTENT
 // - the app's .wasm and .js compressed as a server sends them (gzip -9);
 // - from the navigation to the menu drawn whole over the loopback, and the bytes sent before it;
-//   then with the server stopped, once the offline copy is complete (the service worker's cache);
 // - the work of each animation frame that drew, over a walk of all 42 hadith by swipes (the right
 //   arrow key: a swipe and an opening each), beside the native build's drawn frames over the same
 //   walk (bench/web_walk.script, --realtime --frame-log, SDL's software renderer offscreen);
 // - the page's main-thread time while the screen is still;
 // - memory after the walk: the JavaScript heap, the WebAssembly memory and the page's memory as the
 //   browser measures it, beside the native build's peak resident memory over the same walk.
+// The first screen is also taken with the server stopped, once the offline copy is complete (the
+// service worker's cache). Each page figure is taken for both of the page's renderers (?renderer=2d
+// and ?renderer=webgl) in turn, side by side, with the CPU time of all the browser's processes over each walk (the
+// rasterising and compositing on its other threads included); the walks run twice: in the browser
+// as the tests launch it (no GPU: the 2D canvas drawn by the CPU, WebGL on the software GPU), and
+// with the software GPU taken as a real one for everything, as a phone draws.
 import { spawn } from 'node:child_process';
-import { mkdtemp, readFile, rm, mkdir, writeFile } from 'node:fs/promises';
+import { mkdtemp, readFile, readdir, rm, mkdir, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -42,12 +47,109 @@ for (const file of ['hadith-reader.wasm', 'hadith-reader.js']) {
 }
 console.log(`.wasm plus .js compressed: ${(total / 1024).toFixed(0)} KiB (target <= 400 KiB)`);
 
-const browser = await launch(nodeModules);
+const renderers = ['2d', 'webgl'];
+const ratio = (x, y) => (x / y).toFixed(2);
+
+// The CPU time of the browser's processes, in seconds: the browser's own and
+// every process under it (renderer, GPU, utility), from /proc.
+async function browserCpu(browser) {
+  const root = browser.process().pid;
+  const parent = new Map(), ticks = new Map();
+  for (const pid of await readdir('/proc')) {
+    if (!/^\d+$/.test(pid)) continue;
+    try {
+      const stat = await readFile(`/proc/${pid}/stat`, 'utf8');
+      const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      parent.set(Number(pid), Number(f[1]));
+      ticks.set(Number(pid), Number(f[11]) + Number(f[12]));
+    } catch { /* ended */ }
+  }
+  let sum = 0;
+  for (const [pid, t] of ticks) {
+    for (let p = pid; p > 1; p = parent.get(p)) {
+      if (p === root) {
+        sum += t;
+        break;
+      }
+    }
+  }
+  return sum / 100;
+}
+
+// The walk from hadith 1 to 42 in a page drawing with `renderer`, in real time, cross-origin
+// isolated so that the browser measures the page's memory (measureUserAgentSpecificMemory).
+async function walk(browser, renderer) {
+  const server = await serve(site, new Map(), {
+    'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp',
+  });
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.evaluateOnNewDocument((t) => localStorage.setItem('hadith-reader/data.ini', t), tourDone);
+    await page.emulate(phone);
+    await page.goto(`${server.url}?bench&renderer=${renderer}`, { waitUntil: 'load' });
+    await page.waitForFunction(() => hadithPage.firstScreenMs !== null, { timeout: 20000 });
+    const drawer = await page.evaluate(() => hadithPage.renderer);
+    if (drawer !== renderer) throw new Error(`?renderer=${renderer} drew with ${drawer}`);
+    // The offline copy is made before the walk, not beside it.
+    await page.waitForFunction(() => ['complete', 'failed'].includes(hadithPage.offline().state), { timeout: 60000 });
+    await tap(page, 'btn_start');
+    await until(page, (s) => s.elements.some((e) => e.kind === 'btn_hadith01' && e.active), 'the list');
+    await page.evaluate(() => { hadithPage.ticks.length = 0; });
+    const cpu0 = await browserCpu(browser);
+    await tap(page, 'btn_hadith01');
+    await until(page, (s) => pageAtRest(s, 1), 'hadith 1');
+    for (let n = 2; n <= 42; ++n) {
+      // A key pressed while the page still settles is dropped, as on the desktop: pressed again.
+      for (let tries = 0; ; ++tries) {
+        await page.keyboard.press('ArrowRight');
+        try {
+          await until(page, (s) => pageAtRest(s, n), `hadith ${n}`, 1500);
+          break;
+        } catch (e) {
+          if (tries === 5) throw e;
+        }
+      }
+    }
+    const cpu = (await browserCpu(browser)) - cpu0;
+    const ticks = await page.evaluate(() => hadithPage.ticks.splice(0));
+    const drawn = ticks.filter((t) => t.drawn).map((t) => t.ms);
+    const memory = await page.metrics();
+    const wasm = await page.evaluate(() => hadithPage.wasmBytes());
+    const whole = await page.evaluate(async () =>
+      (self.crossOriginIsolated && performance.measureUserAgentSpecificMemory
+        ? (await performance.measureUserAgentSpecificMemory()).bytes : null));
+    // Still: the hadith at rest, nothing touched.
+    await new Promise((r) => setTimeout(r, 1000));
+    const t0 = (await page.metrics()).TaskDuration;
+    await new Promise((r) => setTimeout(r, 5000));
+    const still = ((await page.metrics()).TaskDuration - t0) / 5;
+    return { drawn, cpu, memory, wasm, whole, still };
+  } finally {
+    await context.close();
+    await server.close();
+  }
+}
+
+const walks = new Map();
+let shipped;
+let browser = await launch(nodeModules);
 try {
-  // ---- The first screen, each time in a fresh context (nothing cached);
-  // then, once the offline copy is complete, with the server stopped: a new
-  // page of the same context, started from the copy alone.
-  const firsts = [], sent = [], offlineFirsts = [];
+  // What the page draws with when no renderer is asked for: its figures are set beside the native build's.
+  {
+    const server = await serve(site);
+    const page = await browser.newPage();
+    await page.goto(server.url, { waitUntil: 'load' });
+    await page.waitForFunction(() => hadithPage.firstScreenMs !== null, { timeout: 20000 });
+    shipped = await page.evaluate(() => hadithPage.renderer);
+    await page.close();
+    await server.close();
+  }
+
+  // ---- The first screen, each time in a fresh context (nothing cached), the renderers in turn; for
+  // the default one, once the offline copy is complete, again with the server stopped: a new page of
+  // the same context, started from the copy alone.
+  const firsts = new Map(renderers.map((r) => [r, []])), sent = [], offlineFirsts = [];
   const menuDrawn = async (page, url) => {
     await page.emulate(phone);
     await page.goto(url, { waitUntil: 'load' });
@@ -55,72 +157,54 @@ try {
     return firstScreen(page);
   };
   for (let i = 0; i < 5; ++i) {
-    const server = await serve(site);
-    const context = await browser.createBrowserContext();
-    const page = await context.newPage();
-    const first = await menuDrawn(page, server.url);
-    firsts.push(first.ms);
-    sent.push(first.bytes);
-    await page.waitForFunction(() => hadithPage.offline().state === 'complete' && navigator.serviceWorker.controller,
-                               { timeout: 60000 });
-    await page.close();
-    await server.close();
-    offlineFirsts.push((await menuDrawn(await context.newPage(), server.url)).ms);
-    await context.close();
+    for (const renderer of renderers) {
+      const server = await serve(site);
+      const context = await browser.createBrowserContext();
+      const url = `${server.url}?renderer=${renderer}`;
+      const page = await context.newPage();
+      const first = await menuDrawn(page, url);
+      firsts.get(renderer).push(first.ms);
+      sent.push(first.bytes);
+      if (renderer === shipped) {
+        await page.waitForFunction(() => hadithPage.offline().state === 'complete' && navigator.serviceWorker.controller,
+                                   { timeout: 60000 });
+        await page.close();
+        await server.close();
+        offlineFirsts.push((await menuDrawn(await context.newPage(), url)).ms);
+      } else {
+        await server.close();
+      }
+      await context.close();
+    }
   }
   const median = (v) => quantile(v, 0.5);
   const listed = (v) => v.map((x) => x.toFixed(0)).join(', ');
-  console.log(`navigation to the menu drawn: median ${median(firsts).toFixed(0)} ms of ${listed(firsts)} ` +
-              `(target <= 1000 ms), ${(quantile(sent, 0.5) / 1024).toFixed(0)} KiB fetched before it`);
-  console.log(`offline start (server stopped) to the menu drawn: median ${median(offlineFirsts).toFixed(0)} ms of ` +
-              `${listed(offlineFirsts)} (target <= 1000 ms); ratio to the online start ` +
-              `${(median(offlineFirsts) / median(firsts)).toFixed(2)}`);
-
-  // ---- The walk in the page, in real time, cross-origin isolated so that
-  // the browser measures the page's memory (measureUserAgentSpecificMemory).
-  const server = await serve(site, new Map(), {
-    'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp',
-  });
-  const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  await page.evaluateOnNewDocument((t) => localStorage.setItem('hadith-reader/data.ini', t), tourDone);
-  await page.emulate(phone);
-  await page.goto(server.url + '?bench', { waitUntil: 'load' });
-  await page.waitForFunction(() => hadithPage.firstScreenMs !== null, { timeout: 20000 });
-  // The offline copy is made before the walk, not beside it.
-  await page.waitForFunction(() => ['complete', 'failed'].includes(hadithPage.offline().state), { timeout: 60000 });
-  await tap(page, 'btn_start');
-  await until(page, (s) => s.elements.some((e) => e.kind === 'btn_hadith01' && e.active), 'the list');
-  await page.evaluate(() => { hadithPage.ticks.length = 0; });
-  await tap(page, 'btn_hadith01');
-  await until(page, (s) => pageAtRest(s, 1), 'hadith 1');
-  for (let n = 2; n <= 42; ++n) {
-    // A key pressed while the page still settles is dropped, as on the desktop: pressed again.
-    for (let tries = 0; ; ++tries) {
-      await page.keyboard.press('ArrowRight');
-      try {
-        await until(page, (s) => pageAtRest(s, n), `hadith ${n}`, 1500);
-        break;
-      } catch (e) {
-        if (tries === 5) throw e;
-      }
-    }
+  for (const renderer of renderers) {
+    const times = firsts.get(renderer);
+    console.log(`navigation to the menu drawn, ${renderer}: median ${median(times).toFixed(0)} ms ` +
+                `of ${listed(times)} (target <= 1000 ms), ` +
+                `${(quantile(sent, 0.5) / 1024).toFixed(0)} KiB fetched before it`);
   }
-  const ticks = await page.evaluate(() => hadithPage.ticks.splice(0));
-  const drawn = ticks.filter((t) => t.drawn).map((t) => t.ms);
-  const memory = await page.metrics();
-  const wasm = await page.evaluate(() => hadithPage.wasmBytes());
-  const whole = await page.evaluate(async () =>
-    (self.crossOriginIsolated && performance.measureUserAgentSpecificMemory
-      ? (await performance.measureUserAgentSpecificMemory()).bytes : null));
-  // Still: the hadith at rest, nothing touched.
-  await new Promise((r) => setTimeout(r, 1000));
-  const t0 = (await page.metrics()).TaskDuration;
-  await new Promise((r) => setTimeout(r, 5000));
-  const still = ((await page.metrics()).TaskDuration - t0) / 5;
-  await context.close();
-  await server.close();
+  console.log(`offline start (server stopped) to the menu drawn, ${shipped}: median ${median(offlineFirsts).toFixed(0)} ` +
+              `ms of ${listed(offlineFirsts)} (target <= 1000 ms); ratio to the online start ` +
+              `${ratio(median(offlineFirsts), median(firsts.get(shipped)))}`);
 
+  // ---- The walks, the renderers in turn, without a GPU and then on the software GPU as a real one.
+  for (const gpu of [false, true]) {
+    if (gpu) {
+      await browser.close();
+      browser = await launch(nodeModules, { gpu });
+    }
+    const gl = await browser.newPage();
+    const glName = await gl.evaluate(() => {
+      const c = document.createElement('canvas').getContext('webgl');
+      const info = c && c.getExtension('WEBGL_debug_renderer_info');
+      return c ? (info ? c.getParameter(info.UNMASKED_RENDERER_WEBGL) : c.getParameter(c.RENDERER)) : 'none';
+    });
+    await gl.close();
+    console.log(`${gpu ? 'software GPU for everything' : 'no GPU'}: WebGL is ${glName}`);
+    for (const renderer of renderers) walks.set(`${renderer}${gpu ? ' gpu' : ''}`, await walk(browser, renderer));
+  }
   // ---- The same walk by the native build.
   const dir = await mkdtemp(join(tmpdir(), 'hadith-web-bench-'));
   let nativeDrawn = [], peakKib = 0;
@@ -154,16 +238,30 @@ try {
     await rm(dir, { recursive: true, force: true });
   }
 
+  const { drawn, memory, wasm, whole, still } = walks.get(shipped);
   const p99 = quantile(drawn, 0.99), nativeP99 = quantile(nativeDrawn, 0.99);
-  console.log(`frame work, drawn frames of the walk: page p50 ${ms(quantile(drawn, 0.5))} p99 ${ms(p99)} ` +
+  console.log(`frame work, drawn frames of the walk, ${shipped} (the default): ` +
+              `page p50 ${ms(quantile(drawn, 0.5))} p99 ${ms(p99)} ` +
               `(${drawn.length} frames, canvas 1170 x 2079 px); native p50 ${ms(quantile(nativeDrawn, 0.5))} ` +
               `p99 ${ms(nativeP99)} (${nativeDrawn.length} frames, 720 x 1280 px); ` +
-              `ratio ${(p99 / nativeP99).toFixed(2)} (target p99 <= 5 ms and <= 2x native)`);
-  console.log(`main thread while still: ${(still * 100).toFixed(2)}% of a core (target <= 1%)`);
-  console.log(`memory after the walk of 42 hadith: JavaScript heap ${mib(memory.JSHeapUsedSize)} used of ` +
+              `ratio ${ratio(p99, nativeP99)} (target p99 <= 5 ms and <= 2x native)`);
+  console.log(`main thread while still, ${shipped}: ${(still * 100).toFixed(2)}% of a core (target <= 1%)`);
+  console.log(`memory after the walk of 42 hadith, ${shipped}: ` +
+              `JavaScript heap ${mib(memory.JSHeapUsedSize)} used of ` +
               `${mib(memory.JSHeapTotalSize)}, WebAssembly memory ${mib(wasm)}, the page as the browser ` +
               `measures it ${whole === null ? 'not measured' : mib(whole)}; ` +
               `native peak resident ${mib(peakKib * 1024)} over the same walk`);
+  // The renderers side by side: webgl over 2d.
+  for (const gpu of ['', ' gpu']) {
+    const two = walks.get(`2d${gpu}`), gl = walks.get(`webgl${gpu}`);
+    const line = (w) => `p50 ${ms(quantile(w.drawn, 0.5))} p99 ${ms(quantile(w.drawn, 0.99))} ` +
+      `(${w.drawn.length} frames), browser CPU ${w.cpu.toFixed(2)} s, still ${(w.still * 100).toFixed(2)}%, ` +
+      `JavaScript heap ${mib(w.memory.JSHeapUsedSize)}, page ${w.whole === null ? 'not measured' : mib(w.whole)}`;
+    console.log(`renderers, ${gpu ? 'software GPU for everything' : 'no GPU'}: 2d ${line(two)}; webgl ${line(gl)}; ` +
+                `webgl / 2d: p50 ${ratio(quantile(gl.drawn, 0.5), quantile(two.drawn, 0.5))}, ` +
+                `p99 ${ratio(quantile(gl.drawn, 0.99), quantile(two.drawn, 0.99))}, ` +
+                `browser CPU ${ratio(gl.cpu, two.cpu)}`);
+  }
 } finally {
   await browser.close();
 }

@@ -47,16 +47,21 @@ export async function serve(root, faults = new Map(), headers = {}) {
   };
 }
 
-// puppeteer-core from the folder npm installed it in, on Debian's Chromium,
-// with `args` added to its command line.
-export async function launch(nodeModules, args = []) {
+// puppeteer-core from the folder npm installed it in, on Debian's Chromium.
+// Without a GPU here, WebGL runs on the browser's software GPU (SwiftShader)
+// either way, and the rest is drawn without a GPU; `gpu` has the browser take
+// that software GPU as a real one for everything (the 2D canvas, rasterising,
+// compositing), as a phone uses its GPU. `args` are added to its command line.
+const softwareGpu = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
+                     '--enable-gpu-rasterization'];
+export async function launch(nodeModules, { gpu = false, args = [] } = {}) {
   const require = createRequire(join(resolve(nodeModules), 'x.js'));
   const puppeteer = require('puppeteer-core');
   return puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
     protocolTimeout: 30000,
-    args: ['--no-sandbox', '--disable-gpu', '--no-first-run', ...args],
+    args: ['--no-sandbox', '--no-first-run', ...(gpu ? softwareGpu : ['--disable-gpu']), ...args],
   });
 }
 

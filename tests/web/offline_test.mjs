@@ -257,7 +257,7 @@ for (const { name, why, host, before } of withoutOffline) {
 }
 
 const browser = await launch(nodeModules);
-const farBrowser = await launch(nodeModules, [`--host-resolver-rules=MAP ${farName} 127.0.0.1`]);
+const farBrowser = await launch(nodeModules, { args: [`--host-resolver-rules=MAP ${farName} 127.0.0.1`] });
 let failed = 0;
 try {
   for (const { name, body } of cases) {

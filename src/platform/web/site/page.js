@@ -10,7 +10,7 @@ const hadithPage = (() => {
   const logicalWidth = 720, logicalHeight = 1280;
   const packUrl = 'pack/';
   const canvas = document.getElementById('screen');
-  const ctx = canvas.getContext('2d', { alpha: false });
+  const drawer = chooseDrawer(new URLSearchParams(location.search).get('renderer'));
   const loading = document.getElementById('loading');
   const progressBar = document.querySelector('#progress div');
   const notice = document.getElementById('notice');
@@ -95,7 +95,49 @@ const hadithPage = (() => {
     redraw();
   }
 
-  // ---- Drawing.
+  // ---- Drawing: on a 2D canvas or with WebGL (webgl_drawer.js), as the page's
+  // ?renderer=2d or ?renderer=webgl asks; the 2D canvas by default, which
+  // measured the faster (bench/README.md). A browser without WebGL gets the 2D canvas.
+  function chooseDrawer(asked) {
+    const gl = asked === 'webgl' && typeof createWebGLDrawer === 'function' ? createWebGLDrawer(canvas, redraw) : null;
+    return gl || canvasDrawer();
+  }
+
+  function canvasDrawer() {
+    const ctx = canvas.getContext('2d', { alpha: false });
+    return {
+      name: '2d',
+      measuring: ctx,
+      begin(r, g, b, scale) {
+        ctx.setTransform(1, 0, 0, 1, 0, 0);
+        ctx.globalAlpha = 1;
+        ctx.fillStyle = `rgb(${r},${g},${b})`;
+        ctx.fillRect(0, 0, canvas.width, canvas.height);
+        ctx.setTransform(scale, 0, 0, scale, 0, 0);
+      },
+      image(bitmap, x, y, opacity) {
+        ctx.globalAlpha = opacity;
+        ctx.drawImage(bitmap, x, y);
+        ctx.globalAlpha = 1;
+      },
+      rect(x, y, w, h, r, g, b) {
+        ctx.fillStyle = `rgb(${r},${g},${b})`;
+        ctx.fillRect(x, y, w, h);
+      },
+      text(font, lines, x, y, ascent, skip, r, g, b) {
+        ctx.font = font;
+        ctx.fillStyle = `rgb(${r},${g},${b})`;
+        ctx.textBaseline = 'alphabetic';
+        lines.forEach((line, i) => {
+          if (line) ctx.fillText(line, x, y + ascent + i * skip);
+        });
+      },
+      end() {},
+      upload() {},
+      release() {},
+    };
+  }
+
   function layout() {
     const vw = window.innerWidth, vh = window.innerHeight;
     const fit = Math.min(vw / logicalWidth, vh / logicalHeight);
@@ -137,6 +179,7 @@ const hadithPage = (() => {
           if (images.get(name) !== entry) return bitmap.close();
           entry.bitmap = bitmap;
           entry.state = 'ready';
+          drawer.upload(bitmap);
           if (entry.drawn) {
             arrivals = true;
             wake();
@@ -165,8 +208,8 @@ const hadithPage = (() => {
   function metricsOf(font) {
     let m = fontMetrics.get(font);
     if (!m) {
-      ctx.font = font;
-      const t = ctx.measureText('Hg');
+      drawer.measuring.font = font;
+      const t = drawer.measuring.measureText('Hg');
       const ascent = t.fontBoundingBoxAscent, descent = t.fontBoundingBoxDescent;
       m = { ascent, skip: Math.ceil(ascent + descent) };
       fontMetrics.set(font, m);
@@ -694,13 +737,11 @@ const hadithPage = (() => {
     problems,
     // Milliseconds from the navigation to the first screen drawn whole, once it was.
     firstScreenMs: null,
+    // What draws the frames: '2d' or 'webgl'.
+    renderer: drawer.name,
     beginFrame(r, g, b) {
       pendingInFrame = 0;
-      ctx.setTransform(1, 0, 0, 1, 0, 0);
-      ctx.globalAlpha = 1;
-      ctx.fillStyle = `rgb(${r},${g},${b})`;
-      ctx.fillRect(0, 0, canvas.width, canvas.height);
-      ctx.setTransform(scale, 0, 0, scale, 0, 0);
+      drawer.begin(r, g, b, scale);
     },
     drawImage(name, x, y, opacity) {
       const entry = images.get(name) || fetchImage(name).entry;
@@ -711,26 +752,19 @@ const hadithPage = (() => {
         }
         return;
       }
-      ctx.globalAlpha = opacity;
-      ctx.drawImage(entry.bitmap, x, y);
-      ctx.globalAlpha = 1;
+      drawer.image(entry.bitmap, x, y, opacity);
     },
     fillRect(x, y, w, h, r, g, b) {
-      ctx.fillStyle = `rgb(${r},${g},${b})`;
-      ctx.fillRect(x, y, w, h);
+      drawer.rect(x, y, w, h, r, g, b);
     },
     drawText(heading, pixels, text, x, y, r, g, b) {
       if (fontsLoading > 0) ++pendingInFrame;
       const font = `${pixels}px ${heading ? 'hadith-heading' : 'hadith-small'}, sans-serif`;
       const m = metricsOf(font);
-      ctx.font = font;
-      ctx.fillStyle = `rgb(${r},${g},${b})`;
-      ctx.textBaseline = 'alphabetic';
-      text.split('#').forEach((line, i) => {
-        if (line) ctx.fillText(line, x, y + m.ascent + i * m.skip);
-      });
+      drawer.text(font, text.split('#'), x, y, m.ascent, m.skip, r, g, b);
     },
     endFrame() {
+      drawer.end();
       ++framesDrawn;
       // The first screen shows once every image it draws has arrived.
       if (firstScreenShown || pendingInFrame > 0) return;
@@ -748,7 +782,10 @@ const hadithPage = (() => {
     releaseImage(name) {
       const entry = images.get(name);
       if (!entry || entry.state === 'failed') return;
-      if (entry.bitmap) entry.bitmap.close();
+      if (entry.bitmap) {
+        drawer.release(entry.bitmap);
+        entry.bitmap.close();
+      }
       images.delete(name);
     },
     releaseImagesExcept(kept) {
