@@ -33,9 +33,11 @@ async function open(renderer, before = () => {}) {
   return { page, errors };
 }
 
-// The page's picture once the app rests, as PNG bytes.
+// The page's picture once the app rests, as PNG bytes: the canvas alone, without the offline
+// copy's line, which comes and goes over it on its own time.
 async function picture(page) {
   await page.waitForFunction(() => hadithPage.resting(), { timeout: 10000 });
+  await page.addStyleTag({ content: '#offline { display: none !important; }' });
   return page.screenshot({ type: 'png' });
 }
 
