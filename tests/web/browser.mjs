@@ -60,9 +60,11 @@ export const phone = {
   userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel) AppleWebKit/537.36 (KHTML, like Gecko) Mobile Safari/537.36',
 };
 
-// A page of the site on the phone, with its errors collected.
-export async function openPhone(browser, url) {
+// A page of the site on the phone, with its errors collected; `prepare(page)`
+// runs before it loads (a script of the test's to run first, say).
+export async function openPhone(browser, url, prepare = async () => {}) {
   const page = await browser.newPage();
+  await prepare(page);
   await page.emulate(phone);
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));

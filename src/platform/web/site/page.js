@@ -472,20 +472,87 @@ const hadithPage = (() => {
     });
     window.addEventListener('resize', layout);
     document.addEventListener('visibilitychange', () => {
+      hidden.changed();
       if (document.visibilityState !== 'visible') return;
       requestWakeLock();
       redraw();
     });
+    media.listen();
   }
+
+  // ---- The system's media controls (the lock screen, a headset's keys):
+  // while a recitation or a segment plays or is paused they show the hadith's
+  // title and the edition's name, and their play, pause, previous and next
+  // are the app's media keys, which tap the bar's control of that name while
+  // it is active. The app tells the state only when it changed.
+  const media = {
+    session: navigator.mediaSession || null,
+    listen() {
+      if (!this.session) return;
+      for (const action of ['play', 'pause', 'previoustrack', 'nexttrack']) {
+        try {
+          this.session.setActionHandler(action, () => {
+            if (!module || stopped) return;
+            if (module.ccall('web_media_control', 'number', ['string'], [action])) wake();
+          });
+        } catch (e) {
+          // A browser without that action offers no such control.
+        }
+      }
+    },
+    // `status`: 0 stopped, 1 playing, 2 paused.
+    show(status, title, edition) {
+      if (!this.session) return;
+      this.session.metadata = status === 0 || typeof MediaMetadata !== 'function' ? null
+        : new MediaMetadata({ title, artist: edition, album: edition });
+      this.session.playbackState = ['none', 'playing', 'paused'][status] || 'none';
+    },
+  };
+
+  // ---- The hidden page (another tab in front, the screen locked): the
+  // browser runs no animation frames, while Web Audio plays on. Steps then run
+  // on a timer, which the browser slows (to once a second or less), each tick
+  // running every step due undrawn, so that what the media controls show
+  // follows the app and a control pressed meanwhile acts; none runs while the
+  // app rests. The first frame shown again runs the steps still due and
+  // draws, as the desktop's loop runs its steps whatever its window shows.
+  const hidden = {
+    tickMs: 250,
+    // Whether the page has been hidden since its last frame was shown.
+    since: false,
+    now: () => document.visibilityState === 'hidden',
+    // The tick's pace for the app: 0 shown, 1 shown again, 2 hidden.
+    pace() {
+      if (this.now()) {
+        this.since = true;
+        return 2;
+      }
+      const again = this.since;
+      this.since = false;
+      return again ? 1 : 0;
+    },
+    changed() {
+      if (this.now()) this.since = true;
+      if (!resting && !stopped && module) schedule();
+    },
+  };
 
   // ---- The run: the app's steps on animation frames, none asked for while
   // the app is at rest (nothing can change without input); input, an image
   // drawn before it came, a font's arrival or a resize wakes it.
   let resting = false;
+  // The next tick: an animation frame, or the timer while the page is hidden.
+  // A tick asked for earlier is dropped.
+  let ticket = 0;
+  function schedule() {
+    const mine = ++ticket;
+    if (hidden.now()) setTimeout(() => { if (mine === ticket) frame(performance.now()); }, hidden.tickMs);
+    else requestAnimationFrame((now) => { if (mine === ticket) frame(now); });
+  }
   function wake() {
     if (!resting || stopped || !module) return;
     resting = false;
-    requestAnimationFrame(frame);
+    schedule();
   }
   function redraw() {
     if (!module) return;
@@ -496,7 +563,7 @@ const hadithPage = (() => {
     if (stopped) return;
     const before = ticks ? performance.now() : 0;
     const drawnBefore = framesDrawn;
-    const running = module._web_tick(now);
+    const running = module._web_tick(now, hidden.pace());
     if (ticks) ticks.push({ ms: performance.now() - before, drawn: framesDrawn > drawnBefore });
     settings.store(module.FS);
     if (!running) {
@@ -508,7 +575,7 @@ const hadithPage = (() => {
       resting = true;
       return;
     }
-    requestAnimationFrame(frame);
+    schedule();
   }
 
   async function start() {
@@ -559,7 +626,7 @@ const hadithPage = (() => {
         appRuns();
         return;
       }
-      requestAnimationFrame(frame);
+      schedule();
       appRuns();
     } catch (e) {
       report(e && e.message ? e.message : String(e));
@@ -571,6 +638,7 @@ const hadithPage = (() => {
 
   return {
     sound,
+    media,
     problems,
     // Milliseconds from the navigation to the first screen drawn whole, once it was.
     firstScreenMs: null,
