@@ -2,7 +2,8 @@
 // what navigator.mediaSession shows as the app plays, pauses and steps; its
 // action handlers (taken as the page registers them) acting as the bar's
 // controls would; a recitation going on behind another tab, and the bar right
-// when the page shows again. node media_test.mjs SITE NODE_MODULES
+// when the page shows again; the audio resting while nothing sounds.
+// node media_test.mjs SITE NODE_MODULES
 import { runCases, openPhone, shot, until, tap, check, settledOn } from './browser.mjs';
 
 const [site, nodeModules] = process.argv.slice(2);
@@ -215,8 +216,12 @@ test('a segment loops behind another tab, the media controls act there, and its 
       await sleep(1500);
       await act(page, 'pause');
       await until(page, (s) => s.sound.paused && s.state.paused === 1, 'paused behind another tab', 5000);
+      // Nothing sounding, the audio rests; the media control's play, with no touch, wakes it.
+      await page.waitForFunction(() => hadithPage.sound.context.state === 'suspended', { polling: 100, timeout: 5000 });
       await act(page, 'play');
       await until(page, (s) => s.sound.playing && !s.sound.paused, 'playing again behind another tab', 5000);
+      await page.waitForFunction(() => hadithPage.sound.context.state === 'running' &&
+                                       hadithPage.sound.current.source !== null, { polling: 100, timeout: 5000 });
       check((await session(page)).state === 'playing', 'the media session does not show it playing');
       await sleep(1500);
       await page.bringToFront();

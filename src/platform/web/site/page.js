@@ -174,12 +174,34 @@ const hadithPage = (() => {
     return m;
   }
 
-  // ---- Sound: one at a time, paused and resumed where it stopped.
+  // ---- Sound: one at a time, paused and resumed where it stopped. Once
+  // nothing has been wanted for a second the AudioContext is suspended, so
+  // that its output thread sleeps (a running context renders silence, waking
+  // a hundred times a second or more); a touch (inside its own handler) or a
+  // sound started or resumed wakes it.
   const sound = {
     context: null,
     buffers: new Map(),
     current: null,
     kept: 8,
+    restAfterMs: 1000,
+    restTimer: null,
+    // Whether a sound plays, or is on its way to play.
+    wanted() {
+      const cur = this.current;
+      return cur !== null && !cur.paused && !cur.ended;
+    },
+    // Nothing may be wanted now: the context rests in a second unless something is by then.
+    quiet() {
+      clearTimeout(this.restTimer);
+      this.restTimer = setTimeout(() => {
+        this.restTimer = null;
+        if (this.context && this.context.state === 'running' && !this.wanted()) this.context.suspend().catch(() => {});
+      }, this.restAfterMs);
+    },
+    wake() {
+      if (this.context && this.context.state !== 'running') this.context.resume().catch(() => {});
+    },
     audio() {
       if (!this.context) {
         const Context = window.AudioContext || window.webkitAudioContext;
@@ -190,8 +212,9 @@ const hadithPage = (() => {
     },
     // Called inside a touch's own handler: phones allow sound only from a gesture.
     unlock() {
-      const c = this.audio();
-      if (c && c.state !== 'running') c.resume().catch(() => {});
+      if (!this.audio()) return;
+      this.wake();
+      this.quiet();
     },
     buffer(url) {
       let p = this.buffers.get(url);
@@ -225,7 +248,9 @@ const hadithPage = (() => {
           if (!cur.paused) this.start(cur);
         },
         () => {
-          if (this.current === cur) cur.ended = true;
+          if (this.current !== cur) return;
+          cur.ended = true;
+          this.quiet();
         });
     },
     start(cur) {
@@ -238,7 +263,9 @@ const hadithPage = (() => {
         if (cur.source !== s) return;
         cur.source = null;
         cur.ended = true;
+        this.quiet();
       };
+      this.wake();
       s.start(0, cur.offset);
       cur.startedAt = c.currentTime - cur.offset;
       cur.source = s;
@@ -253,11 +280,13 @@ const hadithPage = (() => {
     stop() {
       if (this.current) this.halt(this.current);
       this.current = null;
+      this.quiet();
     },
     pause() {
       const cur = this.current;
       if (!cur || cur.paused) return;
       cur.paused = true;
+      this.quiet();
       if (!cur.source) return;
       let at = this.context.currentTime - cur.startedAt;
       if (cur.looping) at %= cur.buffer.duration;
