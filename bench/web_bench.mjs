@@ -72,16 +72,32 @@ async function rendererOf(page, root) {
   if (ran[busiest] < 250e6) throw new Error('no renderer ran the page\'s busy work');
   return pids[busiest];
 }
+// Each thread of a process: its name and the nanoseconds it has run.
+function threadTimes(pid) {
+  const times = new Map();
+  let tasks = [];
+  try { tasks = readdirSync(`/proc/${pid}/task`); } catch { return times; }
+  for (const task of tasks) {
+    try {
+      times.set(task, { name: readFileSync(`/proc/${pid}/task/${task}/comm`, 'utf8').trim(),
+                        ns: Number(readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]) });
+    } catch { /* gone */ }
+  }
+  return times;
+}
 function threadsNs(pids) {
   let ns = 0;
-  for (const pid of pids) {
-    let tasks = [];
-    try { tasks = readdirSync(`/proc/${pid}/task`); } catch { continue; }
-    for (const task of tasks) {
-      try { ns += Number(readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]); } catch { /* gone */ }
-    }
-  }
+  for (const pid of pids) for (const t of threadTimes(pid).values()) ns += t.ns;
   return ns;
+}
+// The thread that ran most between two readings of threadTimes, and its share of a core.
+function busiest(before, after, wallNs) {
+  let top = { name: 'none', ns: 0 };
+  for (const [task, t] of after) {
+    const ran = t.ns - (before.get(task)?.ns ?? 0);
+    if (ran > top.ns) top = { name: t.name, ns: ran };
+  }
+  return `${top.name} ${((100 * top.ns) / wallNs).toFixed(3)}%`;
 }
 const mib = (x) => `${(x / 1048576).toFixed(1)} MiB`;
 
@@ -172,16 +188,17 @@ try {
     await page.goto(restServer.url + '?bench', { waitUntil: 'load' });
     await page.waitForFunction(() => hadithPage.firstScreenMs !== null, { timeout: 20000 });
     const renderer = await rendererOf(page, browser.process().pid);
-    const measure = async (what) => {
-      await page.waitForFunction(() => hadithPage.resting(), { timeout: 10000 });
-      await sleep(1000);
-      const pids = [renderer];
+    const measure = async (what, awake = false) => {
+      if (!awake) await page.waitForFunction(() => hadithPage.resting(), { timeout: 10000 });
+      await sleep(2000);
       const frames0 = await page.evaluate(() => hadithPage.ticks.length);
-      const ns0 = threadsNs(pids), t0 = process.hrtime.bigint();
+      const before = threadTimes(renderer), t0 = process.hrtime.bigint();
       await sleep(5000);
-      const ns1 = threadsNs(pids), t1 = process.hrtime.bigint();
+      const after = threadTimes(renderer), wall = Number(process.hrtime.bigint() - t0);
       const frames = (await page.evaluate(() => hadithPage.ticks.length)) - frames0;
-      rest.push({ what, cpu: (100 * (ns1 - ns0)) / Number(t1 - t0), frames });
+      let ran = 0;
+      for (const [task, t] of after) ran += t.ns - (before.get(task)?.ns ?? 0);
+      rest.push({ what, cpu: (100 * ran) / wall, frames, awake, top: busiest(before, after, wall) });
     };
     const back = async (screen) => {
       await page.keyboard.press('Escape');
@@ -219,6 +236,15 @@ try {
     await tap(page, 'eng_trans');
     await shown('arabic_trans');
     await measure('English page');
+    // Loop off: the end countdown counts every step, so the page runs every frame (information).
+    await tap(page, 'arabic_trans');
+    await shown('btn_loop');
+    await tap(page, 'btn_loop');
+    await until(page, (s) => s.state.loop === 0, 'loop off');
+    await tap(page, 'btn_play_all');
+    await until(page, (s) => s.sound.playing && !s.sound.paused, 'recitation 2, loop off');
+    await sleep(500);
+    await measure('one-shot recitation playing (loop off)', true);
     await restContext.close();
     await restServer.close();
   }
@@ -262,11 +288,15 @@ try {
               `p99 ${ms(nativeP99)} (${nativeDrawn.length} frames, 720 x 1280 px); ` +
               `ratio ${(p99 / nativeP99).toFixed(2)} (target p99 <= 5 ms and <= 2x native)`);
   console.log(`main thread while still: ${(still * 100).toFixed(2)}% of a core (target <= 1%)`);
-  for (const r of rest) {
+  for (const r of rest.filter((r) => r.awake)) {
+    console.log(`awake, ${r.what}: the page's renderer ${r.cpu.toFixed(3)}% of a core (all its threads; ` +
+                `most ${r.top}), ${r.frames} ticks in 5 s (information)`);
+  }
+  for (const r of rest.filter((r) => !r.awake)) {
     const playing = r.what === 'recitation playing' || r.what === 'segment looping';
     const met = r.frames === 0 && r.cpu <= (playing ? 2 : 0.1);
-    console.log(`at rest, ${r.what}: the page's renderer ${r.cpu.toFixed(3)}% of a core (all its threads), ` +
-                `${r.frames} animation frames in 5 s ` +
+    console.log(`at rest, ${r.what}: the page's renderer ${r.cpu.toFixed(3)}% of a core (all its threads; ` +
+                `most ${r.top}), ${r.frames} ticks in 5 s ` +
                 `(target ${playing ? '<= 2%' : '<= 0.1%'}, no frames) ${met ? 'ok' : 'MISSED'}`);
   }
   console.log(`memory after the walk of 42 hadith: JavaScript heap ${mib(memory.JSHeapUsedSize)} used of ` +

@@ -96,6 +96,18 @@ test('the media session shows the hadith and the edition while it plays or is pa
     await sleep(1000);
     check(!(await page.evaluate(() => hadithPage.resting())), 'a one-shot recitation let the app rest');
     check((await session(page)).sets === sets, 'the metadata was set again while the recitation played on');
+    // Nothing drawn for half a second: its steps go on at 60 a second, with no animation frame asked for.
+    const { frames, steps } = await page.evaluate(() => new Promise((resolve) => {
+      const own = window.requestAnimationFrame;
+      let frames = 0;
+      window.requestAnimationFrame = (f) => { ++frames; return own.call(window, f); };
+      const from = hadithPage.shot().frame;
+      setTimeout(() => {
+        window.requestAnimationFrame = own;
+        resolve({ frames, steps: hadithPage.shot().frame - from });
+      }, 1000);
+    }));
+    check(frames === 0 && steps >= 50 && steps <= 70, `${frames} animation frames and ${steps} steps in a second`);
     await tap(page, 'pause');
     await waitFor('paused', shows('paused'));
     await tap(page, 'btn_play_all');

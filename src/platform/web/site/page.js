@@ -570,16 +570,30 @@ const hadithPage = (() => {
   // the app is at rest (nothing can change without input); input, an image
   // drawn before it came, a font's arrival or a resize wakes it.
   let resting = false;
-  // The next tick: an animation frame, or the timer while the page is hidden.
-  // A tick asked for earlier is dropped.
+  // An animation frame costs the browser a frame of its own (several times
+  // what the app's steps take) even when the app draws nothing in it. So an
+  // app awake that has drawn nothing for half a second (a one-shot
+  // recitation's end countdown counts every step, and changes no pixel)
+  // ticks on a timer, every 100 ms (six steps at a time), until it draws
+  // again or input comes, which takes the next animation frame; a picture
+  // changed meanwhile without input (the bar at that countdown's end) shows
+  // at most that much later.
+  const undrawn = { ticks: 0, after: 30, tickMs: 100, slow: false };
+  // The next tick: an animation frame, or a timer while the page is hidden
+  // or draws nothing. A tick asked for earlier is dropped.
   let ticket = 0;
   function schedule() {
     const mine = ++ticket;
-    if (hidden.now()) setTimeout(() => { if (mine === ticket) frame(performance.now()); }, hidden.tickMs);
-    else requestAnimationFrame((now) => { if (mine === ticket) frame(now); });
+    const run = (now) => { if (mine === ticket) frame(now); };
+    undrawn.slow = !hidden.now() && undrawn.ticks >= undrawn.after;
+    if (hidden.now()) setTimeout(() => run(performance.now()), hidden.tickMs);
+    else if (undrawn.slow) setTimeout(() => run(performance.now()), undrawn.tickMs);
+    else requestAnimationFrame(run);
   }
   function wake() {
-    if (!resting || stopped || !module) return;
+    if (stopped || !module) return;
+    undrawn.ticks = 0;
+    if (!resting && !undrawn.slow) return;
     resting = false;
     schedule();
   }
@@ -594,6 +608,7 @@ const hadithPage = (() => {
     const drawnBefore = framesDrawn;
     const running = module._web_tick(now, hidden.pace());
     if (ticks) ticks.push({ ms: performance.now() - before, drawn: framesDrawn > drawnBefore });
+    undrawn.ticks = framesDrawn > drawnBefore ? 0 : undrawn.ticks + 1;
     settings.store(module.FS);
     if (!running) {
       stopped = true;
