@@ -7,6 +7,10 @@
 //   arrow key: a swipe and an opening each), beside the native build's drawn frames over the same
 //   walk (bench/web_walk.script, --realtime --frame-log, SDL's software renderer offscreen);
 // - the page's main-thread time while the screen is still;
+// - at rest on the menu, the favourites, the intro, the list, a page, its English, while its
+//   recitation plays and while a segment loops (loop on, as the desktop's still screens are
+//   measured): the CPU of the page's renderer process (every thread's time on a processor, from
+//   /proc) and the animation frames the page ran, over 5 s each;
 // - memory after the walk: the JavaScript heap, the WebAssembly memory and the page's memory as the
 //   browser measures it, beside the native build's peak resident memory over the same walk.
 // The first screen is also taken with the server stopped, once the offline copy is complete (the
@@ -21,6 +25,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
+import { readdirSync, readFileSync } from 'node:fs';
 import { serve, launch, phone, tap, until, pageAtRest, firstScreen } from '../tests/web/browser.mjs';
 
 const [site, nodeModules, binary, content] = process.argv.slice(2);
@@ -35,6 +40,71 @@ const quantile = (values, q) => {
   return v.length ? v[Math.min(v.length - 1, Math.floor(q * v.length))] : NaN;
 };
 const ms = (x) => `${x.toFixed(2)} ms`;
+const sleep = (t) => new Promise((r) => setTimeout(r, t));
+
+// The browser's renderer processes (its descendants started as renderers),
+// the nanoseconds all their threads have run (schedstat's first field), and
+// the one that runs a page: the one whose threads ran through the page's
+// 300 ms of busy work.
+function rendererPids(root) {
+  const children = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (!children.has(parent)) children.set(parent, []);
+      children.get(parent).push(Number(entry));
+    } catch { /* gone */ }
+  }
+  const found = [], queue = [root];
+  while (queue.length) {
+    const pid = queue.shift();
+    for (const child of children.get(pid) || []) {
+      queue.push(child);
+      try {
+        if (readFileSync(`/proc/${child}/cmdline`, 'utf8').includes('--type=renderer')) found.push(child);
+      } catch { /* gone */ }
+    }
+  }
+  return found;
+}
+async function rendererOf(page, root) {
+  const pids = rendererPids(root);
+  const before = pids.map((pid) => threadsNs([pid]));
+  await page.evaluate(() => { for (const t = performance.now(); performance.now() - t < 300;); });
+  const ran = pids.map((pid, i) => threadsNs([pid]) - before[i]);
+  const busiest = ran.indexOf(Math.max(...ran));
+  if (ran[busiest] < 250e6) throw new Error('no renderer ran the page\'s busy work');
+  return pids[busiest];
+}
+// Each thread of a process: its name and the nanoseconds it has run.
+function threadTimes(pid) {
+  const times = new Map();
+  let tasks = [];
+  try { tasks = readdirSync(`/proc/${pid}/task`); } catch { return times; }
+  for (const task of tasks) {
+    try {
+      times.set(task, { name: readFileSync(`/proc/${pid}/task/${task}/comm`, 'utf8').trim(),
+                        ns: Number(readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]) });
+    } catch { /* gone */ }
+  }
+  return times;
+}
+function threadsNs(pids) {
+  let ns = 0;
+  for (const pid of pids) for (const t of threadTimes(pid).values()) ns += t.ns;
+  return ns;
+}
+// The thread that ran most between two readings of threadTimes, and its share of a core.
+function busiest(before, after, wallNs) {
+  let top = { name: 'none', ns: 0 };
+  for (const [task, t] of after) {
+    const ran = t.ns - (before.get(task)?.ns ?? 0);
+    if (ran > top.ns) top = { name: t.name, ns: ran };
+  }
+  return `${top.name} ${((100 * top.ns) / wallNs).toFixed(3)}%`;
+}
 const mib = (x) => `${(x / 1048576).toFixed(1)} MiB`;
 
 // ---- Sizes.
@@ -189,6 +259,83 @@ try {
               `ms of ${listed(offlineFirsts)} (target <= 1000 ms); ratio to the online start ` +
               `${ratio(median(offlineFirsts), median(firsts.get(shipped)))}`);
 
+  // ---- At rest, as the desktop's still screens are measured (tour done, loop
+  // on): each screen settled for a second, then left alone for five.
+  const rest = [];
+  {
+    const restServer = await serve(site);
+    const restContext = await browser.createBrowserContext();
+    const page = await restContext.newPage();
+    await page.evaluateOnNewDocument(
+      (t) => localStorage.setItem('hadith-reader/data.ini', t), '[settings]\nloop = 1\ntool_tip = 0\n');
+    await page.emulate(phone);
+    await page.goto(restServer.url + '?bench', { waitUntil: 'load' });
+    await page.waitForFunction(() => hadithPage.firstScreenMs !== null, { timeout: 20000 });
+    // The offline copy is made, and its line gone, before anything is measured.
+    await page.waitForFunction(() => ['complete', 'failed', 'unavailable'].includes(hadithPage.offline().state) &&
+                               document.getElementById('offline').hidden, { timeout: 60000 });
+    const renderer = await rendererOf(page, browser.process().pid);
+    const measure = async (what, awake = false) => {
+      if (!awake) await page.waitForFunction(() => hadithPage.resting(), { timeout: 10000 });
+      await sleep(2000);
+      const frames0 = await page.evaluate(() => hadithPage.ticks.length);
+      const before = threadTimes(renderer), t0 = process.hrtime.bigint();
+      await sleep(5000);
+      const after = threadTimes(renderer), wall = Number(process.hrtime.bigint() - t0);
+      const frames = (await page.evaluate(() => hadithPage.ticks.length)) - frames0;
+      let ran = 0;
+      for (const [task, t] of after) ran += t.ns - (before.get(task)?.ns ?? 0);
+      rest.push({ what, cpu: (100 * ran) / wall, frames, awake, top: busiest(before, after, wall) });
+    };
+    const back = async (screen) => {
+      await page.keyboard.press('Escape');
+      await until(page, (s) => s.screen === screen, screen);
+    };
+    const shown = (kind) => until(page, (s) => s.elements.some((e) => e.kind === kind && e.active), kind);
+    await measure('menu');
+    await tap(page, 'btn_favourites');
+    await shown('favourites');
+    await measure('favourites screen');
+    await tap(page, 'btn_menu');
+    await shown('btn_intro');
+    await tap(page, 'btn_intro');
+    await until(page, (s) => s.screen === 'intro', 'the intro');
+    await measure('intro');
+    await back('menu');
+    await tap(page, 'btn_start');
+    await shown('btn_hadith02');
+    await measure('list');
+    await tap(page, 'btn_hadith02');
+    await until(page, (s) => pageAtRest(s, 2), 'hadith 2');
+    await measure('page at rest');
+    await tap(page, 'btn_play_all');
+    await until(page, (s) => s.sound.playing && !s.sound.paused, 'recitation 2');
+    await page.waitForFunction(() => hadithPage.sound.current && hadithPage.sound.current.source !== null);
+    await measure('recitation playing');
+    await tap(page, 'stop');
+    await shown('btn_play_next');
+    await tap(page, 'btn_play_next');
+    await until(page, (s) => s.sound.looping && s.sound.sound_id === 201, 'segment 201');
+    await page.waitForFunction(() => hadithPage.sound.current && hadithPage.sound.current.source !== null);
+    await measure('segment looping');
+    await tap(page, 'stop');
+    await shown('eng_trans');
+    await tap(page, 'eng_trans');
+    await shown('arabic_trans');
+    await measure('English page');
+    // Loop off: the end countdown counts every step, so the page runs every frame (information).
+    await tap(page, 'arabic_trans');
+    await shown('btn_loop');
+    await tap(page, 'btn_loop');
+    await until(page, (s) => s.state.loop === 0, 'loop off');
+    await tap(page, 'btn_play_all');
+    await until(page, (s) => s.sound.playing && !s.sound.paused, 'recitation 2, loop off');
+    await sleep(500);
+    await measure('one-shot recitation playing (loop off)', true);
+    await restContext.close();
+    await restServer.close();
+  }
+
   // ---- The walks, the renderers in turn, without a GPU and then on the software GPU as a real one.
   for (const gpu of [false, true]) {
     if (gpu) {
@@ -246,6 +393,17 @@ try {
               `p99 ${ms(nativeP99)} (${nativeDrawn.length} frames, 720 x 1280 px); ` +
               `ratio ${ratio(p99, nativeP99)} (target p99 <= 5 ms and <= 2x native)`);
   console.log(`main thread while still, ${shipped}: ${(still * 100).toFixed(2)}% of a core (target <= 1%)`);
+  for (const r of rest.filter((r) => r.awake)) {
+    console.log(`awake, ${r.what}: the page's renderer ${r.cpu.toFixed(3)}% of a core (all its threads; ` +
+                `most ${r.top}), ${r.frames} ticks in 5 s (information)`);
+  }
+  for (const r of rest.filter((r) => !r.awake)) {
+    const playing = r.what === 'recitation playing' || r.what === 'segment looping';
+    const met = r.frames === 0 && r.cpu <= (playing ? 2 : 0.1);
+    console.log(`at rest, ${r.what}: the page's renderer ${r.cpu.toFixed(3)}% of a core (all its threads; ` +
+                `most ${r.top}), ${r.frames} ticks in 5 s ` +
+                `(target ${playing ? '<= 2%' : '<= 0.1%'}, no frames) ${met ? 'ok' : 'MISSED'}`);
+  }
   console.log(`memory after the walk of 42 hadith, ${shipped}: ` +
               `JavaScript heap ${mib(memory.JSHeapUsedSize)} used of ` +
               `${mib(memory.JSHeapTotalSize)}, WebAssembly memory ${mib(wasm)}, the page as the browser ` +

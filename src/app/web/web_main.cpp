@@ -2,19 +2,24 @@
 // index into the in-memory file system (under /pack) before main() runs;
 // images and sounds are fetched by URL as they are needed. The page then calls
 // web_tick() on every animation frame: the scene runs its fixed 60 steps a
-// second whatever the display's rate, the last step due drawn.
+// second whatever the display's rate, the last step due drawn. While the page
+// is hidden the browser runs no animation frames; the page ticks on a timer
+// instead, and every step due then runs, undrawn.
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "app/app.h"
 #include "app/frame_clock.h"
+#include "app/media_state.h"
 #include "app/prefetch.h"
 #include "app/script.h"
 #include "base/text_file.h"
@@ -22,6 +27,7 @@
 #include "content/pack_index.h"
 #include "core/settings_store.h"
 #include "platform/keys.h"
+#include "platform/web/browser.h"
 #include "platform/web/web_renderer.h"
 #include "platform/web/web_sound.h"
 #include "platform/web/web_system.h"
@@ -77,40 +83,83 @@ public:
     }
 
     enum class Tick { ended = 0, running = 1, at_rest = 2 };
+    // How the page ticks: on an animation frame; on the first one after the
+    // page was hidden; or on its timer while hidden.
+    enum class Pace { shown = 0, shown_again = 1, hidden = 2 };
 
     // Runs the steps due at `now_ms`. Asleep (App::still after a drawn step)
     // the page asks for no more animation frames until input, an image's
     // arrival or a redraw wakes it; the steps due meanwhile changed nothing
     // and are counted, not run, and the first tick after that runs one step,
     // whenever it comes, as the desktop loop does after a sleep.
-    Tick tick(double now_ms) {
+    //
+    // While shown, a tick far behind starts afresh with one step, as the
+    // desktop's loop does (FrameClock). A hidden page's ticks are far apart
+    // while its sound goes on, so then, and on the first frame shown again,
+    // every step due runs, as the desktop's loop runs them while its window
+    // is hidden: a one-shot recitation that ended meanwhile has ended in the
+    // app too. Once a step leaves the app still the rest are counted.
+    Tick tick(double now_ms, Pace pace) {
         if (!clock_) clock_ = std::make_unique<app::FrameClock>(1000.0 / scene::Scene::frame_rate, now_ms);
+        const bool draw = pace != Pace::hidden;
         long due = 0;
         if (asleep_) {
             const long slept = clock_->count_due(now_ms, std::numeric_limits<long>::max());
             if (slept > 1) app_->count_still_frames(static_cast<std::uint64_t>(slept - 1));
             due = slept > 0 ? 1 : 0;
-        } else {
+        } else if (pace == Pace::shown) {
             due = clock_->steps_due(now_ms);
+        } else {
+            due = clock_->count_due(now_ms, std::numeric_limits<long>::max());
         }
         asleep_ = false;
         for (; due > 0 && !app_->quit_requested(); --due) {
-            if (renderer_.take_arrivals()) app_->scene().force_redraw();
-            app_->frame(due == 1);
-            if (ahead_.update(app_->scene(), app_->state(), app_->catalogue(), pack_))
-                renderer_.decode_ahead(ahead_.images());
-            // Only after a drawn step: one run undrawn to catch up may have
-            // left the canvas showing an older picture.
-            asleep_ = due == 1 && app_->still();
+            const bool drawn = draw && due == 1;
+            step(drawn);
+            if (!app_->still()) continue;
+            // Only after a drawn step, or while nothing is drawn: one run
+            // undrawn to catch up may have left the canvas showing an older
+            // picture. A hidden page is drawn anew when it shows again.
+            if (drawn || !draw) {
+                app_->count_still_frames(static_cast<std::uint64_t>(due - 1));
+                asleep_ = true;
+                break;
+            }
+            // The steps up to the last, drawn one would change nothing.
+            if (due > 2) app_->count_still_frames(static_cast<std::uint64_t>(due - 2));
+            due = 2;
         }
+        tell_media_state();
         if (app_->quit_requested()) return Tick::ended;
         return asleep_ ? Tick::at_rest : Tick::running;
     }
 
-    // One step at once, drawn, as a script plays it.
-    void step() {
+    // A media control of the browser (its Media Session action's name):
+    // handed to the app as the desktop's media key, a tap on the bar control
+    // of its name while that control is active. Whether the name is known.
+    bool media_control(std::string_view action) {
+        struct Action {
+            std::string_view name;
+            platform::Key key;
+        };
+        static constexpr Action actions[] = {
+            {"play", platform::Key::play},
+            {"pause", platform::Key::pause},
+            {"previoustrack", platform::Key::previous_segment},
+            {"nexttrack", platform::Key::next_segment},
+        };
+        for (const Action& a : actions) {
+            if (a.name != action) continue;
+            input(platform::InputEvent::of_key(a.key));
+            return true;
+        }
+        return false;
+    }
+
+    // One step; a script plays each drawn.
+    void step(bool drawn = true) {
         if (renderer_.take_arrivals()) app_->scene().force_redraw();
-        app_->frame(true);
+        app_->frame(drawn);
         if (ahead_.update(app_->scene(), app_->state(), app_->catalogue(), pack_))
             renderer_.decode_ahead(ahead_.images());
     }
@@ -134,6 +183,17 @@ public:
     }
 
 private:
+    // The page's media session shows what the app plays, told only when that
+    // changed: a still app tells nothing.
+    void tell_media_state() {
+        app::MediaState now = app::media_state(*app_, pack_);
+        if (media_told_ && media_told_->status == now.status && media_told_->title == now.title &&
+            media_told_->edition == now.edition)
+            return;
+        web_media_state(static_cast<int>(now.status), now.title.c_str(), now.edition.c_str());
+        media_told_ = std::move(now);
+    }
+
     std::string sound_url(int id) const {
         auto it = index_.sounds.find(id);
         if (it != index_.sounds.end()) return std::string(pack_url) + "sounds/" + it->second;
@@ -149,6 +209,7 @@ private:
     std::unique_ptr<app::App> app_;
     std::unique_ptr<app::FrameClock> clock_;
     app::ImagesAhead ahead_;
+    std::optional<app::MediaState> media_told_;
     bool asleep_ = false;
     std::string shot_;
 };
@@ -181,8 +242,20 @@ private:
 
 extern "C" {
 
-// 0 once the app has ended (or never started), 1 running, 2 at rest.
-EMSCRIPTEN_KEEPALIVE int web_tick(double now_ms) { return run ? static_cast<int>(run->tick(now_ms)) : 0; }
+// 0 once the app has ended (or never started), 1 running, 2 at rest. `pace`:
+// 0 an animation frame, 1 the first one after the page was hidden, 2 a tick
+// of the hidden page's timer.
+EMSCRIPTEN_KEEPALIVE int web_tick(double now_ms, int pace) {
+    if (!run || pace < 0 || pace > 2) return 0;
+    return static_cast<int>(run->tick(now_ms, static_cast<WebRun::Pace>(pace)));
+}
+
+// A media control pressed ("play", "pause", "previoustrack", "nexttrack",
+// the Media Session's names): what the bar's control of its name does now.
+// Whether the name is known.
+EMSCRIPTEN_KEEPALIVE int web_media_control(const char* action) {
+    return run && run->media_control(action) ? 1 : 0;
+}
 
 // A touch from the page, in the logical screen's coordinates: 0 press,
 // 1 move, 2 release, 3 the back key.

@@ -30,6 +30,11 @@ void web_sound_resume();
 // one that could not be fetched or decoded).
 int web_sound_ended();
 
+// What the browser's media controls show: `status` 0 stopped (nothing is
+// shown), 1 playing, 2 paused; the hadith's title on one line and the
+// edition's name.
+void web_media_state(int status, const char* title, const char* edition);
+
 // The system.
 void web_keep_awake();
 int web_open_url(const char* url);

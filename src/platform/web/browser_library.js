@@ -17,6 +17,9 @@ mergeInto(LibraryManager.library, {
   web_sound_pause: function () { hadithPage.sound.pause(); },
   web_sound_resume: function () { hadithPage.sound.resume(); },
   web_sound_ended: function () { return hadithPage.sound.ended() ? 1 : 0; },
+  web_media_state: function (status, title, edition) {
+    hadithPage.media.show(status, UTF8ToString(title), UTF8ToString(edition));
+  },
   web_keep_awake: function () { hadithPage.keepAwake(); },
   web_open_url: function (url) { return hadithPage.openUrl(UTF8ToString(url)) ? 1 : 0; },
   web_quit: function () { hadithPage.quit(); },

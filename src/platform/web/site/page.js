@@ -217,12 +217,34 @@ const hadithPage = (() => {
     return m;
   }
 
-  // ---- Sound: one at a time, paused and resumed where it stopped.
+  // ---- Sound: one at a time, paused and resumed where it stopped. Once
+  // nothing has been wanted for a second the AudioContext is suspended, so
+  // that its output thread sleeps (a running context renders silence, waking
+  // a hundred times a second or more); a touch (inside its own handler) or a
+  // sound started or resumed wakes it.
   const sound = {
     context: null,
     buffers: new Map(),
     current: null,
     kept: 8,
+    restAfterMs: 1000,
+    restTimer: null,
+    // Whether a sound plays, or is on its way to play.
+    wanted() {
+      const cur = this.current;
+      return cur !== null && !cur.paused && !cur.ended;
+    },
+    // Nothing may be wanted now: the context rests in a second unless something is by then.
+    quiet() {
+      clearTimeout(this.restTimer);
+      this.restTimer = setTimeout(() => {
+        this.restTimer = null;
+        if (this.context && this.context.state === 'running' && !this.wanted()) this.context.suspend().catch(() => {});
+      }, this.restAfterMs);
+    },
+    wake() {
+      if (this.context && this.context.state !== 'running') this.context.resume().catch(() => {});
+    },
     audio() {
       if (!this.context) {
         const Context = window.AudioContext || window.webkitAudioContext;
@@ -233,8 +255,9 @@ const hadithPage = (() => {
     },
     // Called inside a touch's own handler: phones allow sound only from a gesture.
     unlock() {
-      const c = this.audio();
-      if (c && c.state !== 'running') c.resume().catch(() => {});
+      if (!this.audio()) return;
+      this.wake();
+      this.quiet();
     },
     buffer(url) {
       let p = this.buffers.get(url);
@@ -268,7 +291,9 @@ const hadithPage = (() => {
           if (!cur.paused) this.start(cur);
         },
         () => {
-          if (this.current === cur) cur.ended = true;
+          if (this.current !== cur) return;
+          cur.ended = true;
+          this.quiet();
         });
     },
     start(cur) {
@@ -281,7 +306,9 @@ const hadithPage = (() => {
         if (cur.source !== s) return;
         cur.source = null;
         cur.ended = true;
+        this.quiet();
       };
+      this.wake();
       s.start(0, cur.offset);
       cur.startedAt = c.currentTime - cur.offset;
       cur.source = s;
@@ -296,11 +323,13 @@ const hadithPage = (() => {
     stop() {
       if (this.current) this.halt(this.current);
       this.current = null;
+      this.quiet();
     },
     pause() {
       const cur = this.current;
       if (!cur || cur.paused) return;
       cur.paused = true;
+      this.quiet();
       if (!cur.source) return;
       let at = this.context.currentTime - cur.startedAt;
       if (cur.looping) at %= cur.buffer.duration;
@@ -515,10 +544,12 @@ const hadithPage = (() => {
     });
     window.addEventListener('resize', layout);
     document.addEventListener('visibilitychange', () => {
+      hidden.changed();
       if (document.visibilityState !== 'visible') return;
       requestWakeLock();
       redraw();
     });
+    media.listen();
   }
 
   // ---- The offline copy: once the first screen has shown, the service
@@ -641,14 +672,93 @@ const hadithPage = (() => {
     },
   };
 
+  // ---- The system's media controls (the lock screen, a headset's keys):
+  // while a recitation or a segment plays or is paused they show the hadith's
+  // title and the edition's name, and their play, pause, previous and next
+  // are the app's media keys, which tap the bar's control of that name while
+  // it is active. The app tells the state only when it changed.
+  const media = {
+    session: navigator.mediaSession || null,
+    listen() {
+      if (!this.session) return;
+      for (const action of ['play', 'pause', 'previoustrack', 'nexttrack']) {
+        try {
+          this.session.setActionHandler(action, () => {
+            if (!module || stopped) return;
+            if (module.ccall('web_media_control', 'number', ['string'], [action])) wake();
+          });
+        } catch (e) {
+          // A browser without that action offers no such control.
+        }
+      }
+    },
+    // `status`: 0 stopped, 1 playing, 2 paused.
+    show(status, title, edition) {
+      if (!this.session) return;
+      this.session.metadata = status === 0 || typeof MediaMetadata !== 'function' ? null
+        : new MediaMetadata({ title, artist: edition, album: edition });
+      this.session.playbackState = ['none', 'playing', 'paused'][status] || 'none';
+    },
+  };
+
+  // ---- The hidden page (another tab in front, the screen locked): the
+  // browser runs no animation frames, while Web Audio plays on. Steps then run
+  // on a timer, which the browser slows (to once a second or less), each tick
+  // running every step due undrawn, so that what the media controls show
+  // follows the app and a control pressed meanwhile acts; none runs while the
+  // app rests. The first frame shown again runs the steps still due and
+  // draws, as the desktop's loop runs its steps whatever its window shows.
+  const hidden = {
+    tickMs: 250,
+    // Whether the page has been hidden since its last frame was shown.
+    since: false,
+    now: () => document.visibilityState === 'hidden',
+    // The tick's pace for the app: 0 shown, 1 shown again, 2 hidden.
+    pace() {
+      if (this.now()) {
+        this.since = true;
+        return 2;
+      }
+      const again = this.since;
+      this.since = false;
+      return again ? 1 : 0;
+    },
+    changed() {
+      if (this.now()) this.since = true;
+      if (!resting && !stopped && module) schedule();
+    },
+  };
+
   // ---- The run: the app's steps on animation frames, none asked for while
   // the app is at rest (nothing can change without input); input, an image
   // drawn before it came, a font's arrival or a resize wakes it.
   let resting = false;
+  // An animation frame costs the browser a frame of its own (several times
+  // what the app's steps take) even when the app draws nothing in it. So an
+  // app awake that has drawn nothing for half a second (a one-shot
+  // recitation's end countdown counts every step, and changes no pixel)
+  // ticks on a timer, every 100 ms (six steps at a time), until it draws
+  // again or input comes, which takes the next animation frame; a picture
+  // changed meanwhile without input (the bar at that countdown's end) shows
+  // at most that much later.
+  const undrawn = { ticks: 0, after: 30, tickMs: 100, slow: false };
+  // The next tick: an animation frame, or a timer while the page is hidden
+  // or draws nothing. A tick asked for earlier is dropped.
+  let ticket = 0;
+  function schedule() {
+    const mine = ++ticket;
+    const run = (now) => { if (mine === ticket) frame(now); };
+    undrawn.slow = !hidden.now() && undrawn.ticks >= undrawn.after;
+    if (hidden.now()) setTimeout(() => run(performance.now()), hidden.tickMs);
+    else if (undrawn.slow) setTimeout(() => run(performance.now()), undrawn.tickMs);
+    else requestAnimationFrame(run);
+  }
   function wake() {
-    if (!resting || stopped || !module) return;
+    if (stopped || !module) return;
+    undrawn.ticks = 0;
+    if (!resting && !undrawn.slow) return;
     resting = false;
-    requestAnimationFrame(frame);
+    schedule();
   }
   function redraw() {
     if (!module) return;
@@ -659,8 +769,9 @@ const hadithPage = (() => {
     if (stopped) return;
     const before = ticks ? performance.now() : 0;
     const drawnBefore = framesDrawn;
-    const running = module._web_tick(now);
+    const running = module._web_tick(now, hidden.pace());
     if (ticks) ticks.push({ ms: performance.now() - before, drawn: framesDrawn > drawnBefore });
+    undrawn.ticks = framesDrawn > drawnBefore ? 0 : undrawn.ticks + 1;
     settings.store(module.FS);
     if (!running) {
       stopped = true;
@@ -671,7 +782,7 @@ const hadithPage = (() => {
       resting = true;
       return;
     }
-    requestAnimationFrame(frame);
+    schedule();
   }
 
   async function start() {
@@ -722,7 +833,7 @@ const hadithPage = (() => {
         appRuns();
         return;
       }
-      requestAnimationFrame(frame);
+      schedule();
       appRuns();
     } catch (e) {
       report(e && e.message ? e.message : String(e));
@@ -734,6 +845,7 @@ const hadithPage = (() => {
 
   return {
     sound,
+    media,
     problems,
     // Milliseconds from the navigation to the first screen drawn whole, once it was.
     firstScreenMs: null,
