@@ -33,8 +33,9 @@ const openCapturing = (browser, url) => openPhone(browser, url, (page) => page.e
 
 const session = (page) => page.evaluate(() => {
   const m = navigator.mediaSession.metadata;
+  const presence = hadithPage.sound.presence;
   return { state: navigator.mediaSession.playbackState, metadata: m && { title: m.title, artist: m.artist },
-           sets: window.metadataSets };
+           sets: window.metadataSets, present: presence !== null && !presence.paused };
 });
 const act = (page, action) => page.evaluate((a) => window.mediaActions[a](), action);
 const resting = (page) => page.waitForFunction(() => hadithPage.resting(), { timeout: 10000 });
@@ -81,8 +82,9 @@ test('the media session shows the hadith and the edition while it plays or is pa
     check(expected.title.length > 0 && expected.edition.length > 0, 'the pack names no title or edition');
     const shows = (state) => async () => {
       const m = await session(page);
+      // The page's media element plays exactly while the recitation is heard.
       return m.state === state && m.metadata !== null && m.metadata.title === expected.title &&
-             m.metadata.artist === expected.edition;
+             m.metadata.artist === expected.edition && m.present === (state === 'playing');
     };
     const waitFor = async (what, ok) => {
       for (let i = 0; i < 100 && !(await ok()); ++i) await sleep(30);

@@ -217,13 +217,44 @@ const hadithPage = (() => {
     return m;
   }
 
+  // `seconds` of silence as a WAV file: 8-bit mono at 8 kHz.
+  function silence(seconds) {
+    const rate = 8000, samples = Math.round(rate * seconds);
+    const bytes = new Uint8Array(44 + samples).fill(128);
+    const view = new DataView(bytes.buffer);
+    const text = (at, t) => [...t].forEach((ch, i) => view.setUint8(at + i, ch.charCodeAt(0)));
+    text(0, 'RIFF');
+    view.setUint32(4, 36 + samples, true);
+    text(8, 'WAVEfmt ');
+    view.setUint32(16, 16, true);
+    view.setUint16(20, 1, true);
+    view.setUint16(22, 1, true);
+    view.setUint32(24, rate, true);
+    view.setUint32(28, rate, true);
+    view.setUint16(32, 1, true);
+    view.setUint16(34, 8, true);
+    text(36, 'data');
+    view.setUint32(40, samples, true);
+    return new Blob([bytes], { type: 'audio/wav' });
+  }
+
   // ---- Sound: one at a time, paused and resumed where it stopped. Once
   // nothing has been wanted for a second the AudioContext is suspended, so
   // that its output thread sleeps (a running context renders silence, waking
   // a hundred times a second or more); a touch (inside its own handler) or a
   // sound started or resumed wakes it.
+  //
+  // While a sound is heard, a media element of the page plays a second of
+  // silence over and over (`presence`): a phone's browser shows its media
+  // controls on the lock screen and in the notifications for a page whose
+  // media element plays, not for Web Audio alone (and an iPhone's silent
+  // switch mutes Web Audio unless a media element plays). It is started first
+  // inside a touch's or a key's own handler, as phones want of a media
+  // element too.
   const sound = {
     context: null,
+    presence: null,
+    presenceUrl: null,
     buffers: new Map(),
     current: null,
     kept: 8,
@@ -258,6 +289,33 @@ const hadithPage = (() => {
       if (!this.audio()) return;
       this.wake();
       this.quiet();
+      if (!this.presence) {
+        this.presence = new Audio();
+        this.presence.loop = true;
+        this.presenceUrl = URL.createObjectURL(silence(0.5));
+        this.presence.src = this.presenceUrl;
+        this.presence.play().then(() => this.present(), () => {});
+      }
+    },
+    // Whether a sound is heard now.
+    sounding() {
+      return this.current !== null && this.current.source !== null;
+    },
+    // The media element plays exactly while a sound is heard. Paused, it is
+    // emptied too, so that the browser lets its audio output go (a paused
+    // element keeps it running); once played from a gesture, it may play
+    // again without one.
+    present() {
+      const p = this.presence;
+      if (!p) return;
+      if (this.sounding() && p.paused) {
+        if (!p.getAttribute('src')) p.src = this.presenceUrl;
+        p.play().catch(() => {});
+      } else if (!this.sounding() && !p.paused) {
+        p.pause();
+        p.removeAttribute('src');
+        p.load();
+      }
     },
     buffer(url) {
       let p = this.buffers.get(url);
@@ -306,12 +364,14 @@ const hadithPage = (() => {
         if (cur.source !== s) return;
         cur.source = null;
         cur.ended = true;
+        this.present();
         this.quiet();
       };
       this.wake();
       s.start(0, cur.offset);
       cur.startedAt = c.currentTime - cur.offset;
       cur.source = s;
+      this.present();
     },
     halt(cur) {
       const s = cur.source;
@@ -319,6 +379,7 @@ const hadithPage = (() => {
       if (!s) return;
       s.onended = null;
       s.stop();
+      this.present();
     },
     stop() {
       if (this.current) this.halt(this.current);
@@ -523,6 +584,8 @@ const hadithPage = (() => {
       const name = e.key === ' ' ? 'space' : e.key.toLowerCase().replace(/^arrow/, '');
       if (module.ccall('web_key', 'number', ['string', 'number'], [name, e.repeat ? 1 : 0])) {
         e.preventDefault();
+        // A key is a gesture too: sound may start from it.
+        sound.unlock();
         wake();
       }
     });
@@ -941,6 +1004,8 @@ const hadithPage = (() => {
     ticks,
     // Whether the app is at rest, asking for no animation frames.
     resting: () => resting,
+    // How many images are on their way (fetched and decoded, for the screen or ahead).
+    imagesOnTheirWay: () => [...images.values()].filter((e) => e.state === 'loading').length,
     // The offline copy: its state, how far it is, its version, the line it said.
     offline: () => ({ state: offline.state, done: offline.done, total: offline.total, version: offline.version,
                       waiting: offline.waiting, said: offline.said }),
