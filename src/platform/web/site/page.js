@@ -244,8 +244,8 @@ const hadithPage = (() => {
   // a hundred times a second or more); a touch (inside its own handler) or a
   // sound started or resumed wakes it.
   //
-  // While a sound is heard, a media element of the page plays a second of
-  // silence over and over (`presence`): a phone's browser shows its media
+  // While a sound is heard, a media element of the page plays half a second
+  // of silence over and over (`presence`): a phone's browser shows its media
   // controls on the lock screen and in the notifications for a page whose
   // media element plays, not for Web Audio alone (and an iPhone's silent
   // switch mutes Web Audio unless a media element plays). It is started first
