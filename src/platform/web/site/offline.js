@@ -1,0 +1,126 @@
+// The page's side of the offline copy (service-worker.js makes it): it
+// registers the worker once the first screen has shown, follows the copy
+// with a thin bar and a line at the top, and offers the reload that brings a
+// new version in.
+'use strict';
+
+function createOffline() {
+  // Once the first screen has shown, the service worker keeps every file of this version of the site
+  // in the browser's Cache Storage, and the next start needs no network. A
+  // thin bar at the top shows how far the copy is while it is made; once it
+  // is whole, a small line says how much the browser holds for the site. A
+  // new version, copied while this page runs, waits until the pages of this
+  // one are closed; the line offers the reload that brings it in. Without
+  // service workers, or in a page that is not a secure context (plain http
+  // from another machine), the app runs as before, and the console says once
+  // that it is not kept offline.
+  return {
+    box: document.getElementById('offline'),
+    bar: document.querySelector('#offline-bar div'),
+    line: document.getElementById('offline-line'),
+    button: document.querySelector('#offline button'),
+    // 'off' until it begins, then 'unavailable', 'copying', 'complete' or 'failed'.
+    state: 'off',
+    done: 0,
+    total: 0,
+    // The version of the copy being made or made last, and whether it waits for this page to close.
+    version: null,
+    waiting: false,
+    // What the line said last, once the copy was complete.
+    said: '',
+    registration: null,
+    begun: false,
+    completing: false,
+    shownFor: 8000,
+    begin() {
+      if (this.begun) return;
+      this.begun = true;
+      const why = !window.isSecureContext
+        ? 'the page is not served over https or from this machine'
+        : !('serviceWorker' in navigator) ? 'this browser has no service workers' : null;
+      if (why) {
+        this.state = 'unavailable';
+        console.info(`hadith-reader: not kept for offline use: ${why}; the app works online as before`);
+        return;
+      }
+      navigator.serviceWorker.addEventListener('message', (e) => this.heard(e.data && e.data.offline));
+      this.button.addEventListener('click', () => this.takeOver());
+      navigator.serviceWorker.register('service-worker.js').then(
+        (registration) => this.follow(registration),
+        (e) => {
+          this.state = 'failed';
+          console.info(`hadith-reader: not kept for offline use: ${e && e.message ? e.message : e}`);
+        });
+    },
+    follow(registration) {
+      this.registration = registration;
+      const installing = () => {
+        const worker = registration.installing;
+        if (!worker) return;
+        if (this.state !== 'copying') this.show(0, 1);
+        worker.addEventListener('statechange', () => {
+          if (worker.state === 'installed') this.complete();
+          else if (worker.state === 'redundant' && this.state === 'copying') this.heard({ state: 'failed' });
+        });
+      };
+      registration.addEventListener('updatefound', installing);
+      if (registration.installing) installing();
+      else if (registration.waiting) this.complete();
+      else if (registration.active) this.state = 'complete';
+    },
+    show(done, total) {
+      this.state = 'copying';
+      this.done = done;
+      this.total = total;
+      this.bar.parentNode.hidden = false;
+      this.bar.style.width = Math.min(100, (100 * done) / Math.max(1, total)) + '%';
+      this.line.textContent = `Keeping a copy for offline use: ${Math.floor((100 * done) / Math.max(1, total))}%`;
+      this.button.hidden = true;
+      this.box.hidden = false;
+    },
+    heard(m) {
+      if (!m) return;
+      if (m.version) this.version = m.version;
+      if (m.state === 'copying') this.show(m.done, m.total);
+      else if (m.state === 'failed' && this.state !== 'failed') {
+        this.state = 'failed';
+        this.box.hidden = true;
+        console.info(`hadith-reader: the offline copy is not complete${m.reason ? ' (' + m.reason + ')' : ''}; ` +
+                     'it is tried again on the next visit');
+      } else if (m.state === 'others-open') {
+        this.line.textContent = 'The new version opens once the other pages of the reader are closed.';
+      }
+    },
+    // The copy is whole (its worker installed): the browser is asked to keep
+    // it, and the line says how much it holds. A page served by an older
+    // version is offered the reload.
+    async complete() {
+      if (this.state === 'complete' || this.completing) return;
+      this.completing = true;
+      const waiting = !!navigator.serviceWorker.controller;
+      let persisted = false, usage = null;
+      try {
+        if (navigator.storage && navigator.storage.persist) persisted = await navigator.storage.persist();
+        if (navigator.storage && navigator.storage.estimate) usage = (await navigator.storage.estimate()).usage;
+      } catch (e) { /* the line then says less */ }
+      const size = usage === null ? '' : ` (${(usage / 1e6).toFixed(1)} MB in this browser` +
+                                         `${persisted ? ', kept' : ''})`;
+      this.completing = false;
+      this.state = 'complete';
+      this.waiting = waiting;
+      this.bar.parentNode.hidden = true;
+      this.said = (waiting ? 'A new version is ready for offline use' : 'Ready for offline use') + size;
+      this.line.textContent = this.said;
+      this.button.hidden = !this.waiting;
+      this.box.hidden = false;
+      if (!this.waiting) setTimeout(() => { if (this.state === 'complete') this.box.hidden = true; }, this.shownFor);
+    },
+    // The waiting version takes over this page, the only one open, which then reloads.
+    takeOver() {
+      const waiting = this.registration && this.registration.waiting;
+      if (!waiting) return location.reload();
+      navigator.serviceWorker.addEventListener('controllerchange', () => location.reload(), { once: true });
+      waiting.postMessage({ takeOver: true });
+    },
+  };
+}
