@@ -15,7 +15,8 @@ enum class ImageRole {
     // A page part, an intro or contact page: as wide as the screen and a few
     // screens high at most (a taller page scrolls).
     page,
-    // A segment overlay: it lies on a page part, so within a part's bounds.
+    // A segment overlay: it lies on a page part and may reach down over the
+    // parts below it, so within a page's bounds.
     overlay,
     // Everything else (controls, the bar, captions): within the screen.
     control,

@@ -259,6 +259,29 @@ TEST(ContentCheck, NamesEachBrokenAsset) {
     check_each(cases);
 }
 
+// A segment whose lines go on over the next part has an overlay taller than
+// the part it lies on: the parts below hang right under it, so it may reach
+// over them, down to the foot of the page.
+TEST(ContentCheck, TakesAnOverlayReachingOverThePartsBelowTheOneItLiesOn) {
+    check_each({
+        {"overlay on a first part reaching into the second",
+         [](MirrorPack& m) { m.write_png("images/highlight2406.png", 720, 1200); }, {}, 0},
+        {"overlay on a first part down to the foot of the page",
+         [](MirrorPack& m) { m.write_png("images/highlight2406.png", 720, 977 + 729); }, {}, 0},
+        {"overlay named for no part, reaching into the second",
+         [](MirrorPack& m) {
+             std::istringstream in(m.original("overlays.txt"));
+             std::string line, out;
+             while (std::getline(in, line)) {
+                 if (line.rfind("highlight2401 ", 0) != 0) out += line + "\n";
+             }
+             m.write("overlays.txt", out);
+             m.write_png("images/highlight2401.png", 720, 1500);
+         },
+         {"overlays.txt: no line for highlight2401"}, 1},
+    });
+}
+
 // Whatever a hostile pack holds, the check ends soon, in bounded memory, with
 // one line naming each file.
 TEST(ContentCheck, RefusesHostileFilesNamingEachWithoutWaitingOrDecodingThem) {
@@ -293,6 +316,16 @@ TEST(ContentCheck, RefusesHostileFilesNamingEachWithoutWaitingOrDecodingThem) {
          {"images/highlight101.png: 720x20000 px; an overlay is at most 720x10240"}, 1},
         {"overlay taller than its part", [](MirrorPack& m) { m.write_png("images/highlight101.png", 720, 1100); },
          {"images/highlight101.png: 720x1100 px reaches past the part it lies on, hadith01_ar (720x1050)"}, 1},
+        // hadith 24's parts are 977 and 729 px high: an overlay on the first may
+        // reach over the second, no further; one on the last part stays on it.
+        {"overlay past the parts below its own",
+         [](MirrorPack& m) { m.write_png("images/highlight2406.png", 720, 977 + 729 + 1); },
+         {"images/highlight2406.png: 720x1707 px reaches past the part it lies on, hadith24_pg1_ar, and the parts "
+          "below it (720x1706 in all)"},
+         1},
+        {"overlay taller than the last part it lies on",
+         [](MirrorPack& m) { m.write_png("images/highlight2407.png", 720, 730); },
+         {"images/highlight2407.png: 720x730 px reaches past the part it lies on, hadith24_pg2_ar (720x729)"}, 1},
         {"header with no IHDR first", [](MirrorPack& m) {
              std::string png = m.original("images/btn_menu.png");
              m.write("images/btn_menu.png", png.replace(12, 4, "tEXt"));

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -342,8 +343,8 @@ private:
         }
     }
 
-    // The overlays of a page in parts stay on the part their words are on;
-    // overlays.txt names that part for each of them.
+    // The overlays of a page in parts stay on the part their first words are
+    // on; overlays.txt names that part for each of them.
     void check_overlay_parts() {
         const base::TextFile file = base::read_text_file(dir_ + "/overlays.txt", content::max_pack_text_bytes);
         const bool present = file.read();
@@ -386,7 +387,11 @@ private:
     }
 
     // An overlay lies on a page part (the one overlays.txt names, else the
-    // first): it must not reach past it.
+    // first) and takes its y. The parts below it hang right under it, edge to
+    // edge, so the lines of a segment that go on over them are marked by the
+    // same overlay, reaching down over them: it may be as tall as the parts
+    // from its own to the page's last, stacked, no taller, and no wider than
+    // its own part.
     void check_overlays_within_their_parts() {
         for (const HadithRecord& r : catalogue_.all()) {
             for (int k = 1; k <= r.segments; ++k) {
@@ -395,11 +400,27 @@ private:
                 const std::string& part = named != overlay_parts_.end() ? named->second : r.arabic_parts.front();
                 auto o = sizes_.find(overlay), p = sizes_.find(part);
                 if (o == sizes_.end() || p == sizes_.end()) continue;
-                if (o->second.w > p->second.w || o->second.h > p->second.h) {
-                    problem("images/" + overlay + ".png: " + std::to_string(o->second.w) + "x" +
-                            std::to_string(o->second.h) + " px reaches past the part it lies on, " + part + " (" +
-                            std::to_string(p->second.w) + "x" + std::to_string(p->second.h) + ")");
+                // The parts from the overlay's own down; a missing one is named on its own.
+                auto own = std::find(r.arabic_parts.begin(), r.arabic_parts.end(), part);
+                if (own == r.arabic_parts.end()) continue;
+                int stacked = 0;
+                bool all_there = true;
+                for (auto it = own; it != r.arabic_parts.end(); ++it) {
+                    auto below = sizes_.find(*it);
+                    if (below == sizes_.end()) {
+                        all_there = false;
+                        break;
+                    }
+                    stacked += below->second.h;
                 }
+                if (!all_there) continue;
+                if (o->second.w <= p->second.w && o->second.h <= stacked) continue;
+                const std::string size = std::to_string(o->second.w) + "x" + std::to_string(o->second.h) + " px";
+                const bool alone = std::next(own) == r.arabic_parts.end();
+                problem("images/" + overlay + ".png: " + size + " reaches past the part it lies on, " + part +
+                        (alone ? " (" + std::to_string(p->second.w) + "x" + std::to_string(p->second.h) + ")"
+                               : ", and the parts below it (" + std::to_string(p->second.w) + "x" +
+                                     std::to_string(stacked) + " in all)"));
             }
         }
     }
