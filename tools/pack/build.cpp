@@ -23,6 +23,7 @@
 #include "audio.h"
 #include "base/number.h"
 #include "base/regular_file.h"
+#include "base/utf8.h"
 #include "content/content_pack.h"
 #include "content/rules.h"
 #include "catalogue.h"
@@ -266,7 +267,7 @@ void check_glyphs(const Edition& e, const EditionFonts& fonts, FontRole role, co
     std::string line;
     for (int n = 1; std::getline(in, line); ++n) {
         for (char32_t c : fonts.missing(role, line)) {
-            problems.push_back({e.shown(file), n, code_point_name(c) + " '" + encode_utf8(c) +
+            problems.push_back({e.shown(file), n, base::code_point_name(c) + " '" + encode_utf8(c) +
                                                       "' cannot be drawn: it is not in the " + font_role_name(role) +
                                                       " font (" + fonts.family_names(role) + ")"});
         }
@@ -438,7 +439,7 @@ void check_interface(const Edition& e, const EditionFonts& fonts, const Typesett
             what = "the list label of hadith " + what;
         }
         for (char32_t c : fonts.missing(t.role, t.text)) {
-            p.push_back({file, line, what + ": " + code_point_name(c) + " '" + encode_utf8(c) +
+            p.push_back({file, line, what + ": " + base::code_point_name(c) + " '" + encode_utf8(c) +
                                          "' cannot be drawn: it is not in the " + font_role_name(t.role) + " font (" +
                                          fonts.family_names(t.role) + ")"});
         }
@@ -449,7 +450,7 @@ void check_interface(const Edition& e, const EditionFonts& fonts, const Typesett
         check_title(t.text, e.title_form(n), t.file, t.line, p);
         const FontRole role = e.title_form(n) == content::TitleForm::two_lines_small ? FontRole::small : FontRole::heading;
         for (char32_t c : fonts.missing(role, t.text)) {
-            p.push_back({t.file, t.line, code_point_name(c) + " '" + encode_utf8(c) + "' cannot be drawn: it is not in the " +
+            p.push_back({t.file, t.line, base::code_point_name(c) + " '" + encode_utf8(c) + "' cannot be drawn: it is not in the " +
                                              font_role_name(role) + " font (" + fonts.family_names(role) + ")"});
         }
     }
