@@ -18,6 +18,7 @@
 
 #include "app/media_state.h"
 #include "base/number.h"
+#include "base/regular_file.h"
 #include "base/utf8.h"
 #include "draw.h"
 #include "edition.h"
@@ -60,7 +61,12 @@ bool icons_of(const fs::path& site, std::vector<Icon>& out, std::string& why) {
         std::smatch m;
         const std::string size = p.parent_path().parent_path().filename().string();
         if (!std::regex_match(size, m, folder)) continue;
-        const std::string src = fs::relative(p, site).generic_string();
+        const std::string src = p.lexically_relative(site).generic_string();
+        const base::RegularFile file = base::open_regular_file(p.string());
+        if (!file.is_open()) {
+            why = (site / shown_path(src)).string() + ": " + file.problem() + ", not an icon file";
+            return false;
+        }
         if (!base::valid_utf8_text(src)) {
             why = (site / shown_path(src)).string() + ": the name is not UTF-8 text, which a manifest cannot list";
             return false;

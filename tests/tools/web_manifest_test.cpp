@@ -70,6 +70,7 @@ TEST(WebManifest, RefusesWhatItCannotUseWithOneLineAndWritesNothing) {
         const char* ini;
         const char* icon;  // under SITE/icons/, or none
         std::string said;
+        bool a_loop = false;  // the icon a link to itself
     };
     const Case cases[] = {
         {"[colours]\nbar = dark\n", "192x192/apps/reader.png",
@@ -79,12 +80,17 @@ TEST(WebManifest, RefusesWhatItCannotUseWithOneLineAndWritesNothing) {
         {"", "0x0/apps/reader.png", "icons/0x0: not an icon size"},
         {"", "192x192/apps/reader-\xff\xfe.png",
          "icons/192x192/apps/reader-??.png: the name is not UTF-8 text, which a manifest cannot list"},
+        {"", "192x192/apps/reader.png", "icons/192x192/apps/reader.png: missing, not an icon file", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.said);
         Site s;
         write(s.edition / "edition.ini", c.ini);
         if (c.icon) write(s.site / "icons" / c.icon, "png");
+        if (c.a_loop) {
+            fs::remove(s.site / "icons" / c.icon);
+            fs::create_symlink(fs::path(c.icon).filename(), s.site / "icons" / c.icon);
+        }
         fs::create_directories(s.site);
         const e2e::RunResult r = s.run();
         EXPECT_EQ(r.exit_code, 1);
