@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "app/media_state.h"
+#include "app/script.h"
 #include "base/number.h"
 #include "base/regular_file.h"
 #include "base/utf8.h"
@@ -42,14 +43,6 @@ struct Icon {
 // The largest icon side a folder may name: no phone shows a larger one.
 constexpr int max_icon_side = 16384;
 
-// A path as a message may show it when it is not UTF-8: each byte outside
-// printable ASCII as '?'.
-std::string shown_path(const std::string& path) {
-    std::string out;
-    for (char c : path) out += c >= 0x20 && c < 0x7f ? c : '?';
-    return out;
-}
-
 // The icons under SITE/icons/, smallest first, the maskable ones last; false
 // with the one line `why` for an icon a manifest cannot list.
 bool icons_of(const fs::path& site, std::vector<Icon>& out, std::string& why) {
@@ -62,13 +55,17 @@ bool icons_of(const fs::path& site, std::vector<Icon>& out, std::string& why) {
         const std::string size = p.parent_path().parent_path().filename().string();
         if (!std::regex_match(size, m, folder)) continue;
         const std::string src = p.lexically_relative(site).generic_string();
+        // As a message shows it: a name that is not UTF-8 with '?' for each byte outside plain ASCII.
+        const bool utf8 = base::valid_utf8_text(src);
+        const std::string shown =
+            utf8 ? p.string() : (site / "icons" / app::shown_word(p.lexically_relative(site / "icons").string())).string();
         const base::RegularFile file = base::open_regular_file(p.string());
         if (!file.is_open()) {
-            why = (site / shown_path(src)).string() + ": " + file.problem() + ", not an icon file";
+            why = shown + ": " + file.problem() + ", not an icon file";
             return false;
         }
-        if (!base::valid_utf8_text(src)) {
-            why = (site / shown_path(src)).string() + ": the name is not UTF-8 text, which a manifest cannot list";
+        if (!utf8) {
+            why = shown + ": the name is not UTF-8 text, which a manifest cannot list";
             return false;
         }
         const std::optional<int> side = base::parse_number(m[1].str(), 1, max_icon_side);

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/script.h"
 #include "base/regular_file.h"
 #include "base/utf8.h"
 #include "content/content_pack.h"
@@ -56,7 +57,7 @@ void plan_copy(const fs::path& pack, const fs::path& folder, const std::string& 
         if (name.front() == '.' || (prefix.empty() && name == content::pack_index_file)) continue;
         const std::string rel = prefix + name;
         if (!base::valid_utf8_text(name)) {
-            plan.refused.push_back(prefix + "(a name that is not UTF-8)");
+            plan.refused.push_back(prefix + app::shown_word(name) + " (a name that is not UTF-8)");
             continue;
         }
         std::error_code type_ec;

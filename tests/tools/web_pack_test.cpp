@@ -309,6 +309,8 @@ const HeldCase held_cases[] = {
     {"ALinkThatLeadsNowhere",
      [](const fs::path& pack, const fs::path&) { fs::create_symlink("gone.png", pack / "images/intro.png"); },
      "images/intro.png (a link that leads nowhere)"},
+    {"ANameThatIsNotUtf8", [](const fs::path& pack, const fs::path&) { write(pack / "images/bad\xffname.png", png_1x2); },
+     "images/bad?name.png (a name that is not UTF-8)"},
     {"ALinkToAFileOfThePack",
      [](const fs::path& pack, const fs::path&) { fs::create_symlink("btn_menu.png", pack / "images/btn_start.png"); },
      nullptr,
