@@ -181,6 +181,18 @@ const OutCase out_cases[] = {
          return Command{p.pack, p.dir / "site"};
      },
      false, {"site/.hadith-web-pack: is not a record hadith-web-pack wrote (it does not say hadith-web-pack made it)"}},
+    {"ARecordOfNoOne",
+     [](const Place& p) {
+         write(p.dir / "site/.hadith-web-pack", R"({"made_by": 5, "files": {"a.txt": 7}})");
+         return Command{p.pack, p.dir / "site"};
+     },
+     false, {"(it does not say hadith-web-pack made it)"}},
+    {"ARecordOfNamesThatAreNoNames",
+     [](const Place& p) {
+         write(p.dir / "site/.hadith-web-pack", R"({"made_by": "hadith-web-pack", "files": [7]})");
+         return Command{p.pack, p.dir / "site"};
+     },
+     false, {"(its list of files is not one of names)"}},
     {"ARecordNamingAFileOutsideTheCopy",
      [](const Place& p) {
          write(p.dir / "site/.hadith-web-pack", R"({"made_by": "hadith-web-pack", "files": ["../notes.txt"]})");

@@ -164,7 +164,8 @@ FolderRecord read_file_record(const fs::path& file, const std::string& made_by) 
         record.invalid = "it is not JSON";
         return record;
     }
-    if (j.value("made_by", std::string()) != made_by) {
+    const auto maker = j.find("made_by");
+    if (maker == j.end() || !maker->is_string() || maker->get<std::string>() != made_by) {
         record.invalid = "it does not say " + made_by + " made it";
         return record;
     }
