@@ -71,13 +71,15 @@ void plan_copy(const fs::path& pack, const fs::path& folder, const std::string& 
         } else if (const fs::path target = pack::resolved_path(path); !pack::lies_within(target, pack)) {
             plan.refused.push_back(rel + " (a link out of the pack)");
         } else {
-            const fs::file_type led_to = fs::status(path, type_ec).type();
-            if (led_to == fs::file_type::regular) {
+            const fs::file_status led_to = fs::status(path, type_ec);
+            if (fs::is_regular_file(led_to)) {
                 plan.files.emplace_back(rel, target);
+            } else if (fs::is_directory(led_to)) {
+                plan.refused.push_back(rel + " (a link to a folder)");
+            } else if (fs::exists(led_to)) {
+                plan.refused.push_back(rel + " (a link to " + kind_of(target) + ")");
             } else {
-                plan.refused.push_back(rel + (led_to == fs::file_type::directory ? " (a link to a folder)"
-                                              : fs::exists(fs::status(path, type_ec)) ? " (a link to " + kind_of(target) + ")"
-                                                                                     : " (a link that leads nowhere)"));
+                plan.refused.push_back(rel + " (a link that leads nowhere)");
             }
         }
     }
