@@ -132,6 +132,7 @@ web: build
 	@$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release > /dev/null
 	@$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 	@cmake --build $(BUILD) --target demo_content hadith-web-pack hadith-web-manifest make_app_icon -j $(JOBS)
+	@cmake -DFOLDER=$(WEB_SITE)/pack -DHOLDS=pack-index.txt -DRECORD=.hadith-web-pack -P tools/forget_unrecorded_folder.cmake
 	@./$(BUILD)/tools/hadith-web-pack $(BUILD)/demo-content $(WEB_SITE)/pack
 	@rm -rf $(WEB_SITE)/icons
 	@./$(BUILD)/packaging/make_app_icon $(WEB_SITE)/icons hadith-reader $(WEB_ICON_SIZES)

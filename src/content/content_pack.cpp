@@ -245,9 +245,13 @@ std::string read_edition_name(const std::string& root, std::string& problem) {
         problem = file + ": line 1 is longer than " + std::to_string(max_edition_name_bytes) + " bytes; not shown";
         return "";
     }
-    const bool control = std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
-    if (control || !base::valid_utf8_text(name)) {
-        problem = file + ": line 1 is not UTF-8 text (or holds a control character); not shown";
+    if (!base::valid_utf8_text(name)) {
+        problem = file + ": line 1 is not UTF-8 text; not shown";
+        return "";
+    }
+    // The media controls show it as it is: a control or direction character would break or turn it.
+    if (const std::optional<char32_t> c = base::first_control_character(name)) {
+        problem = file + ": line 1 holds the control character " + base::code_point_name(*c) + "; not shown";
         return "";
     }
     return name;

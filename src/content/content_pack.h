@@ -54,8 +54,10 @@ constexpr const char* pack_edition_file = "edition.txt";
 constexpr std::size_t max_edition_name_bytes = 256;
 
 // The edition's name in the pack at `root`; empty, with `problem` set, when
-// the file cannot be read, is longer than max_edition_name_bytes or is not
-// UTF-8 text, and empty without a problem when the pack has no such file.
+// the file cannot be read, is longer than max_edition_name_bytes, is not
+// UTF-8 text or holds a control or direction character (what
+// base::first_control_character finds), and empty without a problem when the
+// pack has no such file.
 std::string read_edition_name(const std::string& root, std::string& problem);
 
 // Whether a word can name an element kind: 1 to 64 of a-z, 0-9 and '_'.

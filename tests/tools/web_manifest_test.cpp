@@ -1,6 +1,8 @@
 // hadith-web-manifest: the site's manifest takes its theme colour from the
-// edition and lists the icons painted for the site; a bad colour, no icon or
-// bad arguments are refused with one line, and no manifest is written.
+// edition and lists the icons painted for the site; a bad colour, no icon, an
+// icon folder of no usable size, an icon name that is not UTF-8 or bad
+// arguments are refused with one line, and no manifest is written; nothing
+// is ever written through a link.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -66,28 +68,64 @@ TEST(WebManifest, TakesTheEditionsBarColourAndListsEveryIconPainted) {
 TEST(WebManifest, RefusesWhatItCannotUseWithOneLineAndWritesNothing) {
     struct Case {
         const char* ini;
-        bool icon;
+        const char* icon;  // under SITE/icons/, or none
         std::string said;
+        bool a_loop = false;  // the icon a link to itself
     };
     const Case cases[] = {
-        {"[colours]\nbar = dark\n", true, "edition.ini:2: colours.bar 'dark' is not a colour #rrggbb or #rrggbbaa"},
-        {"", false, "icons: no icon painted there"},
+        {"[colours]\nbar = dark\n", "192x192/apps/reader.png",
+         "edition.ini:2: colours.bar 'dark' is not a colour #rrggbb or #rrggbbaa"},
+        {"", nullptr, "icons: no icon painted there"},
+        {"", "99999999999x99999999999/apps/reader.png", "icons/99999999999x99999999999: not an icon size (at most 16384x16384)"},
+        {"", "0x0/apps/reader.png", "icons/0x0: not an icon size"},
+        {"", "192x192/apps/reader-\xff\xfe.png",
+         "icons/192x192/apps/reader-??.png: the name is not UTF-8 text, which a manifest cannot list"},
+        {"", "192x192/apps/reader.png", "icons/192x192/apps/reader.png: missing, not an icon file", true},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
         Site s;
         write(s.edition / "edition.ini", c.ini);
-        if (c.icon) write(s.site / "icons" / "192x192" / "apps" / "reader.png", "png");
+        if (c.icon) write(s.site / "icons" / c.icon, "png");
+        if (c.a_loop) {
+            fs::remove(s.site / "icons" / c.icon);
+            fs::create_symlink(fs::path(c.icon).filename(), s.site / "icons" / c.icon);
+        }
         fs::create_directories(s.site);
         const e2e::RunResult r = s.run();
-        EXPECT_EQ(r.exit_code, 1) << c.said;
+        EXPECT_EQ(r.exit_code, 1);
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
         EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
-        EXPECT_FALSE(fs::exists(s.manifest)) << c.said;
+        EXPECT_FALSE(fs::exists(s.manifest));
     }
     Site s;
     const e2e::RunResult r = e2e::run_program(HADITH_WEB_MANIFEST_BIN, {s.edition.string()}, {}, s.dir.path());
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_EQ(r.err, "usage: hadith-web-manifest EDITION SITE\n");
+}
+
+// The manifest is written under a name of the run's own and renamed into
+// place: a link where a temporary once went, or at the manifest's own name,
+// is never written through.
+TEST(WebManifest, NeverWritesThroughALink) {
+    for (const char* link : {"manifest.webmanifest.tmp", "manifest.webmanifest"}) {
+        SCOPED_TRACE(link);
+        Site s;
+        write(s.edition / "edition.ini", "");
+        write(s.site / "icons" / "192x192" / "apps" / "reader.png", "png");
+        write(fs::path(s.dir.path()) / "users.txt", "mine");
+        fs::create_symlink(fs::path(s.dir.path()) / "users.txt", s.site / link);
+        const e2e::RunResult r = s.run();
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        std::ifstream users(fs::path(s.dir.path()) / "users.txt");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(users), {}), "mine");
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(s.manifest)));
+        std::ifstream in(s.manifest);
+        EXPECT_EQ(nlohmann::json::parse(in)["icons"].size(), 1u);
+        for (const auto& e : fs::directory_iterator(s.site)) {
+            EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path() << " left behind";
+        }
+    }
 }
 
 }  // namespace

@@ -23,12 +23,14 @@
 #include "audio.h"
 #include "base/number.h"
 #include "base/regular_file.h"
+#include "base/utf8.h"
 #include "content/content_pack.h"
 #include "content/rules.h"
 #include "catalogue.h"
 #include "demo_pack.h"
 #include "content/pack_catalogue.h"
 #include "edition.h"
+#include "hasher.h"
 #include "images.h"
 #include "layout.h"
 #include "out_folder.h"
@@ -56,46 +58,6 @@ std::string layout_file(const std::string& screen) { return "layouts/" + screen 
 constexpr std::size_t problems_said_per_file = 5;
 
 // --- Hashes of the inputs ------------------------------------------------
-
-class Hasher {
-public:
-    void add(const void* data, std::size_t size) {
-        const auto* p = static_cast<const unsigned char*>(data);
-        for (std::size_t i = 0; i < size; ++i) {
-            h_ ^= p[i];
-            h_ *= 0x100000001b3ull;
-        }
-        length_ += size;
-    }
-    void add(const std::string& s) {
-        add(s.data(), s.size());
-        add("\0", 1);
-    }
-    // False for anything but a regular file, which is never waited on.
-    bool add_file(const fs::path& path) {
-        const base::RegularFile file = base::open_regular_file(path.string());
-        if (!file.is_open()) return false;
-        std::vector<char> buf(1 << 16);
-        for (;;) {
-            const ssize_t got = ::read(file.fd(), buf.data(), buf.size());
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) break;
-            add(buf.data(), static_cast<std::size_t>(got));
-        }
-        add(path.extension().string());
-        return true;
-    }
-    std::string hex() const {
-        char buf[40];
-        std::snprintf(buf, sizeof buf, "%016llx-%llx", static_cast<unsigned long long>(h_),
-                      static_cast<unsigned long long>(length_));
-        return buf;
-    }
-
-private:
-    std::uint64_t h_ = 0xcbf29ce484222325ull;
-    std::uint64_t length_ = 0;
-};
 
 // The builder itself is an input of everything it writes.
 const std::string& builder_hash() {
@@ -305,7 +267,7 @@ void check_glyphs(const Edition& e, const EditionFonts& fonts, FontRole role, co
     std::string line;
     for (int n = 1; std::getline(in, line); ++n) {
         for (char32_t c : fonts.missing(role, line)) {
-            problems.push_back({e.shown(file), n, code_point_name(c) + " '" + encode_utf8(c) +
+            problems.push_back({e.shown(file), n, base::code_point_name(c) + " '" + encode_utf8(c) +
                                                       "' cannot be drawn: it is not in the " + font_role_name(role) +
                                                       " font (" + fonts.family_names(role) + ")"});
         }
@@ -477,7 +439,7 @@ void check_interface(const Edition& e, const EditionFonts& fonts, const Typesett
             what = "the list label of hadith " + what;
         }
         for (char32_t c : fonts.missing(t.role, t.text)) {
-            p.push_back({file, line, what + ": " + code_point_name(c) + " '" + encode_utf8(c) +
+            p.push_back({file, line, what + ": " + base::code_point_name(c) + " '" + encode_utf8(c) +
                                          "' cannot be drawn: it is not in the " + font_role_name(t.role) + " font (" +
                                          fonts.family_names(t.role) + ")"});
         }
@@ -488,7 +450,7 @@ void check_interface(const Edition& e, const EditionFonts& fonts, const Typesett
         check_title(t.text, e.title_form(n), t.file, t.line, p);
         const FontRole role = e.title_form(n) == content::TitleForm::two_lines_small ? FontRole::small : FontRole::heading;
         for (char32_t c : fonts.missing(role, t.text)) {
-            p.push_back({t.file, t.line, code_point_name(c) + " '" + encode_utf8(c) + "' cannot be drawn: it is not in the " +
+            p.push_back({t.file, t.line, base::code_point_name(c) + " '" + encode_utf8(c) + "' cannot be drawn: it is not in the " +
                                              font_role_name(role) + " font (" + fonts.family_names(role) + ")"});
         }
     }
@@ -786,48 +748,24 @@ private:
     std::mutex mutex_;
 };
 
+// How a build's refusals name it and its record.
+constexpr FolderOwner builder = {"hadith-pack", "a pack made by hadith-pack", manifest_file, "a build", "the pack"};
+
 // Whether the build may replace OUT: never when the source or a base lies
 // inside it or OUT inside one of them, nor when OUT holds anything the pack's
 // record does not list. Says why in one line, with what would be removed.
 bool may_replace(const fs::path& out, const Edition& edition, const Manifest& old, std::ostream& report) {
-    std::error_code ec;
     for (std::size_t k = 0; k < edition.chain.size(); ++k) {
-        const fs::path folder = resolved_path(edition.chain[k]);
-        const std::string what = k == 0 ? "its source " : "its base edition ";
-        if (lies_within(folder, out)) {
-            report << out.string() << ": " << (k == 0 ? "the source " : "the base edition ") << folder.string()
-                   << (folder == out ? " is this folder" : " lies inside it")
-                   << ", and a build replaces it whole: keep the source elsewhere\n";
-            return false;
-        }
-        if (lies_within(out, folder)) {
-            report << out.string() << ": the pack cannot be written inside " << what << folder.string() << "\n";
+        const std::string refusal =
+            overlap_refusal(out, resolved_path(edition.chain[k]), k == 0 ? "source" : "base edition", builder);
+        if (!refusal.empty()) {
+            report << refusal << "\n";
             return false;
         }
     }
-    const auto status = fs::status(out, ec);
-    if (!fs::exists(status)) return true;
-    if (!fs::is_directory(status)) {
-        report << out.string() << ": exists and is not a folder\n";
-        return false;
-    }
-    if (!old.present) {
-        const std::vector<std::string> held = foreign_entries(out, {});
-        if (held.empty()) return true;
-        report << out.string() << ": is not a pack made by hadith-pack (no " << manifest_file
-               << "); a build would remove " << few_of(held) << ": remove it or choose another folder\n";
-        return false;
-    }
-    if (!old.invalid.empty()) {
-        report << (out / manifest_file).string() << ": is not a record hadith-pack wrote (" << old.invalid
-               << "); a build would remove " << few_of(foreign_entries(out, {}))
-               << ": remove the folder or choose another\n";
-        return false;
-    }
-    const std::vector<std::string> foreign = foreign_entries(out, old.files);
-    if (foreign.empty()) return true;
-    report << out.string() << ": holds what hadith-pack did not make, which a build would remove: " << few_of(foreign)
-           << "; move it out or choose another folder\n";
+    const std::string refusal = replace_refusal(out, builder, FolderRecord{old.present, old.invalid, old.files, {}});
+    if (refusal.empty()) return true;
+    report << refusal << "\n";
     return false;
 }
 

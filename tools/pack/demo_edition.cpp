@@ -6,17 +6,24 @@
 
 #include <cstdio>
 #include <fstream>
+#include <set>
 
 #include "build.h"
 #include "content/catalogue.h"
 #include "demo_pack.h"
 #include "demo_sounds.h"
 #include "demo_words.h"
+#include "out_folder.h"
 #include "pack_folder.h"
 
 namespace pack {
 
 namespace {
+
+// What the record says made the folder, and how refusals name the writer.
+constexpr const char* made_by = "hadith-pack demo-edition";
+constexpr FolderOwner writer = {"hadith-pack", "a demo edition's source written by hadith-pack", demo_edition_record,
+                                "writing the demo edition there", "the demo edition's source"};
 
 bool write_file(const fs::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
@@ -136,7 +143,7 @@ bool write_source(const fs::path& dir, std::ostream& report) {
         list += tools::short_title(demo.titles[static_cast<std::size_t>(n)]) + "\n";
     }
     if (!write_file(dir / "edition.ini", edition_ini(catalogue)) || !write_file(dir / "titles.txt", titles) ||
-        !write_file(dir / "list.txt", list) || !write_file(dir / demo_edition_mark, "")) {
+        !write_file(dir / "list.txt", list)) {
         report << "hadith-pack: cannot write " << dir.string() << "\n";
         return false;
     }
@@ -175,24 +182,41 @@ bool write_source(const fs::path& dir, std::ostream& report) {
 }  // namespace
 
 bool write_demo_edition(const fs::path& given, std::ostream& report) {
-    std::error_code ec;
-    const fs::path dir = fs::absolute(given, ec).lexically_normal();
-    // The folder is replaced whole: only one this writer made, an empty one or a new name.
-    if (fs::exists(dir, ec) && !(fs::is_directory(dir, ec) && (fs::is_empty(dir, ec) ||
-                                                             fs::is_regular_file(dir / demo_edition_mark, ec)))) {
-        report << "hadith-pack: " << given.string()
-               << ": is not a demo edition's source written by hadith-pack (no " << demo_edition_mark
-               << "); another folder is never replaced\n";
+    fs::path dir;
+    std::string why;
+    if (!resolve_out(given, dir, why)) {
+        report << "hadith-pack: " << given.string() << ": " << why << "; nothing was written\n";
+        return false;
+    }
+    const FolderRecord record = read_file_record(dir / demo_edition_record, made_by);
+    std::string refusal = replace_refusal(dir, writer, record);
+    if (!refusal.empty()) {
+        report << "hadith-pack: " << refusal << "\n";
         return false;
     }
     tools::remove_stale_temporaries(dir);
     const fs::path fresh = dir.string() + ".tmp-" + std::to_string(::getpid());
+    std::error_code ec;
     fs::remove_all(fresh, ec);
     fs::create_directories(fresh, ec);
-    if (ec || !write_source(fresh, report) || !tools::replace_folder(fresh, dir)) {
+    auto fail = [&](const std::string& what) {
+        if (!what.empty()) report << "hadith-pack: " << what << "; " << dir.string() << " is left as it was\n";
         fs::remove_all(fresh, ec);
         return false;
+    };
+    if (ec) return fail("cannot make " + fresh.string() + " (" + ec.message() + ")");
+    if (!write_source(fresh, report)) return fail("");
+    std::set<std::string> files;
+    for (fs::recursive_directory_iterator it(fresh, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->is_regular_file(ec)) files.insert(it->path().lexically_relative(fresh).generic_string());
     }
+    if (ec || !tools::write_new_file(fresh / demo_edition_record, file_record_text(made_by, fresh, files, true), why)) {
+        return fail(std::string(demo_edition_record) + ": cannot be written (" + (ec ? ec.message() : why) + ")");
+    }
+    // Anything put into the folder or changed there meanwhile is the user's too.
+    refusal = replace_refusal(dir, writer, record);
+    if (!refusal.empty()) return fail(refusal);
+    if (!tools::replace_folder(fresh, dir)) return fail("cannot put the new source in place");
     return true;
 }
 

@@ -9,12 +9,16 @@
 
 namespace pack {
 
-// The empty file that marks a folder as a demo edition's source this writer
-// made, and so one it may replace.
-constexpr const char* demo_edition_mark = ".demo-edition";
+// The record, in the folder, of every file this writer wrote there with its
+// digest: a folder with it is a demo edition's source it may write again,
+// as long as each file is as it wrote it and nothing else was put there.
+constexpr const char* demo_edition_record = ".demo-edition";
 
-// Writes the source into `dir` (made afresh, swapped in whole); false on an
-// error said to `report`, or when `dir` is a folder of something else.
+// Writes the source into `dir` (made afresh, swapped in whole; a link or a
+// trailing '/' leads to the folder written), a new name, an empty folder or
+// its own untouched source; false on an error said to `report`, or, naming
+// them, when `dir` holds a file the user changed or anything the writer did
+// not write.
 bool write_demo_edition(const std::filesystem::path& dir, std::ostream& report);
 
 }  // namespace pack

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <sstream>
 
 #include "base/number.h"
@@ -193,10 +194,15 @@ std::string bad_value(const KeySpec& k, const std::string& v) {
         // The app hands it to the system's browser, so it passes the app's own check.
         return v.empty() || platform::url_is_safe(v) ? "" : "must be an address https://host[:port][/path] in plain ASCII";
     case KeyKind::name:
-        // As the app reads it from the pack: a line it shows.
-        return v.size() <= content::max_edition_name_bytes && base::valid_utf8_text(v)
-                   ? ""
-                   : "must be UTF-8 text of at most " + std::to_string(content::max_edition_name_bytes) + " bytes";
+        // As the app reads it from the pack: a line the media controls show.
+        if (v.size() > content::max_edition_name_bytes || !base::valid_utf8_text(v)) {
+            return "must be UTF-8 text of at most " + std::to_string(content::max_edition_name_bytes) + " bytes";
+        }
+        if (const std::optional<char32_t> c = base::first_control_character(v)) {
+            return "must be one line of text without control or direction characters (it holds " +
+                   base::code_point_name(*c) + ")";
+        }
+        return "";
     case KeyKind::text:
     case KeyKind::path:
         return "";

@@ -1,7 +1,12 @@
-// Resolving OUT and telling the pack's own files from anything else in it.
+// Resolving OUT and telling a tool's own files from anything else in it.
 #include "out_folder.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+
+#include "base/text_file.h"
+#include "hasher.h"
 
 namespace pack {
 
@@ -9,6 +14,9 @@ namespace {
 
 // Links followed at OUT's end before it is taken for a loop.
 constexpr int max_link_hops = 40;
+// The largest record read: a pack of every image and sound lists a few
+// thousand files.
+constexpr std::size_t max_record_bytes = 16 << 20;
 
 fs::path without_trailing_separator(const fs::path& p) {
     return p.filename().empty() && p != p.root_path() ? p.parent_path() : p;
@@ -92,6 +100,112 @@ std::string few_of(const std::vector<std::string>& names, std::size_t shown) {
     }
     if (names.size() > n) out += " and " + std::to_string(names.size() - n) + " more";
     return out;
+}
+
+std::string replace_refusal(const fs::path& out, const FolderOwner& owner, const FolderRecord& record) {
+    std::error_code ec;
+    const auto status = fs::status(out, ec);
+    if (!fs::exists(status)) return {};
+    const std::string writing = owner.writing;
+    if (!fs::is_directory(status)) return out.string() + ": exists and is not a folder";
+    if (!record.present) {
+        const std::vector<std::string> held = foreign_entries(out, {});
+        if (held.empty()) return {};
+        return out.string() + ": is not " + owner.made + " (no " + owner.record + "); " + writing + " would remove " +
+               few_of(held) + ": remove it or choose another folder";
+    }
+    if (!record.invalid.empty()) {
+        return (out / owner.record).string() + ": is not a record " + owner.tool + " wrote (" + record.invalid + "); " +
+               writing + " would remove " + few_of(foreign_entries(out, {})) + ": remove the folder or choose another";
+    }
+    std::vector<std::string> foreign = foreign_entries(out, record.files);
+    for (const auto& [file, digest] : record.digests) {
+        // A file gone since is no one's to lose; one in its place that is no
+        // regular file is among the foreign entries already.
+        if (!fs::is_regular_file(fs::symlink_status(out / file, ec))) continue;
+        if (file_digest(out / file) != digest) foreign.push_back(file + " (changed)");
+    }
+    if (foreign.empty()) return {};
+    std::sort(foreign.begin(), foreign.end());
+    return out.string() + ": holds what " + owner.tool + " did not make, which " + writing + " would remove: " +
+           few_of(foreign) + "; move it out or choose another folder";
+}
+
+std::string overlap_refusal(const fs::path& out, const fs::path& input, const std::string& input_name,
+                            const FolderOwner& owner) {
+    if (lies_within(input, out)) {
+        return out.string() + ": the " + input_name + " " + input.string() +
+               (input == out ? " is this folder" : " lies inside it") + ", and " + owner.writing +
+               " replaces it whole: keep the " + input_name + " elsewhere";
+    }
+    if (lies_within(out, input)) {
+        return out.string() + ": " + owner.product + " cannot be written inside its " + input_name + " " + input.string();
+    }
+    return {};
+}
+
+FolderRecord read_file_record(const fs::path& file, const std::string& made_by) {
+    using json = nlohmann::json;
+    FolderRecord record;
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(file, ec))) return record;
+    record.present = true;
+    const base::TextFile text = base::read_text_file(file.string(), max_record_bytes);
+    if (!text.read()) {
+        record.invalid = "it is " + text.problem();
+        return record;
+    }
+    if (text.text.empty()) {
+        record.invalid = "it is empty";
+        return record;
+    }
+    const json j = json::parse(text.text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        record.invalid = "it is not JSON";
+        return record;
+    }
+    const auto maker = j.find("made_by");
+    if (maker == j.end() || !maker->is_string() || maker->get<std::string>() != made_by) {
+        record.invalid = "it does not say " + made_by + " made it";
+        return record;
+    }
+    const auto files = j.find("files");
+    if (files == j.end() || !(files->is_array() || files->is_object())) {
+        record.invalid = "it lists no files";
+        return record;
+    }
+    // A list of paths, or paths with the digest of each.
+    for (auto it = files->begin(); it != files->end(); ++it) {
+        const json& path = files->is_object() ? json(it.key()) : *it;
+        if (!path.is_string() || (files->is_object() && !it->is_string())) {
+            return FolderRecord{true, "its list of files is not one of names", {}, {}};
+        }
+        if (!is_pack_path(path.get<std::string>())) {
+            return FolderRecord{true, "it names a file outside the folder, " + path.get<std::string>(), {}, {}};
+        }
+        record.files.insert(path.get<std::string>());
+        if (files->is_object()) record.digests[it.key()] = it->get<std::string>();
+    }
+    record.files.insert(file.filename().string());
+    return record;
+}
+
+std::string file_record_text(const std::string& made_by, const fs::path& folder, const std::set<std::string>& files,
+                             bool digests) {
+    nlohmann::json j;
+    j["made_by"] = made_by;
+    if (digests) {
+        j["files"] = nlohmann::json::object();
+        for (const std::string& f : files) j["files"][f] = file_digest(folder / f);
+    } else {
+        j["files"] = files;
+    }
+    return j.dump(1) + "\n";
+}
+
+std::string file_digest(const fs::path& path) {
+    Hasher h;
+    return h.add_file(path) ? h.hex() : std::string();
 }
 
 }  // namespace pack

@@ -1,11 +1,13 @@
-// Where a build writes: OUT resolved once through its links, and what the
-// folder there holds beside the files the pack's record says the build made.
-// A build replaces OUT whole, so it may only replace a folder all of whose
-// files are its own.
+// Where a tool writes a folder it replaces whole (hadith-pack build's pack,
+// the demo edition's source, the site's copy of a pack): OUT resolved once
+// through its links, and what the folder there holds beside the files the
+// tool's record says it made. Such a tool may only replace a folder all of
+// whose files are its own, untouched, and none of whose inputs lies inside.
 #pragma once
 
 #include <cstddef>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -36,5 +38,49 @@ std::vector<std::string> foreign_entries(const fs::path& folder, const std::set<
 
 // "a, b and 3 more": the first few of `names`, the rest counted.
 std::string few_of(const std::vector<std::string>& names, std::size_t shown = 5);
+
+// A tool that replaces a folder whole, as its messages name it.
+struct FolderOwner {
+    const char* tool;     // "hadith-pack"
+    const char* made;     // what its folder is: "a pack made by hadith-pack"
+    const char* record;   // the record it keeps in the folder: ".hadith-pack"
+    const char* writing;  // what replaces the folder: "a build"
+    const char* product;  // what it writes: "the pack"
+};
+
+// What the record in a folder says the tool wrote there.
+struct FolderRecord {
+    bool present = false;          // the folder has a record
+    std::string invalid;           // why it is not one the tool wrote; empty when it is
+    std::set<std::string> files;   // every file the tool wrote there, the record too
+    // The digest (pack::Hasher) of each file whose bytes the record keeps:
+    // such a file changed since is the user's, not the tool's.
+    std::map<std::string, std::string> digests;
+};
+
+// One line on why `owner` may not put a new folder in place of `out` (resolved,
+// as resolve_out gives it), or empty when it may: `out` is no folder, holds
+// no record but something else, a record the tool did not write, or an entry
+// the record does not list or a file changed since it was written.
+std::string replace_refusal(const fs::path& out, const FolderOwner& owner, const FolderRecord& record);
+
+// One line when `input`, a folder the tool reads (its `input_name`: "source",
+// "pack"), and `out` overlap, both resolved: replacing `out` would delete the
+// input, or the new folder would lie inside it. Empty when they are apart.
+std::string overlap_refusal(const fs::path& out, const fs::path& input, const std::string& input_name,
+                            const FolderOwner& owner);
+
+// Reads a record as file_record_text writes it, made by `made_by`; a missing
+// one is not `present`. Its files are checked with is_pack_path.
+FolderRecord read_file_record(const fs::path& file, const std::string& made_by);
+
+// The text of a record by `made_by` of `files` (paths in the folder): with
+// `digests` the digest of each file under `folder` is kept, so that a later
+// run knows it untouched.
+std::string file_record_text(const std::string& made_by, const fs::path& folder, const std::set<std::string>& files,
+                             bool digests);
+
+// The digest of the file at `path`, or empty when it is no regular file.
+std::string file_digest(const fs::path& path);
 
 }  // namespace pack

@@ -13,6 +13,7 @@
 
 #include "base/regular_file.h"
 #include "content/content_pack.h"
+#include "content/image_rules.h"
 #include "content/pack_catalogue.h"
 #include "draw.h"
 #include "edition.h"
@@ -26,6 +27,7 @@ constexpr int per_row = 7;
 constexpr double gap = 6;       // between the Arabic and the translation column
 constexpr double padding = 24;  // around each hadith
 constexpr double label_h = 34;  // the hadith's number above its pages
+constexpr double missing_band = 40;  // the red band of a page part that cannot be drawn
 
 struct Loaded {
     cairo_surface_t* surface = nullptr;
@@ -40,9 +42,20 @@ cairo_status_t read_from(void* stream, unsigned char* data, unsigned int length)
                                                                                   : CAIRO_STATUS_READ_ERROR;
 }
 
-// A picture of the pack, read only from a regular file. Empty when loaded,
-// else what is wrong: "missing", "a FIFO", "not a PNG image" ...
-std::string load(const fs::path& path, Loaded& out) {
+// What keeps a picture of the pack from being drawn in `role`, read from its
+// header as the app reads it: "missing", "a FIFO", "not a PNG image", or a
+// size the app refuses ("16384x16384 px; a page is at most 720x10240").
+std::string header_problem(const fs::path& path, content::ImageRole role) {
+    const content::PngHeader header = content::read_png_header(path.string());
+    if (!header.size) return header.problem;
+    return content::image_size_problem(role, *header.size);
+}
+
+// A picture of the pack in `role`, read only from a regular file and decoded
+// only when the app would show it. Empty when loaded, else what is wrong.
+std::string load(const fs::path& path, content::ImageRole role, Loaded& out) {
+    const std::string refused = header_problem(path, role);
+    if (!refused.empty()) return refused;
     base::RegularFile file = base::open_regular_file(path.string());
     std::FILE* stream = file.release_as_stdio();
     if (!stream) return file.is_open() ? "cannot be read" : file.problem();
@@ -51,7 +64,8 @@ std::string load(const fs::path& path, Loaded& out) {
     if (cairo_surface_status(out.surface) != CAIRO_STATUS_SUCCESS) return "not a PNG image";
     out.w = cairo_image_surface_get_width(out.surface);
     out.h = cairo_image_surface_get_height(out.surface);
-    return {};
+    // The file may have changed since its header was read.
+    return content::image_size_problem(role, platform::Size{out.w, out.h});
 }
 
 // The rows of an overlay that hold any colour: the bands it paints.
@@ -129,12 +143,13 @@ int preview_pack(const fs::path& pack, const fs::path& sheet, std::ostream& repo
 
     const double column = 720 * scale;
     const double cell_w = 2 * column + gap + 2 * padding;
-    // Each row is as tall as its tallest page.
+    // Each row is as tall as its tallest page; a part that cannot be drawn is a red band.
     auto stack_height = [&](const std::vector<std::string>& parts) {
         double h = 0;
         for (const std::string& p : parts) {
-            const auto size = content::png_size((pack / "images" / (p + ".png")).string());
-            h += size ? size->h * scale : 0;
+            const fs::path file = pack / "images" / (p + ".png");
+            const auto size = content::read_png_header(file.string()).size;
+            h += size && header_problem(file, content::ImageRole::page).empty() ? size->h * scale : missing_band;
         }
         return h;
     };
@@ -154,8 +169,8 @@ int preview_pack(const fs::path& pack, const fs::path& sheet, std::ostream& repo
     cairo_t* cr = p.cr();
     int missing = 0;
     // A picture that is missing is counted; one that is something else is named.
-    auto loaded = [&](const fs::path& file, Loaded& img) {
-        const std::string problem = load(file, img);
+    auto loaded = [&](const fs::path& file, content::ImageRole role, Loaded& img) {
+        const std::string problem = load(file, role, img);
         if (problem.empty()) return true;
         ++missing;
         if (problem != "missing") report << file.string() << ": " << problem << "\n";
@@ -175,9 +190,9 @@ int preview_pack(const fs::path& pack, const fs::path& sheet, std::ostream& repo
             double y = y0 + label_h;
             for (const std::string& part : arabic ? r.arabic_parts : r.english_parts) {
                 Loaded img;
-                if (!loaded(pack / "images" / (part + ".png"), img)) {
-                    p.fill_rect(x, y, column, 40, {200, 40, 40});
-                    y += 40;
+                if (!loaded(pack / "images" / (part + ".png"), content::ImageRole::page, img)) {
+                    p.fill_rect(x, y, column, missing_band, {200, 40, 40});
+                    y += missing_band;
                     continue;
                 }
                 part_top[part] = y;
@@ -195,7 +210,7 @@ int preview_pack(const fs::path& pack, const fs::path& sheet, std::ostream& repo
         for (int k = 1; k <= r.segments; ++k) {
             const std::string name = content::segment_overlay(r.number * 100 + k);
             Loaded img;
-            if (!loaded(pack / "images" / (name + ".png"), img)) continue;
+            if (!loaded(pack / "images" / (name + ".png"), content::ImageRole::overlay, img)) continue;
             auto part = overlay_parts.find(name);
             const std::string on = part == overlay_parts.end() ? r.arabic_parts.front() : part->second;
             const double top = part_top.count(on) ? part_top[on] : y0 + label_h;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "base/number.h"
+#include "base/utf8.h"
 
 namespace pack {
 
@@ -52,7 +53,7 @@ bool usable_text(const std::string& line, std::string& why) {
     }
     for (char32_t c : cps) {
         if ((c < 0x20 && c != '\t') || c == 0x7f) {
-            why = "holds the control character " + code_point_name(c);
+            why = "holds the control character " + base::code_point_name(c);
             return false;
         }
     }
@@ -289,12 +290,6 @@ std::string encode_utf8(char32_t c) {
         s += static_cast<char>(0x80 | (c & 0x3F));
     }
     return s;
-}
-
-std::string code_point_name(char32_t c) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(c));
-    return buf;
 }
 
 std::size_t utf8_length(const std::string& text) {

@@ -69,8 +69,6 @@ std::vector<std::string> read_lines(const std::string& text, const std::string& 
 // forms, surrogates or values past U+10FFFF).
 bool decode_utf8(const std::string& text, std::vector<char32_t>& out);
 std::string encode_utf8(char32_t c);
-// "U+0628"
-std::string code_point_name(char32_t c);
 // Characters of UTF-8 text (code points), counting invalid bytes as one each.
 std::size_t utf8_length(const std::string& text);
 

@@ -18,7 +18,15 @@ struct Fault {
     std::function<void(const fs::path& source)> apply;
     const char* line;  // the start of the one problem line
     bool built_in_catalogue = false;  // built as a pack for the built-in catalogue
+    const char* also = "";            // and what the line says after it
 };
+
+// The demo edition's name with `inserted` in the middle of it.
+void rename_edition(const fs::path& s, const std::string& inserted) {
+    std::string ini = slurp(s / "edition.ini");
+    const std::string key = "name = Demo";
+    write_text(s / "edition.ini", ini.replace(ini.find(key), key.size(), key + inserted));
+}
 
 // The paragraphs of a text file.
 std::vector<std::string> paragraphs_of(const fs::path& file) {
@@ -109,6 +117,13 @@ const Fault faults[] = {
          write_text(s / "edition.ini", ini.replace(ini.find(key), key.size(), key + std::string(300, 'x')));
      },
      "edition.ini:"},
+    {"EditionNameWithAC1Control", [](const fs::path& s) { rename_edition(s, "\u0085"); }, "edition.ini:", false,
+     ": name: must be one line of text without control or direction characters (it holds U+0085)"},
+    {"EditionNameWithADirectionOverride", [](const fs::path& s) { rename_edition(s, " \u202E"); }, "edition.ini:", false,
+     "(it holds U+202E)"},
+    {"EditionNameWithATab", [](const fs::path& s) { rename_edition(s, "\t"); }, "edition.ini:", false, "(it holds U+0009)"},
+    {"EditionNameWithDel", [](const fs::path& s) { rename_edition(s, "\x7f"); }, "edition.ini:", false,
+     "the line holds the control character U+007F"},
     {"UnknownKey", [](const fs::path& s) { write_text(s / "edition.ini", slurp(s / "edition.ini") + "btn_strat = Go\n"); },
      "edition.ini:"},
 
@@ -170,6 +185,7 @@ TEST(BadSource, EachFaultSaysItsOneLineExitsNonZeroAndLeavesOutAsItWas) {
         for (std::string l; std::getline(in, l);) lines.push_back(l);
         ASSERT_EQ(lines.size(), 2u) << "one problem and the summary:\n" << report;
         EXPECT_EQ(lines[0].rfind(f.line, 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find(f.also), std::string::npos) << lines[0];
         EXPECT_NE(lines[1].find("nothing was written"), std::string::npos) << lines[1];
         EXPECT_TRUE(snapshot(out) == before) << "OUT changed";
         // Nothing is left beside OUT either.

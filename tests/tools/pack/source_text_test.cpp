@@ -2,6 +2,7 @@
 // and a text editor write is read as meant, and every unusable line is named.
 #include <gtest/gtest.h>
 
+#include "base/utf8.h"
 #include "source_text.h"
 
 namespace {
@@ -113,7 +114,7 @@ TEST(Utf8, RefusesOverlongSurrogateAndCutSequences) {
         EXPECT_FALSE(pack::decode_utf8(bad, out)) << ::testing::PrintToString(std::string(bad));
     }
     EXPECT_EQ(pack::encode_utf8(0x628), "\xd8\xa8");
-    EXPECT_EQ(pack::code_point_name(0x628), "U+0628");
+    EXPECT_EQ(base::code_point_name(0x628), "U+0628");
 }
 
 }  // namespace
