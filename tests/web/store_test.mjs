@@ -223,6 +223,41 @@ test('a storage that refuses every write: the settings are read, the tour stays 
     });
   });
 
+// The saves a tab wrote at once under its journal's name and had not stored
+// when it closed: redone by the next tab that starts, unless that tab is still
+// there (holding the Web Lock of the same name), whose own transaction stores
+// them.
+const unsaved = 'hadith-reader/data.ini.unsaved/';
+const journals = [
+  { name: 'of a tab that closed', held: false, redone: true },
+  { name: 'of a tab still open', held: true, redone: false },
+];
+for (const { name, held, redone } of journals) {
+  test(`the saves not yet stored ${name} are ${redone ? '' : 'not '}redone by a tab that starts`,
+    async ({ browser, url }) => {
+      await startingFrom(browser, url, before, async ({ context, page }) => {
+        const tab = `${unsaved}test`;
+        const save = { base: before, made: before.replace('fav7 = 1', 'fav7 = 1\nfav11 = 1') };
+        await page.evaluate((tab, save, held) => {
+          localStorage.setItem(tab, JSON.stringify([save]));
+          if (held) navigator.locks.request(tab, () => new Promise(() => {}));
+        }, tab, save, held);
+        if (held) await page.waitForFunction((tab) => navigator.locks.query().then((q) => q.held.some((l) => l.name === tab)),
+                                             {}, tab);
+        // The new tab's own first save is stored after whatever it redid at its start.
+        const { page: next } = await openIn(context, url);
+        await markFavourite(next, 1);
+        await next.waitForFunction((k) => hadithPage.storedSettings().then((t) => /fav1 = 1/.test(t[k])),
+                                   { timeout: 10000 }, key);
+        const after = await stored(next);
+        check(/fav11 = 1/.test(after[key]) === redone, `stored: ${after[key]}`);
+        check(/fav5 = 1/.test(after[key]) && /fav7 = 1/.test(after[key]), `stored: ${after[key]}`);
+        const left = await next.evaluate((tab) => localStorage.getItem(tab), tab);
+        check((left === null) === redone, `the journal ${left === null ? 'removed' : 'left'}`);
+      });
+    });
+}
+
 // `tabs` windows, each on hadith n of its own; in each round every tab's
 // finger goes down on its favourite button, then every finger is lifted,
 // and each tab steps on to its next hadith: the marks made in the same

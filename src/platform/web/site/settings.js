@@ -88,11 +88,14 @@ function createSettings({ report, merge }) {
     // the text it made; those the transaction under way stores.
     pending: [],
     storing: [],
+    // The name of this tab's journal and of the Web Lock it holds while it lives.
     tab: null,
+    channel: null,
     // Reads what is stored, from IndexedDB, taking over the text an older
     // page kept in localStorage; `otherTab()` is called whenever another tab
     // has stored a save.
     async open(otherTab) {
+      let older = null;
       try {
         this.local = window.localStorage;
       } catch (e) {
@@ -102,7 +105,7 @@ function createSettings({ report, merge }) {
         this.db = await openDatabase();
         // A text under the key in localStorage was left there by an older
         // page (or put there to start from): it is moved into IndexedDB whole.
-        const older = this.fromLocalStorage();
+        older = this.fromLocalStorage();
         this.loaded = await transaction(this.db, 'readwrite', (store, done, guard) => {
           if (older !== null) {
             store.put(older, key);
@@ -113,13 +116,18 @@ function createSettings({ report, merge }) {
           get.onsuccess = guard(() => done(asText(get.result)));
         });
         this.writing = true;
-        if (older !== null && this.fromLocalStorage() === older) this.local.removeItem(key);
       } catch (e) {
+        if (this.db) this.db.close();
         this.db = null;
         // Without IndexedDB what an older page stored is still read.
         this.loaded = this.fromLocalStorage();
         this.stopWriting(`this browser's storage cannot be used (${refusal(e)})`);
         return;
+      }
+      try {
+        if (older !== null && this.fromLocalStorage() === older) this.local.removeItem(key);
+      } catch (e) {
+        // Left there, it is moved again at the next start: the same text.
       }
       if (typeof BroadcastChannel === 'function') {
         this.channel = new BroadcastChannel(key);
