@@ -258,6 +258,27 @@ for (const { name, held, redone } of journals) {
     });
 }
 
+test('a database that never answers: the app starts on what localStorage holds, says once it keeps nothing',
+  async ({ browser, url }) => {
+    await startingFrom(browser, url, '', async ({ page, errors }) => {
+      await page.evaluate((k, t) => localStorage.setItem(k, t), key, before);
+      await page.evaluateOnNewDocument(() => {
+        IDBFactory.prototype.open = () => ({});
+      });
+      await page.reload({ waitUntil: 'load' });
+      await shown(page);
+      const s = await shot(page);
+      check(sameList(marked(s, [5, 7]), [5, 7]) && s.state.tool_tip === 0,
+            `at the start: marked ${marked(s, [5, 7])}, tool_tip ${s.state.tool_tip}`);
+      await markFavourite(page, 3);
+      const said = await problems(page);
+      check(said.length === 1 && said[0].includes('settings will not be kept') && said[0].includes('TimeoutError'),
+            `said: ${JSON.stringify(said)}`);
+      check(await page.evaluate((k) => localStorage.getItem(k), key) === before, 'localStorage changed');
+      check(errors.length === 0, `the page failed: ${errors}`);
+    });
+  });
+
 // `tabs` windows, each on hadith n of its own; in each round every tab's
 // finger goes down on its favourite button, then every finger is lifted,
 // and each tab steps on to its next hadith: the marks made in the same

@@ -35,11 +35,22 @@ function createSettings({ report, merge }) {
   }[e.name] || e.message}`;
   const asText = (value) => (typeof value === 'string' ? value : null);
 
+  // A browser may leave the opening of a database unanswered: the app
+  // starts without it after this long.
+  const openWait = 5000;
   const openDatabase = () => new Promise((resolve, reject) => {
     const request = indexedDB.open(database, 1);
+    const late = setTimeout(() => reject(new DOMException(`no answer in ${openWait / 1000} s`, 'TimeoutError')),
+                            openWait);
     request.onupgradeneeded = () => request.result.createObjectStore(files);
-    request.onsuccess = () => resolve(request.result);
-    request.onerror = () => reject(request.error);
+    request.onsuccess = () => {
+      clearTimeout(late);
+      resolve(request.result);
+    };
+    request.onerror = () => {
+      clearTimeout(late);
+      reject(request.error);
+    };
   });
   // One transaction on the files: `body(store, done)` issues its requests
   // from within it, `done(value)` naming what the promise resolves with once
