@@ -91,7 +91,7 @@ App::App(content::ContentPack& content, std::string settings_path, platform::Ren
          platform::SoundOutput& sound, platform::SystemServices& system, AppOptions options)
     : system_(system),
       catalogue_(content.catalogue()),
-      settings_(std::move(settings_path)),
+      settings_(std::move(settings_path), core::settings_lock_wait, options.settings_names),
       services_{state_, catalogue_, settings_, content, sound, system,
                 options.contact_url.empty() ? content.contact_url() : options.contact_url} {
     register_behaviours(registry_, services_);

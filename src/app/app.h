@@ -28,6 +28,8 @@ struct AppOptions {
     std::string contact_url;
     int screen_width = content::screen_width;
     int screen_height = content::screen_height;
+    // How the settings' messages name data.ini and its damaged copy; the paths by default.
+    core::SettingsNames settings_names;
 };
 
 // Every module's behaviours, registered bottom-up: a module defines the kinds

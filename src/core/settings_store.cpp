@@ -237,8 +237,12 @@ std::string merge_settings_text(const std::string& base, const std::string& ours
     return text.empty() ? ours : text;
 }
 
-SettingsStore::SettingsStore(std::string path, std::chrono::milliseconds lock_wait)
-    : path_(std::move(path)), lock_path_(path_ + ".lock"), lock_wait_(lock_wait) {}
+SettingsStore::SettingsStore(std::string path, std::chrono::milliseconds lock_wait, SettingsNames names)
+    : path_(std::move(path)),
+      lock_path_(path_ + ".lock"),
+      shown_(names.file.empty() ? path_ : std::move(names.file)),
+      kept_shown_(names.kept.empty() ? path_ + ".bad" : std::move(names.kept)),
+      lock_wait_(lock_wait) {}
 
 void SettingsStore::load_all(AppState& state) const {
     const SettingsFile file = read_file(path_);
@@ -247,14 +251,15 @@ void SettingsStore::load_all(AppState& state) const {
         // Never written over: what it holds may come back when it can be read again.
         unreadable_ = true;
         failure_reported_ = true;  // this says it for every save
-        std::cerr << "hadith-reader: settings: cannot read " << path_ << ": " << file.problem
+        std::cerr << "hadith-reader: settings: cannot read " << shown_ << ": " << file.problem
                   << "; settings are kept in memory only and will not be saved\n";
         return;
     }
     const UsableSettings usable = usable_part(file.text);
     if (!usable.fault.empty()) {
-        std::cerr << "hadith-reader: settings: " << path_ << ": " << usable.fault
-                  << "; the settings before it are read, and the file is kept as " << path_ << ".bad at the first save\n";
+        std::cerr << "hadith-reader: settings: " << shown_ << ": " << usable.fault
+                  << "; the settings before it are read, and the file is kept as " << kept_shown_
+                  << " at the first save\n";
     }
 }
 
@@ -318,7 +323,7 @@ bool SettingsStore::save(ValuesFor values_for) {
     const std::string kept = path_ + ".bad";
     const bool damaged = !usable_part(old.text).fault.empty();
     if (damaged && ::rename(path_.c_str(), kept.c_str()) != 0) {
-        report_failure("it could not be kept as " + kept + " (" + std::strerror(errno) + ")");
+        report_failure("it could not be kept as " + kept_shown_ + " (" + std::strerror(errno) + ")");
         return false;
     }
     if (!write_atomically(path_, text, reason)) {
@@ -326,7 +331,7 @@ bool SettingsStore::save(ValuesFor values_for) {
         report_failure(reason);
         return false;
     }
-    if (damaged) std::cerr << "hadith-reader: settings: the damaged " << path_ << " is kept as " << kept << "\n";
+    if (damaged) std::cerr << "hadith-reader: settings: the damaged " << shown_ << " is kept as " << kept_shown_ << "\n";
     if (!lock.locked()) report_unlocked(lock.reason());
     return true;
 }
@@ -335,7 +340,7 @@ bool SettingsStore::save(ValuesFor values_for) {
 void SettingsStore::report_failure(const std::string& reason) {
     if (failure_reported_) return;
     failure_reported_ = true;
-    std::cerr << "hadith-reader: settings: cannot save " << path_ << ": " << reason
+    std::cerr << "hadith-reader: settings: cannot save " << shown_ << ": " << reason
               << "; changes last only until the app ends\n";
 }
 

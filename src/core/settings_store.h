@@ -58,9 +58,18 @@ std::string write_settings_text(const std::string& old_text, const std::vector<S
 // usable settings (nothing to keep).
 std::string merge_settings_text(const std::string& base, const std::string& ours, const std::string& fresh);
 
+// How the store's messages name the file and the copy of a damaged one
+// ("<file>.bad" beside it): empty names the paths themselves. A platform that
+// keeps the file elsewhere (the browser's storage) names where it keeps them.
+struct SettingsNames {
+    std::string file;
+    std::string kept;
+};
+
 class SettingsStore {
 public:
-    explicit SettingsStore(std::string path, std::chrono::milliseconds lock_wait = settings_lock_wait);
+    explicit SettingsStore(std::string path, std::chrono::milliseconds lock_wait = settings_lock_wait,
+                           SettingsNames names = {});
 
     // settings/loop (0), settings/tool_tip (1), then favourites/fav1..fav42 (0).
     // A damaged file gives what comes before its fault, said once on stderr;
@@ -98,6 +107,9 @@ private:
 
     std::string path_;
     std::string lock_path_;
+    // What the messages call the file and its damaged copy.
+    std::string shown_;
+    std::string kept_shown_;
     std::chrono::milliseconds lock_wait_;
     mutable bool failure_reported_ = false;
     // Set by a load that found the file there and could not read it.

@@ -444,6 +444,37 @@ TEST(SettingsStore, ADamagedFileGivesWhatPrecedesItsFaultAndIsKeptAtTheFirstSave
     }
 }
 
+// A store given names for its messages (the browser's, whose file lives in
+// its storage) says those, and still keeps the damaged file at its path.
+TEST(SettingsStore, MessagesNameTheFileAndItsDamagedCopyAsTheyAreGiven) {
+    TempDir dir;
+    const std::string path = dir.file("data.ini");
+    write_file(path, std::string("[favourites]\nfav5=1\n\0", 21));
+    SettingsStore store(path, core::settings_lock_wait, {"stored data.ini", "stored data.ini.bad"});
+    AppState s;
+    testing::internal::CaptureStderr();
+    store.load_all(s);
+    s.favourite(1) = 1;
+    ASSERT_TRUE(store.save_favourite(s, 1));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(line_count(said), 2) << said;
+    EXPECT_NE(said.find("stored data.ini: line 3 holds a NUL byte; the settings before it are read, and the file is "
+                        "kept as stored data.ini.bad at the first save"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("the damaged stored data.ini is kept as stored data.ini.bad"), std::string::npos) << said;
+    EXPECT_EQ(said.find(path), std::string::npos) << "the path is not named: " << said;
+    EXPECT_EQ(read_file(path + ".bad"), std::string("[favourites]\nfav5=1\n\0", 21));
+
+    // One that cannot be read is named so too.
+    fs::create_directory(dir.file("folder"));
+    SettingsStore unreadable(dir.file("folder"), core::settings_lock_wait, {"stored data.ini", ""});
+    testing::internal::CaptureStderr();
+    unreadable.load_all(s);
+    const std::string said_unreadable = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said_unreadable.find("cannot read stored data.ini: a folder"), std::string::npos) << said_unreadable;
+}
+
 // Something there that cannot be read is never written over: the settings
 // live in memory, and the app says once that they will not be kept.
 TEST(SettingsStore, AFileThatCannotBeReadIsNeverWrittenOver) {

@@ -238,7 +238,10 @@ test('storage that cannot be used leaves the app working and says so once', asyn
   try {
     const page = await context.newPage();
     await page.evaluateOnNewDocument(() => {
-      Object.defineProperty(window, 'localStorage', { get() { throw new DOMException('denied', 'SecurityError'); } });
+      // As a browser with storage switched off has them: both refuse.
+      for (const storage of ['localStorage', 'indexedDB']) {
+        Object.defineProperty(window, storage, { get() { throw new DOMException('denied', 'SecurityError'); } });
+      }
     });
     await page.emulate(phone);
     await page.goto(url, { waitUntil: 'load' });

@@ -39,6 +39,10 @@ constexpr const char* prefix = "hadith-reader: ";
 constexpr const char* pack_root = "/pack";
 constexpr const char* pack_url = "pack/";
 constexpr const char* settings_path = "/data/data.ini";
+// The page keeps data.ini, and the whole text of a damaged one, under these
+// keys of the browser's storage (settings.js): the messages name them.
+const core::SettingsNames settings_names{"hadith-reader/data.ini",
+                                         "hadith-reader/data.ini.bad in the browser's storage"};
 
 content::PackIndex read_index() {
     const std::string file = std::string(pack_root) + "/" + content::pack_index_file;
@@ -73,7 +77,9 @@ public:
             std::cerr << prefix << "the content pack is unusable: layouts/menu.layout holds no element\n";
             return false;
         }
-        app_ = std::make_unique<app::App>(pack_, settings_path, renderer_, sound_, system_);
+        app::AppOptions options;
+        options.settings_names = settings_names;
+        app_ = std::make_unique<app::App>(pack_, settings_path, renderer_, sound_, system_, std::move(options));
         app_->start();
         if (!pack_.problems().empty()) {
             std::cerr << prefix << "the content pack has " << pack_.problems().size()
@@ -238,6 +244,12 @@ private:
     WebRun& run_;
 };
 
+// Every string the page hands the app comes as its UTF-8 bytes in the app's
+// heap and their count (page.js, callApp): any size, a NUL byte kept.
+std::string_view text_of(const char* bytes, int length) {
+    return length > 0 ? std::string_view(bytes, static_cast<std::size_t>(length)) : std::string_view();
+}
+
 }  // namespace
 
 extern "C" {
@@ -253,8 +265,8 @@ EMSCRIPTEN_KEEPALIVE int web_tick(double now_ms, int pace) {
 // A media control pressed ("play", "pause", "previoustrack", "nexttrack",
 // the Media Session's names): what the bar's control of its name does now.
 // Whether the name is known.
-EMSCRIPTEN_KEEPALIVE int web_media_control(const char* action) {
-    return run && run->media_control(action) ? 1 : 0;
+EMSCRIPTEN_KEEPALIVE int web_media_control(const char* action, int length) {
+    return run && run->media_control(text_of(action, length)) ? 1 : 0;
 }
 
 // A touch from the page, in the logical screen's coordinates: 0 press,
@@ -273,8 +285,8 @@ EMSCRIPTEN_KEEPALIVE void web_input(int type, double x, double y) {
 // A desktop key by its script name ("left", "space", ...), as the page reads
 // it; a held key's repeats count only for keys that repeat. Full screen is
 // the browser's own business. Whether the app takes the key.
-EMSCRIPTEN_KEEPALIVE int web_key(const char* name, int repeat) {
-    const platform::KeyName* key = platform::find_key(name);
+EMSCRIPTEN_KEEPALIVE int web_key(const char* name, int length, int repeat) {
+    const platform::KeyName* key = platform::find_key(text_of(name, length));
     if (!run || !key || key->key == platform::Key::full_screen) return 0;
     if (!repeat || key->repeats) run->input(platform::InputEvent::of_key(key->key));
     return 1;
@@ -292,14 +304,14 @@ EMSCRIPTEN_KEEPALIVE void web_redraw() {
 
 // Plays a script from the app's start (the page runs no steps of its own
 // then): {"error": "line N: ..." or "", "shots": [{"name": ..., "shot": {...}}]}.
-EMSCRIPTEN_KEEPALIVE const char* web_run_script(const char* text) {
+EMSCRIPTEN_KEEPALIVE const char* web_run_script(const char* text, int length) {
     static std::string result;
     nlohmann::json out = {{"error", ""}, {"shots", nlohmann::json::array()}};
     app::Script script;
     std::string error;
     if (!run) {
         out["error"] = "the app has not started";
-    } else if (!app::parse_script(text, script, error)) {
+    } else if (!app::parse_script(std::string(text_of(text, length)), script, error)) {
         out["error"] = error;
     } else {
         WebScriptHost host(*run);
@@ -312,9 +324,11 @@ EMSCRIPTEN_KEEPALIVE const char* web_run_script(const char* text) {
 
 // The page's merge of this tab's save into the text another tab stored
 // since (core::merge_settings_text).
-EMSCRIPTEN_KEEPALIVE const char* web_merge_settings(const char* base, const char* ours, const char* fresh) {
+EMSCRIPTEN_KEEPALIVE const char* web_merge_settings(const char* base, int base_length, const char* ours,
+                                                    int ours_length, const char* fresh, int fresh_length) {
     static std::string result;
-    result = core::merge_settings_text(base, ours, fresh);
+    result = core::merge_settings_text(std::string(text_of(base, base_length)), std::string(text_of(ours, ours_length)),
+                                       std::string(text_of(fresh, fresh_length)));
     return result.c_str();
 }
 

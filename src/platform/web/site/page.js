@@ -48,18 +48,46 @@ const hadithPage = (() => {
   const wake = () => run.wake();
   const live = () => module !== null && !run.stopped();
 
+  // Calls the app's exported function `name` with `args`: each string goes
+  // as its UTF-8 bytes copied into the app's heap and their count (a copy on
+  // the stack, as the runtime's own call makes it, overflows it for a large
+  // text), freed after the call; a lone half of a UTF-16 pair goes as U+FFFD.
+  // Gives a number, or the string the app returns when `returns` is 'string'.
+  const utf8 = new TextEncoder();
+  function callApp(name, returns, ...args) {
+    const copies = [];
+    try {
+      const values = [];
+      for (const arg of args) {
+        if (typeof arg !== 'string') {
+          values.push(arg);
+          continue;
+        }
+        const bytes = utf8.encode(arg);
+        const at = module._malloc(Math.max(1, bytes.length));
+        if (!at) throw new Error(`the app has no room for a text of ${bytes.length} bytes`);
+        copies.push(at);
+        module.HEAPU8.set(bytes, at);
+        values.push(at, bytes.length);
+      }
+      const result = module['_' + name](...values);
+      return returns === 'string' ? module.UTF8ToString(result) : result;
+    } finally {
+      for (const at of copies) module._free(at);
+    }
+  }
+
   const images = createImages({ packUrl, drawer, report, arrived: wake });
   const sound = createSound({ packUrl, report });
   const settings = createSettings({
     report,
-    merge: (base, made, text) =>
-      module.ccall('web_merge_settings', 'string', ['string', 'string', 'string'], [base, made, text]),
+    merge: (base, made, text) => callApp('web_merge_settings', 'string', base, made, text),
   });
   const offline = createOffline();
   const system = createSystem();
   const media = createMediaSession({
     control(action) {
-      if (live() && module.ccall('web_media_control', 'number', ['string'], [action])) wake();
+      if (live() && callApp('web_media_control', 'number', action)) wake();
     },
   });
 
@@ -140,7 +168,7 @@ const hadithPage = (() => {
           return true;
         },
         key(name, repeat) {
-          if (!live() || !module.ccall('web_key', 'number', ['string', 'number'], [name, repeat ? 1 : 0])) return false;
+          if (!live() || !callApp('web_key', 'number', name, repeat ? 1 : 0)) return false;
           wake();
           return true;
         },
@@ -166,8 +194,8 @@ const hadithPage = (() => {
     }
     layout();
     listen();
-    settings.open();
-    window.addEventListener('storage', (e) => { if (module) settings.fromOtherTab(module.FS, e); });
+    // Read while the pack loads; the app starts from what it read.
+    const stored = settings.open(() => { if (module) settings.fromOtherTab(module.FS); });
     try {
       const index = await fetchOk(packUrl + 'pack-index.txt', 'text');
       const texts = index.split('\n').filter((l) => l.startsWith('text ')).map((l) => l.slice(5).trim());
@@ -184,6 +212,7 @@ const hadithPage = (() => {
       await loadScript('hadith-reader.js');
       advance();
       const loaded = (await files).filter(Boolean);
+      await stored;
       module = await createReader({
         print: (line) => console.log(line),
         printErr: (line) => report(line),
@@ -201,6 +230,7 @@ const hadithPage = (() => {
       });
       run.attach();
       advance();
+      settings.recover(module.FS).catch(() => {});
       // A page opened to play a script (?script) runs no steps until it is handed one.
       if (scripted) {
         loading.hidden = true;
@@ -269,7 +299,7 @@ const hadithPage = (() => {
     // in a page opened with ?script: { error, shots: [{ name, shot }] }.
     runScript(text) {
       if (!scripted) throw new Error('a script plays only in a page opened with ?script');
-      return JSON.parse(module.ccall('web_run_script', 'string', ['string'], [text]));
+      return JSON.parse(callApp('web_run_script', 'string', text));
     },
     // What the app shows and plays now, as a script's shot records it.
     shot() {
@@ -284,6 +314,8 @@ const hadithPage = (() => {
     // The offline copy: its state, how far it is, its version, the line it said.
     offline: () => ({ state: offline.state, done: offline.done, total: offline.total, version: offline.version,
                       waiting: offline.waiting, said: offline.said }),
+    // What the browser's storage holds for the settings: { key: text or null }.
+    storedSettings: () => settings.stored(),
     // The app's WebAssembly memory, in bytes.
     wasmBytes() {
       return module ? module.HEAP8.length : 0;
