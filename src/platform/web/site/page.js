@@ -14,8 +14,10 @@ const hadithPage = (() => {
   const canvas = document.getElementById('screen');
   const loading = document.getElementById('loading');
   const progressBar = document.querySelector('#progress div');
-  const { list: problems, report, showNotice } = createProblems({
-    box: document.getElementById('problems'), notice: document.getElementById('notice'), loading });
+  const problemsBox = createProblems({
+    box: document.getElementById('problems'), notice: document.getElementById('notice'), loading,
+    resized: () => layout() });
+  const { list: problems, report, showNotice } = problemsBox;
 
   let module = null;
   const scripted = query.has('script');
@@ -48,7 +50,16 @@ const hadithPage = (() => {
   const wake = () => run.wake();
   const live = () => module !== null && !run.stopped();
 
-  const images = createImages({ packUrl, drawer, report, arrived: wake });
+  // The app holds each image to the size it laid it out for and to its role's limit.
+  const images = createImages({
+    packUrl, drawer, report, arrived: wake,
+    fits: {
+      header: (name, bytes) =>
+        module.ccall('web_image_header', 'number', ['string', 'array', 'number'], [name, bytes, bytes.length]),
+      decoded: (name, width, height) =>
+        module.ccall('web_image_decoded', 'number', ['string', 'number', 'number'], [name, width, height]) === 1,
+    },
+  });
   const sound = createSound({ packUrl, report });
   const settings = createSettings({
     report,
@@ -99,9 +110,10 @@ const hadithPage = (() => {
     return m;
   }
 
-  // The canvas letterboxed and centred in the viewport, at the device's pixel ratio.
+  // The canvas letterboxed and centred in the viewport above the problems
+  // box (when it shows), at the device's pixel ratio.
   function layout() {
-    const vw = window.innerWidth, vh = window.innerHeight;
+    const vw = window.innerWidth, vh = Math.max(1, window.innerHeight - problemsBox.height());
     const fit = Math.min(vw / logicalWidth, vh / logicalHeight);
     const cssWidth = Math.floor(logicalWidth * fit), cssHeight = Math.floor(logicalHeight * fit);
     canvas.style.width = cssWidth + 'px';
@@ -109,8 +121,12 @@ const hadithPage = (() => {
     canvas.style.left = Math.floor((vw - cssWidth) / 2) + 'px';
     canvas.style.top = Math.floor((vh - cssHeight) / 2) + 'px';
     const ratio = window.devicePixelRatio || 1;
-    canvas.width = Math.max(1, Math.round(cssWidth * ratio));
-    canvas.height = Math.max(1, Math.round(cssHeight * ratio));
+    const width = Math.max(1, Math.round(cssWidth * ratio)), height = Math.max(1, Math.round(cssHeight * ratio));
+    // Sizing a canvas clears it, even to the size it has.
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+    }
     scale = canvas.width / logicalWidth;
     redraw();
   }
@@ -158,6 +174,20 @@ const hadithPage = (() => {
     media.listen();
   }
 
+  // The text files an index lists that the app reads: a line of two words
+  // (split at the spaces the app's reader splits at), `text FILE` with FILE
+  // one of the app's (packRules.textFiles), each once. Nothing else is
+  // fetched, so no line makes the page fetch or write a path the app
+  // refuses; the app names every line it cannot use.
+  function textsOf(index) {
+    const known = new Set(packRules.textFiles), texts = new Set();
+    for (const line of index.split('\n')) {
+      const words = line.split(/[ \t\v\f\r]+/).filter(Boolean);
+      if (words.length === 2 && words[0] === 'text' && known.has(words[1])) texts.add(words[1]);
+    }
+    return [...texts];
+  }
+
   async function start() {
     if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
       showNotice('Hadith Reader needs WebAssembly, which this browser does not have. ' +
@@ -169,16 +199,26 @@ const hadithPage = (() => {
     settings.open();
     window.addEventListener('storage', (e) => { if (module) settings.fromOtherTab(module.FS, e); });
     try {
-      const index = await fetchOk(packUrl + 'pack-index.txt', 'text');
-      const texts = index.split('\n').filter((l) => l.startsWith('text ')).map((l) => l.slice(5).trim());
+      if (typeof packRules !== 'object') throw new Error('pack_rules.js is missing: the site was not built whole');
+      // Each read no further than the app's cap and one byte: a longer one
+      // is put in the file system as far as that, and the app says it is
+      // too large, as it does on the desktop.
+      const cap = packRules.textBytes;
+      const index = await fetchAtMost(packUrl + 'pack-index.txt', cap);
+      const texts = index.over ? [] : textsOf(new TextDecoder().decode(index.bytes));
       // The index, each text file, the app's script and its start.
       progress.total = 1 + texts.length + 2;
       advance();
-      const files = Promise.all(texts.map((file) =>
-        fetchOk(packUrl + file).then(
-          (bytes) => { advance(); return [file, new Uint8Array(bytes)]; },
-          // The app names a text file it cannot read, as it does on the desktop.
-          () => { advance(); return null; })));
+      const files = inTurn(texts, fetchesAtOnce, (file) =>
+        fetchAtMost(packUrl + file, cap).then(
+          (read) => { advance(); return [file, read.bytes]; },
+          // A missing one the app names, as it does on the desktop; any
+          // other reason the page names.
+          (e) => {
+            advance();
+            if (e.status !== 404 && !pageFetches.ended(e)) report(`content: ${e.message.slice(packUrl.length)}`);
+            return null;
+          }));
       loadFont('hadith-heading', 'heading.ttf');
       loadFont('hadith-small', 'small.ttf');
       await loadScript('hadith-reader.js');
@@ -189,7 +229,7 @@ const hadithPage = (() => {
         printErr: (line) => report(line),
         preRun: [(m) => {
           m.FS.mkdir('/pack');
-          m.FS.writeFile('/pack/pack-index.txt', index);
+          m.FS.writeFile('/pack/pack-index.txt', index.bytes);
           for (const [file, bytes] of loaded) {
             const dir = file.split('/').slice(0, -1).join('/');
             if (dir) m.FS.mkdirTree('/pack/' + dir);
@@ -201,9 +241,13 @@ const hadithPage = (() => {
       });
       run.attach();
       advance();
-      // A page opened to play a script (?script) runs no steps until it is handed one.
+      // A page opened to play a script (?script) runs no steps until a test
+      // hands it one; a person who opens it is told so, and offered the app.
       if (scripted) {
-        loading.hidden = true;
+        showNotice('This page was opened with ?script, for a test: it plays a script a test hands it, and ' +
+                   'nothing else.', 'Open Hadith Reader', () => {
+          location.href = location.pathname;
+        });
         appRuns();
         return;
       }
@@ -269,6 +313,7 @@ const hadithPage = (() => {
     // in a page opened with ?script: { error, shots: [{ name, shot }] }.
     runScript(text) {
       if (!scripted) throw new Error('a script plays only in a page opened with ?script');
+      problemsBox.hideNotice();
       return JSON.parse(module.ccall('web_run_script', 'string', ['string'], [text]));
     },
     // What the app shows and plays now, as a script's shot records it.

@@ -116,6 +116,8 @@ function createSound({ packUrl, report }) {
       p = fetchOk(url).then((bytes) => this.audio().decodeAudioData(bytes));
       p.catch((e) => {
         this.buffers.delete(url);
+        // Cut short by the page being left: no problem.
+        if (pageFetches.ended(e)) return;
         report(`content: ${url.slice(packUrl.length)}: ${e && e.message ? e.message : 'cannot be decoded'}`);
       });
       this.buffers.set(url, p);
