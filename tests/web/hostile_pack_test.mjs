@@ -212,7 +212,7 @@ for (const { name, faults, said, query = '', after } of packCases) {
       check(shown.screen === 'menu', `the app shows ${shown.screen}`);
       check(errors.length === 0, `page errors: ${errors.join('; ')}`);
       const unmatched = shown.problems.filter((p) => !said.some((s) => matches(s, p)));
-      check(unmatched.length === 0, `said besides: ${JSON.stringify(unmatched)}`);
+      check(unmatched.length === 0, `said besides (${unmatched.length}): ${JSON.stringify(unmatched.slice(0, 5))}`);
       for (const s of said) {
         const n = shown.problems.filter((p) => matches(s, p)).length;
         check(n === 1, `said ${n} times: ${s}; the page said ${JSON.stringify(shown.problems.slice(0, 14))}`);
