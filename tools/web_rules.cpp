@@ -1,6 +1,7 @@
 // hadith-web-rules SITE: writes SITE/pack_rules.js, what the page may read
 // of a pack before the app runs, taken from the app's own rules so that each
-// number is written once, in src/content/: the text files an index may list
+// name and number is written once, in src/content/: the index's file
+// (content::pack_index_file), the text files it may list
 // (content::pack_text_files), the most bytes of one that are read
 // (content::max_pack_text_bytes) and the bytes of a PNG's header
 // (content::png_header_bytes).
@@ -28,15 +29,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     const nlohmann::json rules = {
+        {"indexFile", content::pack_index_file},
         {"textFiles", content::pack_text_files()},
         {"textBytes", content::max_pack_text_bytes},
         {"pngHeaderBytes", content::png_header_bytes},
     };
     const fs::path file = site / "pack_rules.js", fresh = site / "pack_rules.js.tmp";
     std::ofstream out(fresh, std::ios::trunc);
-    out << "// What the page may read of a pack before the app runs, as the app reads it: the text files an\n"
-           "// index may list, the most bytes of one that are read, the bytes of a PNG's header. Written by\n"
-           "// hadith-web-rules from the app's own values (src/content/); not to be edited.\n"
+    out << "// What the page may read of a pack before the app runs, as the app reads it: the index's file,\n"
+           "// the text files it may list, the most bytes of one that are read, the bytes of a PNG's header.\n"
+           "// Written by hadith-web-rules from the app's own values (src/content/); not to be edited.\n"
            "'use strict';\n\n"
            "const packRules = Object.freeze("
         << rules.dump() << ");\n";

@@ -56,6 +56,7 @@ async function fetchOk(url, as) {
 // first `head` bytes (all of them when the body is shorter) are handed to it
 // as they come, and it gives the cap: 0 reads no further, and gives null.
 async function readAtMost(response, { cap = Infinity, head = 0, capOf = null }) {
+  if (!response.body) return capOf && !capOf(new Uint8Array(0)) ? null : { chunks: [], bytes: 0, over: false };
   const reader = response.body.getReader();
   const chunks = [];
   let bytes = 0, limit = cap, headSeen = !capOf;

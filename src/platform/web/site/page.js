@@ -204,7 +204,7 @@ const hadithPage = (() => {
       // is put in the file system as far as that, and the app says it is
       // too large, as it does on the desktop.
       const cap = packRules.textBytes;
-      const index = await fetchAtMost(packUrl + 'pack-index.txt', cap);
+      const index = await fetchAtMost(packUrl + packRules.indexFile, cap);
       const texts = index.over ? [] : textsOf(new TextDecoder().decode(index.bytes));
       // The index, each text file, the app's script and its start.
       progress.total = 1 + texts.length + 2;
@@ -229,7 +229,7 @@ const hadithPage = (() => {
         printErr: (line) => report(line),
         preRun: [(m) => {
           m.FS.mkdir('/pack');
-          m.FS.writeFile('/pack/pack-index.txt', index.bytes);
+          m.FS.writeFile('/pack/' + packRules.indexFile, index.bytes);
           for (const [file, bytes] of loaded) {
             const dir = file.split('/').slice(0, -1).join('/');
             if (dir) m.FS.mkdirTree('/pack/' + dir);
