@@ -134,6 +134,8 @@ const unusableLines = (n) => [
 const startSummary = /the content pack has \d+ problem\(s\), listed above/;
 const resources = (page) => page.evaluate(() => performance.getEntriesByType('resource').map((e) => e.name));
 
+// The server of the case being run, for a redirect away from it.
+let caseServer = null;
 const packCases = [
   { name: 'the demo pack', faults: {}, said: [] },
   { name: '20,000 unusable index lines', faults: { '/pack/pack-index.txt': withIndexLines(many(20000, () => 'image Bad 1 1')) },
@@ -169,6 +171,10 @@ const packCases = [
     } },
   { name: 'a titles.txt without end', faults: { '/pack/titles.txt': endless('text/plain') },
     said: [`content: titles.txt: larger than ${cap} bytes`, startSummary] },
+  { name: 'a titles.txt the server fails', faults: { '/pack/titles.txt': 503 },
+    said: ['content: titles.txt: 503 Service Unavailable', startSummary] },
+  { name: 'a titles.txt redirected to another site', faults: { '/pack/titles.txt': redirectAway(() => caseServer) },
+    said: [/^hadith-reader: content: titles\.txt: cannot be fetched \(.+\)$/, startSummary] },
   { name: 'a 16384x16384 image listed as 720x200', faults: { '/pack/images/menu_title.png': blackPng(16384, 16384) },
     said: ['content: images/menu_title.png: 16384x16384 px; a page is at most 720x10240; not shown'] },
   { name: 'the same, drawn with WebGL', query: '?renderer=webgl',
@@ -193,6 +199,7 @@ const matches = (expected, line) => (typeof expected === 'string' ? line === `ha
 for (const { name, faults, said, query = '', after } of packCases) {
   test(`${name}: ${said.length ? 'the lines said, ' : ''}the app started`, async () => {
     const server = await serve(site, new Map(Object.entries(faults)));
+    caseServer = server;
     // A browser of its own, whose renderers' memory is this page's alone.
     const browser = await launch(nodeModules);
     const context = await browser.createBrowserContext();

@@ -35,7 +35,13 @@ const pageFetches = (() => {
 // with why the response is not the file (its `status` kept): the server's
 // status, or a redirect to another site.
 async function fetchFile(url) {
-  const response = await fetch(url, { signal: pageFetches.signal });
+  let response;
+  try {
+    response = await fetch(url, { signal: pageFetches.signal });
+  } catch (e) {
+    if (pageFetches.ended(e)) throw e;
+    throw new Error(`${url}: cannot be fetched (${e && e.message ? e.message : e})`);
+  }
   if (!response.ok) {
     throw Object.assign(new Error(`${url}: ${response.status} ${response.statusText}`.trim()),
                         { status: response.status });

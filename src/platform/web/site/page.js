@@ -209,14 +209,18 @@ const hadithPage = (() => {
       // The index, each text file, the app's script and its start.
       progress.total = 1 + texts.length + 2;
       advance();
+      // A missing one the app names, as it does on the desktop; any other
+      // reason the page names, in place of the app's "missing".
+      const unfetched = new Set();
       const files = inTurn(texts, fetchesAtOnce, (file) =>
         fetchAtMost(packUrl + file, cap).then(
           (read) => { advance(); return [file, read.bytes]; },
-          // A missing one the app names, as it does on the desktop; any
-          // other reason the page names.
           (e) => {
             advance();
-            if (e.status !== 404 && !pageFetches.ended(e)) report(`content: ${e.message.slice(packUrl.length)}`);
+            if (e.status !== 404 && !pageFetches.ended(e)) {
+              unfetched.add(`hadith-reader: content: ${file}: missing`);
+              report(`content: ${e.message.slice(packUrl.length)}`);
+            }
             return null;
           }));
       loadFont('hadith-heading', 'heading.ttf');
@@ -226,7 +230,7 @@ const hadithPage = (() => {
       const loaded = (await files).filter(Boolean);
       module = await createReader({
         print: (line) => console.log(line),
-        printErr: (line) => report(line),
+        printErr: (line) => { if (!unfetched.has(line)) report(line); },
         preRun: [(m) => {
           m.FS.mkdir('/pack');
           m.FS.writeFile('/pack/' + packRules.indexFile, index.bytes);
