@@ -205,13 +205,22 @@ for (const { name, faults, said, query = '', after } of packCases) {
     const context = await browser.createBrowserContext();
     try {
       const { result: { page, errors }, peak } = await peakMemoryDuring(browser, async () => {
-        const opened = await openPhone(context, server.url + query);
+        // Without the offline copy, whose fetching of the whole pack would be in the figures.
+        const opened = await openPhone(context, server.url + query,
+                                       (p) => p.evaluateOnNewDocument(() => { delete Navigator.prototype.serviceWorker; }));
         // Every image the first screen asked for has come or been refused.
         await opened.page.waitForFunction(() => hadithPage.imagesOnTheirWay() === 0, { timeout: 20000 });
         return opened;
       });
-      const shown = await page.evaluate(() => ({ ms: hadithPage.firstScreenMs, problems: hadithPage.problems,
-                                                 screen: hadithPage.shot().screen }));
+      // A network failure is said a moment after it.
+      const start = Date.now();
+      let shown;
+      do {
+        shown = await page.evaluate(() => ({ ms: hadithPage.firstScreenMs, problems: hadithPage.problems,
+                                             screen: hadithPage.shot().screen }));
+        if (said.every((s) => shown.problems.some((p) => matches(s, p)))) break;
+        await new Promise((r) => setTimeout(r, 100));
+      } while (Date.now() - start < 5000);
       let heap = null;
       try { heap = (await page.metrics()).JSHeapUsedSize; } catch { /* not in every browser */ }
       figure(`first screen ${shown.ms.toFixed(0)} ms, JavaScript heap ${mib(heap)}, ` +

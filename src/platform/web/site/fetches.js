@@ -10,10 +10,15 @@
 const fetchesAtOnce = 3;
 
 // The page being left ends its fetches: the browser would cut them short
-// anyway, and some browsers then fail them with a network error.
+// anyway, and some browsers fail them with a network error as the next page
+// starts to load, before this one hears it is being left.
 const pageFetches = (() => {
   let controller = new AbortController();
   let left = false;
+  // When the page was last told it may be left (a reload, another address):
+  // a network failure soon after is the next page's load cutting it short.
+  let leaving = -Infinity;
+  window.addEventListener('beforeunload', () => { leaving = performance.now(); });
   window.addEventListener('pagehide', () => {
     left = true;
     controller.abort();
@@ -24,12 +29,28 @@ const pageFetches = (() => {
     left = false;
     controller = new AbortController();
   });
+  const ended = (error) => left || (error && error.name === 'AbortError');
   return {
     get signal() { return controller.signal; },
     // Whether `error` ended a fetch because the page is being left.
-    ended: (error) => left || (error && error.name === 'AbortError'),
+    ended,
+    // Calls `say()` unless `error` ended a fetch because the page is being
+    // left: a network failure is said only once the page has stayed a
+    // moment after it, and not soon after the page was told it may be left,
+    // as one that a page being left cut short comes before it is left.
+    sayUnlessLeft(error, say) {
+      if (ended(error)) return;
+      if (!error || !error.network) return say();
+      setTimeout(() => {
+        if (!ended(error) && performance.now() - leaving > leavingMs) say();
+      }, networkFailureWaitMs);
+    },
   };
 })();
+// How long a network failure waits to be said, and how long after the page
+// was told it may be left none is.
+const networkFailureWaitMs = 1000;
+const leavingMs = 10000;
 
 // The response to a fetch of the site's file `url`, or an error naming it
 // with why the response is not the file (its `status` kept): the server's
@@ -40,7 +61,7 @@ async function fetchFile(url) {
     response = await fetch(url, { signal: pageFetches.signal });
   } catch (e) {
     if (pageFetches.ended(e)) throw e;
-    throw new Error(`${url}: cannot be fetched (${e && e.message ? e.message : e})`);
+    throw Object.assign(new Error(`${url}: cannot be fetched (${e && e.message ? e.message : e})`), { network: true });
   }
   if (!response.ok) {
     throw Object.assign(new Error(`${url}: ${response.status} ${response.statusText}`.trim()),

@@ -60,7 +60,7 @@ function createImages({ packUrl, drawer, report, arrived, fits }) {
           }
           entry.state = 'failed';
           const why = e && e.message ? e.message.replace(packUrl + file + ': ', '') : 'cannot be decoded';
-          report(`content: ${file}: ${why}`);
+          pageFetches.sayUnlessLeft(e, () => report(`content: ${file}: ${why}`));
         });
     return { entry, done };
   }

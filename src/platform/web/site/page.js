@@ -219,7 +219,7 @@ const hadithPage = (() => {
             advance();
             if (e.status !== 404 && !pageFetches.ended(e)) {
               unfetched.add(`hadith-reader: content: ${file}: missing`);
-              report(`content: ${e.message.slice(packUrl.length)}`);
+              pageFetches.sayUnlessLeft(e, () => report(`content: ${e.message.slice(packUrl.length)}`));
             }
             return null;
           }));

@@ -117,8 +117,9 @@ function createSound({ packUrl, report }) {
       p.catch((e) => {
         this.buffers.delete(url);
         // Cut short by the page being left: no problem.
-        if (pageFetches.ended(e)) return;
-        report(`content: ${url.slice(packUrl.length)}: ${e && e.message ? e.message : 'cannot be decoded'}`);
+        pageFetches.sayUnlessLeft(e, () =>
+          report(`content: ${url.slice(packUrl.length)}: ` +
+                 `${e && e.message ? e.message.replace(url + ': ', '') : 'cannot be decoded'}`));
       });
       this.buffers.set(url, p);
       while (this.buffers.size > this.kept) this.buffers.delete(this.buffers.keys().next().value);
