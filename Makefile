@@ -120,8 +120,9 @@ WEB_BIND ?= 127.0.0.1
 WEB_PORT ?= 8023
 WEB_PACKAGES = emscripten
 EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
-# After the app and the pack: the icons a phone installs it with (192 and
-# 512 pixels, and the maskable form it crops to its own shape), the web app
+# After the app and the pack: what the page may read of a pack (pack_rules.js,
+# from the app's own rules), the icons a phone installs it with (192 and 512
+# pixels, and the maskable form it crops to its own shape), the web app
 # manifest, and last the service worker with the version and the list of the
 # offline copy, computed from every file of the site as it then is.
 WEB_SITE = $(WEB_BUILD)/site
@@ -131,9 +132,10 @@ web: PACKAGES += $(WEB_PACKAGES)
 web: build
 	@$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release > /dev/null
 	@$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
-	@cmake --build $(BUILD) --target demo_content hadith-web-pack hadith-web-manifest make_app_icon -j $(JOBS)
+	@cmake --build $(BUILD) --target demo_content hadith-web-pack hadith-web-rules hadith-web-manifest make_app_icon -j $(JOBS)
 	@cmake -DFOLDER=$(WEB_SITE)/pack -DHOLDS=pack-index.txt -DRECORD=.hadith-web-pack -P tools/forget_unrecorded_folder.cmake
 	@./$(BUILD)/tools/hadith-web-pack $(BUILD)/demo-content $(WEB_SITE)/pack
+	@./$(BUILD)/tools/hadith-web-rules $(WEB_SITE)
 	@rm -rf $(WEB_SITE)/icons
 	@./$(BUILD)/packaging/make_app_icon $(WEB_SITE)/icons hadith-reader $(WEB_ICON_SIZES)
 	@./$(BUILD)/packaging/make_app_icon --maskable $(WEB_SITE)/icons hadith-reader-maskable $(WEB_MASKABLE_ICON_SIZES)

@@ -37,24 +37,10 @@ std::string image_size_problem(ImageRole role, platform::Size size) {
            std::to_string(limit.width) + "x" + std::to_string(limit.height);
 }
 
-PngHeader read_png_header(const std::string& path) {
+PngHeader parse_png_header(const unsigned char* h, std::size_t n) {
     PngHeader header;
-    const base::RegularFile file = base::open_regular_file(path);
-    if (!file.is_open()) {
-        header.problem = file.problem();
-        return header;
-    }
-    // The signature, then the first chunk, which must be a whole IHDR.
-    unsigned char h[33];
-    std::size_t got = 0;
-    while (got < sizeof h) {
-        const ssize_t n = ::read(file.fd(), h + got, sizeof h - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<std::size_t>(n);
-    }
     header.problem = "not a PNG image";
-    if (got < sizeof h) return header;
+    if (n < png_header_bytes) return header;
     static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     for (int i = 0; i < 8; ++i) {
         if (h[i] != signature[i]) return header;
@@ -70,6 +56,30 @@ PngHeader read_png_header(const std::string& path) {
     header.size = platform::Size{static_cast<int>(w), static_cast<int>(ht)};
     header.problem.clear();
     return header;
+}
+
+PngHeader read_png_header(const std::string& path) {
+    const base::RegularFile file = base::open_regular_file(path);
+    if (!file.is_open()) {
+        PngHeader header;
+        header.problem = file.problem();
+        return header;
+    }
+    unsigned char h[png_header_bytes];
+    std::size_t got = 0;
+    while (got < sizeof h) {
+        const ssize_t n = ::read(file.fd(), h + got, sizeof h - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return parse_png_header(h, got);
+}
+
+std::uint64_t png_bytes_at_most(platform::Size size) {
+    const std::uint64_t w = static_cast<std::uint64_t>(size.w > 0 ? size.w : 0);
+    const std::uint64_t h = static_cast<std::uint64_t>(size.h > 0 ? size.h : 0);
+    return h * (1 + 8 * w) + (std::uint64_t(1) << 20);
 }
 
 }  // namespace content

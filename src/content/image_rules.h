@@ -3,6 +3,8 @@
 // and for the content checker, which names it.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -41,8 +43,22 @@ struct PngHeader {
     std::string problem;
 };
 
+// The bytes a PNG's header takes: its signature, then its first chunk, which
+// must be a whole IHDR.
+constexpr std::size_t png_header_bytes = 33;
+
+// What the first `n` bytes of a PNG file say (fewer than png_header_bytes
+// are not a PNG image).
+PngHeader parse_png_header(const unsigned char* bytes, std::size_t n);
+
 // Reads the header of the file at `path` without decoding it; only a regular
-// file is opened, and at most its first 33 bytes are read.
+// file is opened, and at most its first png_header_bytes are read.
 PngHeader read_png_header(const std::string& path);
+
+// The most bytes a PNG file of `size` may take: its pixels stored
+// uncompressed at the deepest format (8 bytes a pixel, a filter byte a row)
+// and a mebibyte for the chunks around them. No encoder writes more; a
+// response longer than this is not the image.
+std::uint64_t png_bytes_at_most(platform::Size size);
 
 }  // namespace content

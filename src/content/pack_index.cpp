@@ -1,5 +1,6 @@
 #include "content/pack_index.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -9,36 +10,31 @@
 
 namespace content {
 
-namespace {
+const std::vector<std::string>& pack_text_files() {
+    static const std::vector<std::string> files = [] {
+        std::vector<std::string> out = {pack_catalogue_file, titles_file, overlays_file, pack_contact_file,
+                                        pack_edition_file};
+        for (std::string_view screen : ContentPack::screens) out.push_back(layout_file(screen));
+        return out;
+    }();
+    return files;
+}
 
-// A path inside the pack: relative, without a way out of it or a space
-// that would end the line's word.
-bool plain_path(const std::string& path) {
-    if (path.empty() || path.front() == '/' || path.find('\\') != std::string::npos) return false;
-    for (char c : path) {
-        if (static_cast<unsigned char>(c) <= ' ') return false;
-    }
-    std::istringstream parts(path);
-    std::string part;
-    while (std::getline(parts, part, '/')) {
-        if (part.empty() || part == "." || part == "..") return false;
+bool plain_sound_file(const std::string& file) {
+    if (file.empty() || file.size() > 255 || file.front() == '.') return false;
+    for (char c : file) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                        c == '_' || c == '-';
+        if (!ok) return false;
     }
     return true;
 }
 
-// The largest image side a PNG header may give, as the pack reader takes it.
-constexpr int max_side = 16384;
-
-}  // namespace
-
 PackIndex index_pack(const std::string& root) {
     namespace fs = std::filesystem;
     PackIndex index;
-    std::vector<std::string> texts = {pack_catalogue_file, titles_file, overlays_file, pack_contact_file,
-                                      pack_edition_file};
-    for (std::string_view screen : ContentPack::screens) texts.push_back(layout_file(screen));
     std::error_code ec;
-    for (const std::string& file : texts) {
+    for (const std::string& file : pack_text_files()) {
         if (fs::is_regular_file(fs::path(root) / file, ec)) index.texts.push_back(file);
     }
     for (fs::directory_iterator it(fs::path(root) / "images", ec), end; !ec && it != end; it.increment(ec)) {
@@ -82,17 +78,19 @@ PackIndex parse_pack_index(const std::string& text, std::vector<int>* bad_lines)
         words >> what >> a;
         bool ok = false;
         if (what == "text") {
-            ok = !(words >> extra) && plain_path(a);
+            const std::vector<std::string>& known = pack_text_files();
+            ok = !(words >> extra) && std::find(known.begin(), known.end(), a) != known.end() &&
+                 std::find(index.texts.begin(), index.texts.end(), a) == index.texts.end();
             if (ok) index.texts.push_back(a);
         } else if (what == "image") {
             words >> b >> c;
-            const auto w = base::parse_number(b, 1, max_side), h = base::parse_number(c, 1, max_side);
+            const auto w = base::parse_number(b, 1, max_png_side), h = base::parse_number(c, 1, max_png_side);
             ok = !(words >> extra) && valid_kind_name(a) && w && h;
             if (ok) index.images[a] = platform::Size{*w, *h};
         } else if (what == "sound") {
             words >> b;
             const auto id = base::parse_number(a, 1, 1 << 30);
-            ok = !(words >> extra) && id && plain_path(b) && b.find('/') == std::string::npos;
+            ok = !(words >> extra) && id && plain_sound_file(b);
             if (ok) index.sounds[*id] = b;
         }
         if (!ok && bad_lines) bad_lines->push_back(number);

@@ -3,9 +3,9 @@
 // its first frame, every image's size (so that no image is fetched to learn
 // it) and the file of every sound id. One entry a line:
 //
-//   text FILE        a text file to read before the first frame, by its path in the pack
+//   text FILE        a text file to read before the first frame: one of pack_text_files()
 //   image NAME W H   images/NAME.png is W x H pixels
-//   sound ID FILE    sound ID is sounds/FILE
+//   sound ID FILE    sound ID is sounds/FILE, a plain file name
 #pragma once
 
 #include <map>
@@ -17,6 +17,15 @@
 namespace content {
 
 inline constexpr const char* pack_index_file = "pack-index.txt";
+
+// The text files the pack reader reads, by their path in the pack: the only
+// ones an index may list, so that a page reading them fetches nothing else.
+const std::vector<std::string>& pack_text_files();
+
+// Whether a word is a sound's file name an index may give: 1 to 255 of
+// letters, digits, '.', '_' and '-', not beginning with '.', so that
+// sounds/FILE stays in the folder however a URL or a file system reads it.
+bool plain_sound_file(const std::string& file);
 
 struct PackIndex {
     std::vector<std::string> texts;
@@ -31,8 +40,10 @@ PackIndex index_pack(const std::string& root);
 
 std::string write_pack_index(const PackIndex& index);
 
-// Reads an index's text; the numbers of unusable lines go to `bad_lines`. A
-// file name is a plain relative path: no "..", no leading '/', no '\\'.
+// Reads an index's text; the numbers of unusable lines go to `bad_lines`: a
+// text file not among pack_text_files() or listed twice, an image name that
+// is no element's or a size that is none, a sound id that is none or a file
+// name that is not plain_sound_file().
 PackIndex parse_pack_index(const std::string& text, std::vector<int>* bad_lines = nullptr);
 
 }  // namespace content

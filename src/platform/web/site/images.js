@@ -1,17 +1,24 @@
 // The pack's images for the drawer: each fetched from pack/images/ by URL and
 // decoded by the browser (createImageBitmap, off the main thread) the first
 // time it is drawn or wanted ahead; the list wanted ahead fetched most wanted
-// first, a few at a time. An image drawn before it has come draws nothing,
-// and its arrival wakes the page to draw the screen again. Released images
-// are closed; the browser's cache keeps their bytes. Lacks: a bound of its
-// own (the app's list ahead is bounded in bytes by the app).
+// first, a few at a time. The app sees each file's PNG header as it comes,
+// before a pixel is decoded, and the size decoded: an image of a size it did
+// not lay out, or over its role's limit, is neither decoded nor drawn, and a
+// file longer than a PNG of its size can be is read no further. An image
+// drawn before it has come draws nothing, and its arrival wakes the page to
+// draw the screen again. Released images are closed; the browser's cache
+// keeps their bytes. Lacks: a bound of its own (the app's list ahead is
+// bounded in bytes by the app).
 'use strict';
 
-function createImages({ packUrl, drawer, report, arrived }) {
+// `fits.header(name, bytes)` gives the most bytes the file may have from its
+// first packRules.pngHeaderBytes, 0 when it is not to be shown;
+// `fits.decoded(name, width, height)` whether the bitmap may be shown (the
+// app says why not).
+function createImages({ packUrl, drawer, report, arrived, fits }) {
   // name -> { state: 'loading' | 'ready' | 'failed', bitmap, drawn }: `drawn` when a
   // frame drew it before it had come, so that its arrival draws the screen again.
   const images = new Map();
-  const atOnce = 3;
   let ahead = new Set();
   let queue = [];
   let inFlight = 0;
@@ -21,15 +28,22 @@ function createImages({ packUrl, drawer, report, arrived }) {
     const entry = { state: 'loading', bitmap: null, drawn: false };
     images.set(name, entry);
     const file = `images/${name}.png`;
-    const done = fetch(packUrl + file)
-      .then((r) => {
-        if (!r.ok) throw new Error(`${r.status} ${r.statusText}`.trim());
-        return r.blob();
+    const refused = () => { entry.state = 'failed'; };
+    const done = fetchFile(packUrl + file)
+      .then((r) => readAtMost(r, { head: packRules.pngHeaderBytes, capOf: (head) => fits.header(name, head) }))
+      .then((read) => {
+        if (!read) return null;
+        if (read.over) throw new Error(`longer than a PNG of its size can be (${read.bytes - 1} bytes); not shown`);
+        return createImageBitmap(new Blob(read.chunks, { type: 'image/png' }));
       })
-      .then((blob) => createImageBitmap(blob))
       .then(
         (bitmap) => {
+          if (!bitmap) return refused();
           if (images.get(name) !== entry) return bitmap.close();
+          if (!fits.decoded(name, bitmap.width, bitmap.height)) {
+            bitmap.close();
+            return refused();
+          }
           entry.bitmap = bitmap;
           entry.state = 'ready';
           drawer.upload(bitmap);
@@ -39,14 +53,20 @@ function createImages({ packUrl, drawer, report, arrived }) {
           }
         },
         (e) => {
+          // Cut short by the page being left: no problem, and fetched again if it is shown again.
+          if (pageFetches.ended(e)) {
+            if (images.get(name) === entry) images.delete(name);
+            return;
+          }
           entry.state = 'failed';
-          report(`content: ${file}: ${e && e.message ? e.message : 'cannot be decoded'}`);
+          const why = e && e.message ? e.message.replace(packUrl + file + ': ', '') : 'cannot be decoded';
+          pageFetches.sayUnlessLeft(e, () => report(`content: ${file}: ${why}`));
         });
     return { entry, done };
   }
 
   function pump() {
-    while (inFlight < atOnce && queue.length) {
+    while (inFlight < fetchesAtOnce && queue.length) {
       const name = queue.shift();
       if (images.has(name)) continue;
       ++inFlight;

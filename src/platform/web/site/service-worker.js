@@ -22,6 +22,7 @@ const files = [@HADITH_OFFLINE_FILES@];
 const cachePrefix = 'hadith-reader-';
 const cacheName = cachePrefix + version;
 const fetchesAtOnce = 3;
+const redirectedAway = 'redirected to another site, whose files the offline copy does not keep';
 const listed = new Set(files.map(([path]) => path));
 
 function tellPages(offline) {
@@ -33,6 +34,44 @@ function tellPages(offline) {
 async function digestOf(bytes) {
   const hash = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
   return [...hash.slice(0, 8)].map((b) => b.toString(16).padStart(2, '0')).join('');
+}
+
+// The listed file at `path` as the server gives it, its bytes and headers,
+// read no further than its listed `bytes` (and one, to tell a longer file):
+// a body without end costs no more. Throws with the reason it is not the
+// file: the server's status, a redirect to another site, another length.
+async function fetchListed(path, bytes) {
+  let response;
+  try {
+    response = await fetch(path, { cache: 'no-cache' });
+  } catch (e) {
+    // A redirect to another site that does not let this one read it fails
+    // as a network error: asked again without following, it is told apart.
+    const again = await fetch(path, { cache: 'no-cache', redirect: 'manual' }).catch(() => null);
+    if (again && again.type === 'opaqueredirect') throw new Error(`${path}: ${redirectedAway}`);
+    throw new Error(`${path}: ${e && e.message ? e.message : e}`);
+  }
+  if (new URL(response.url).origin !== self.location.origin) {
+    throw new Error(`${path}: ${redirectedAway} (${new URL(response.url).origin})`);
+  }
+  if (!response.ok) throw new Error(`${path}: ${response.status} ${response.statusText}`.trim());
+  const reader = response.body.getReader();
+  const body = new Uint8Array(bytes);
+  let got = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    if (got + value.length > bytes) {
+      reader.cancel().catch(() => {});
+      throw new Error(`${path}: larger than the ${bytes} bytes listed`);
+    }
+    body.set(value, got);
+    got += value.length;
+  }
+  if (got !== bytes) {
+    throw new Error(`${path}: ${got} bytes, not the ${bytes} listed`);
+  }
+  return { body, headers: response.headers };
 }
 
 // Fills this version's cache with every listed file, telling the pages how
@@ -47,14 +86,12 @@ async function fill() {
     while (!failure && next < files.length) {
       const [path, bytes, digest] = files[next++];
       try {
-        const response = await fetch(path, { cache: 'no-cache' });
-        if (!response.ok) throw new Error(`${path}: ${response.status} ${response.statusText}`.trim());
-        const body = await response.arrayBuffer();
-        if (body.byteLength !== bytes || (await digestOf(body)) !== digest) {
+        const { body, headers } = await fetchListed(path, bytes);
+        if ((await digestOf(body)) !== digest) {
           throw new Error(`${path}: not the file of this version (the site changed while it was copied)`);
         }
         if (failure) return;
-        await cache.put(path, new Response(body, { status: 200, headers: response.headers }));
+        await cache.put(path, new Response(body, { status: 200, headers }));
       } catch (e) {
         failure = failure || e;
         return;

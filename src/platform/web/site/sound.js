@@ -116,7 +116,10 @@ function createSound({ packUrl, report }) {
       p = fetchOk(url).then((bytes) => this.audio().decodeAudioData(bytes));
       p.catch((e) => {
         this.buffers.delete(url);
-        report(`content: ${url.slice(packUrl.length)}: ${e && e.message ? e.message : 'cannot be decoded'}`);
+        // Cut short by the page being left: no problem.
+        pageFetches.sayUnlessLeft(e, () =>
+          report(`content: ${url.slice(packUrl.length)}: ` +
+                 `${e && e.message ? e.message.replace(url + ': ', '') : 'cannot be decoded'}`));
       });
       this.buffers.set(url, p);
       while (this.buffers.size > this.kept) this.buffers.delete(this.buffers.keys().next().value);
