@@ -202,6 +202,14 @@ int run_sdl_app(const RunOptions& o) {
     // scratch surfaces of scaled drawing among them) stay on the heap.
     mallopt(M_MMAP_THRESHOLD, 2 << 20);
 #endif
+    std::string error;
+    // Before a window opens: a frame log that cannot be written refuses the
+    // run at once, as the log is what such a run is for.
+    FrameLog log;
+    if (!o.frame_log.empty() && !log.open(o.frame_log, error)) {
+        std::cerr << prefix << error << "\n";
+        return 1;
+    }
     SdlLibraries sdl;
     // Touch is read from finger events; mouse events are not made into touches.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -209,7 +217,6 @@ int run_sdl_app(const RunOptions& o) {
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     // The logical screen is portrait; phones keep it that way.
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
-    std::string error;
     if (!sdl.start_video(error)) {
         std::cerr << prefix << "no display: " << error << "\n";
         return 1;
@@ -299,11 +306,6 @@ int run_sdl_app(const RunOptions& o) {
                   << " problem(s), listed above; the app runs without those assets\n";
     }
 
-    FrameLog log;
-    if (!o.frame_log.empty() && !log.open(o.frame_log, error)) {
-        std::cerr << prefix << error << "\n";
-        return 1;
-    }
     // Interactive and --realtime runs keep real time: 60 steps a second.
     SdlLoop::Options lo;
     lo.paced = !o.scripted || o.realtime;
@@ -338,7 +340,7 @@ int run_sdl_app(const RunOptions& o) {
         }
     }
     kept.save(true);
-    if (log.is_open() && !log.good()) {
+    if (log.is_open() && !log.close()) {
         std::cerr << prefix << "cannot write the frame log '" << o.frame_log << "'\n";
         return 1;
     }
