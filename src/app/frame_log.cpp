@@ -24,10 +24,8 @@ bool FrameLog::open(const std::string& path, std::string& error) {
     base::RegularFile file = base::create_regular_file(path);
     if (file.is_open()) out_ = file.release_as_stdio();
     if (!out_) {
-        std::string why = file.reason();
-        if (file.status() == base::RegularFile::Status::not_a_file) why = "it is " + file.kind() + ", not a regular file";
         // Opened, but no stream could be made of it.
-        if (file.is_open()) why = std::strerror(errno);
+        const std::string why = file.is_open() ? std::strerror(errno) : file.why_not_written();
         error = "cannot write the frame log '" + path + "': " + why;
         return false;
     }

@@ -50,6 +50,11 @@ std::string RegularFile::problem() const {
     return {};
 }
 
+std::string RegularFile::why_not_written() const {
+    if (status_ == Status::not_a_file) return "it is " + kind_ + ", not a regular file";
+    return reason_.empty() ? problem() : reason_;
+}
+
 int RegularFile::release() { return std::exchange(fd_, -1); }
 
 std::FILE* RegularFile::release_as_stdio() {

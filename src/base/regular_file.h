@@ -43,6 +43,9 @@ public:
     // FIFO", "a folder", "unreadable (Permission denied)", "unwritable (No
     // such file or directory)"; empty when open.
     std::string problem() const;
+    // The same after "cannot write FILE: ", for a file opened to be written:
+    // "it is a FIFO, not a regular file", or the system's reason.
+    std::string why_not_written() const;
 
     // Hands the descriptor over to the caller, who closes it.
     int release();

@@ -94,6 +94,18 @@ protected:
     TempDir dir_;
 };
 
+// What a run printed but the disk audio driver's announcement (SDL's own
+// lines) and the bare pack's missing assets.
+std::vector<std::string> failure_lines(const std::string& err) {
+    std::vector<std::string> lines;
+    for (const std::string& line : e2e::lines_of(err)) {
+        if (line.rfind("CRITICAL:", 0) != 0 && line.find("hadith-reader: content:") == std::string::npos &&
+            line.find("content pack has") == std::string::npos)
+            lines.push_back(line);
+    }
+    return lines;
+}
+
 struct FailingRun {
     std::vector<std::string> args;
     std::string script;  // written to a file and passed with --script when not empty
@@ -137,13 +149,7 @@ TEST_F(ReaderRun, FailuresSayOneLineAndExitNonZero) {
         const e2e::RunResult r = run(f.args, f.script, f.env);
         const std::string what = f.args[0] + (f.args.size() > 1 ? " " + f.args[1] : "");
         EXPECT_EQ(r.exit_code, f.exit_code) << what << "\n" << r.err;
-        // The disk audio driver announces itself; that line is SDL's own.
-        std::vector<std::string> lines;
-        for (const std::string& line : e2e::lines_of(r.err)) {
-            if (line.rfind("CRITICAL:", 0) != 0 && line.find("hadith-reader: content:") == std::string::npos &&
-                line.find("content pack has") == std::string::npos)
-                lines.push_back(line);
-        }
+        const std::vector<std::string> lines = failure_lines(r.err);
         ASSERT_EQ(lines.size(), 1u) << what << "\n" << r.err;
         EXPECT_NE(lines[0].find(f.message), std::string::npos) << what << ": " << lines[0];
         EXPECT_EQ(lines[0].rfind("hadith-reader: ", 0), 0u) << lines[0];
@@ -181,6 +187,26 @@ TEST_F(ReaderRun, AFrameLogThatIsNoRegularFileIsRefusedAtOnceInOneLine) {
     }
     EXPECT_EQ(std::filesystem::status(dir_.file("fifo")).type(), std::filesystem::file_type::fifo);
     EXPECT_EQ(slurp(dir_.file("notes.txt")), "kept");
+}
+
+// A script's shot is written only to regular files too: a FIFO in the place
+// of its picture or of its JSON stops the script at that line, at once.
+TEST_F(ReaderRun, AShotWhoseFileIsAFifoStopsTheScriptInOneLine) {
+    for (const char* ext : {".png", ".json"}) {
+        const std::string fifo = shot("first", ext);
+        std::filesystem::remove(fifo);
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        const e2e::RunResult r = run({"--content", bare_pack(), "--data-dir", dir_.file("data")}, "wait 1\nshot first\n",
+                                     {}, 20);
+        ASSERT_NE(r.exit_code, -1) << ext << ": still running";
+        EXPECT_EQ(r.exit_code, 1) << ext << "\n" << r.err;
+        const std::vector<std::string> ours = failure_lines(r.err);
+        ASSERT_EQ(ours.size(), 1u) << ext << "\n" << r.err;
+        EXPECT_EQ(ours[0], "hadith-reader: script " + dir_.file("run.script") + ": line 2: cannot write " + fifo +
+                               ": it is a FIFO, not a regular file");
+        EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo) << ext;
+        std::filesystem::remove(fifo);
+    }
 }
 
 TEST_F(ReaderRun, RunsSilentWithoutAnAudioDeviceAndDrawsNothingForMissingImages) {

@@ -2,8 +2,9 @@
 
 #include <malloc.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "app/sdl/sdl_stop_signal.h"
 #include "app/sdl/sound_length.h"
 #include "app/sdl/sdl_window_keeper.h"
+#include "base/regular_file.h"
 #include "content/content_pack.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_renderer.h"
@@ -158,12 +160,16 @@ public:
         // Draws the screen as it is now, after any screen change of the last frame.
         if (!renderer_.capture([this] { app_.scene().draw(); }, base + ".png", error)) return false;
         const platform::sdl::SoundRecord r = sound_.now_playing();
-        std::ofstream json(base + ".json", std::ios::trunc);
-        json << shot_json(app_, SoundNow{r.playing, r.sound_id, r.looping, r.paused},
-                          SystemNow{system_.kept_awake(), system_.opened_urls()});
-        json.close();
-        if (!json) {
-            error = "cannot write " + base + ".json";
+        const std::string json = shot_json(app_, SoundNow{r.playing, r.sound_id, r.looping, r.paused},
+                                           SystemNow{system_.kept_awake(), system_.opened_urls()});
+        // Only to a regular file, as the picture: a FIFO there would wait for a reader.
+        base::RegularFile file = base::create_regular_file(base + ".json");
+        std::FILE* out = file.release_as_stdio();
+        const bool written = out && std::fwrite(json.data(), 1, json.size(), out) == json.size();
+        const bool closed = out && std::fclose(out) == 0;
+        if (!written || !closed) {
+            const std::string why = out ? std::strerror(errno) : file.why_not_written();
+            error = "cannot write " + base + ".json" + (why.empty() ? "" : ": " + why);
             return false;
         }
         return true;

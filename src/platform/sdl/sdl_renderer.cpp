@@ -427,8 +427,11 @@ bool SdlRenderer::save_frame(const std::string& png_path, std::string& error) {
         out = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32);
         ok = out && SDL_BlitScaled(shown, nullptr, out, nullptr) == 0;
     }
-    if (ok) ok = IMG_SavePNG(out, png_path.c_str()) == 0;
-    if (!ok) error = std::string("cannot write ") + png_path + ": " + SDL_GetError();
+    // Written only to a regular file: a FIFO in the shot's place would wait for a reader.
+    std::string problem;
+    SDL_RWops* file = ok ? create_regular_stream(png_path, problem) : nullptr;
+    if (ok) ok = file && IMG_SavePNG_RW(out, file, 1) == 0;
+    if (!ok) error = "cannot write " + png_path + ": " + (problem.empty() ? SDL_GetError() : problem);
     if (out && out != shown) SDL_FreeSurface(out);
     SDL_FreeSurface(shown);
     return ok;
