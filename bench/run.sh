@@ -2,8 +2,9 @@
 # Runs every benchmark that was built and prints its figures with their targets.
 # The drawing, start-up and memory figures use the generated demo content pack.
 # The real-window section needs a display: without DISPLAY it starts its own
-# Xvfb. BENCH_BEFORE=BIN also plays its scripts on an older build of the app
-# (one with --realtime and --frame-log), in turn with this one;
+# Xvfb. BENCH_BEFORE=BIN also plays its scripts (real-window and offscreen)
+# on an older build of the app (one with --realtime and --frame-log), in turn
+# with this one;
 # LONG_RUN_DRAWN sets the long run's drawn frames (default 100000).
 set -u
 build=${BENCH_BUILD:-build-bench}
@@ -65,6 +66,16 @@ fi
 echo
 echo "== Memory"
 run memory_walk --content "$content"
+echo
+echo "== Offscreen scripted runs"
+if [ -x "$build/hadith-reader" ]; then
+    before=""
+    [ -n "${BENCH_BEFORE:-}" ] && before="--before $BENCH_BEFORE"
+    # shellcheck disable=SC2086
+    run offscreen_run --content "$content" --app "$build/hadith-reader" $before
+else
+    echo "  (hadith-reader not built: offscreen runs not measured)"
+fi
 
 echo
 echo "== Real window"
