@@ -161,6 +161,8 @@ ContentPack::ContentPack(std::string root) : root_(std::move(root)) {
     } else {
         report_once(std::string(titles_file) + ": " + titles.problem());
     }
+    words_ = PackWords(root_);
+    hadith_words(0);
     // Optional: without it the contact icon opens nothing.
     std::string contact_problem;
     contact_url_ = read_contact_url(root_, contact_problem);
@@ -349,6 +351,13 @@ void ContentPack::report_once(const std::string& what) const {
     if (!reported_.insert(what).second) return;
     problems_.push_back(what);
     std::cerr << "hadith-reader: content: " << what << "\n";
+}
+
+const HadithWords* ContentPack::hadith_words(int hadith) const {
+    const HadithWords* words = words_.hadith(hadith);
+    for (; words_problems_told_ < words_.problems().size(); ++words_problems_told_)
+        report_once(words_.problems()[words_problems_told_]);
+    return words;
 }
 
 }  // namespace content
