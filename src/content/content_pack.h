@@ -60,6 +60,9 @@ constexpr std::size_t max_edition_name_bytes = 256;
 // UTF-8 text, and empty without a problem when the pack has no such file.
 std::string read_edition_name(const std::string& root, std::string& problem);
 
+// A two-line title ('#' between the lines) on one line, one space between words.
+std::string one_line_title(const std::string& title);
+
 // Whether a word can name an element kind: 1 to 64 of a-z, 0-9 and '_'.
 bool valid_kind_name(std::string_view kind);
 

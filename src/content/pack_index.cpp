@@ -6,6 +6,7 @@
 #include "base/number.h"
 #include "content/content_pack.h"
 #include "content/pack_catalogue.h"
+#include "content/pack_words.h"
 
 namespace content {
 
@@ -35,11 +36,17 @@ PackIndex index_pack(const std::string& root) {
     namespace fs = std::filesystem;
     PackIndex index;
     std::vector<std::string> texts = {pack_catalogue_file, titles_file, overlays_file, pack_contact_file,
-                                      pack_edition_file};
+                                      pack_edition_file, interface_words_file};
     for (std::string_view screen : ContentPack::screens) texts.push_back(layout_file(screen));
     std::error_code ec;
     for (const std::string& file : texts) {
         if (fs::is_regular_file(fs::path(root) / file, ec)) index.texts.push_back(file);
+    }
+    // A phone on a slow network pays for every byte before the first screen:
+    // the 42 hadith's words come after it.
+    for (int n = first_hadith; n <= last_hadith; ++n) {
+        const std::string file = hadith_words_file(n);
+        if (fs::is_regular_file(fs::path(root) / file, ec)) index.later.push_back(file);
     }
     for (fs::directory_iterator it(fs::path(root) / "images", ec), end; !ec && it != end; it.increment(ec)) {
         if (it->path().extension() != ".png") continue;
@@ -65,6 +72,7 @@ PackIndex index_pack(const std::string& root) {
 std::string write_pack_index(const PackIndex& index) {
     std::ostringstream out;
     for (const std::string& file : index.texts) out << "text " << file << "\n";
+    for (const std::string& file : index.later) out << "later " << file << "\n";
     for (const auto& [name, size] : index.images) out << "image " << name << " " << size.w << " " << size.h << "\n";
     for (const auto& [id, file] : index.sounds) out << "sound " << id << " " << file << "\n";
     return out.str();
@@ -81,9 +89,9 @@ PackIndex parse_pack_index(const std::string& text, std::vector<int>* bad_lines)
         std::string what, a, b, c, extra;
         words >> what >> a;
         bool ok = false;
-        if (what == "text") {
+        if (what == "text" || what == "later") {
             ok = !(words >> extra) && plain_path(a);
-            if (ok) index.texts.push_back(a);
+            if (ok) (what == "text" ? index.texts : index.later).push_back(a);
         } else if (what == "image") {
             words >> b >> c;
             const auto w = base::parse_number(b, 1, max_side), h = base::parse_number(c, 1, max_side);

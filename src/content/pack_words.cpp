@@ -160,7 +160,9 @@ PackWords::PackWords(std::string root, bool missing_is_a_problem)
     : root_(std::move(root)), missing_is_a_problem_(missing_is_a_problem) {
     const base::TextFile file = base::read_text_file(root_ + "/" + interface_words_file, max_words_file_bytes);
     std::string problem;
-    if (!file.read()) {
+    if (file.status == base::TextFile::Status::missing) {
+        absence_ = std::string(interface_words_file) + ": missing: the pack has no words for screen readers";
+    } else if (!file.read()) {
         problems_.push_back(std::string(interface_words_file) + ": " + file.problem() +
                             ": the pack has no words for screen readers");
     } else if (!parse_interface_words(file.text, interface_, problem)) {

@@ -95,6 +95,9 @@ public:
     void forget_missing();
     // What was wrong, one line each ("words/hadith05.txt: line 3: ..."), as met.
     const std::vector<std::string>& problems() const { return problems_; }
+    // Why the pack has no words at all, when it has none: said once, and no
+    // problem of the pack, which works without them.
+    const std::string& absence() const { return absence_; }
 
     void set_interface(InterfaceWords words);
     void set_hadith(int n, HadithWords words);
@@ -108,6 +111,7 @@ private:
     mutable std::vector<Held> held_ = std::vector<Held>(hadith_count + 1, Held::unread);
     mutable std::vector<HadithWords> hadith_ = std::vector<HadithWords>(hadith_count + 1);
     mutable std::vector<std::string> problems_;
+    std::string absence_;
 };
 
 }  // namespace content

@@ -101,13 +101,13 @@ int lines_naming(const std::vector<std::string>& problems, const std::string& wh
     return n;
 }
 
-TEST(PackWords, APackWithoutWordsSaysSoOnceAndOffersNone) {
+TEST(PackWords, APackWithoutWordsSaysSoAndOffersNone) {
     TempPack dir;
     const content::ContentPack pack(dir.root());
     EXPECT_FALSE(pack.words().present());
     for (int n = 1; n <= 42; ++n) EXPECT_EQ(pack.hadith_words(n), nullptr);
-    EXPECT_EQ(lines_naming(pack.problems(), "no words for screen readers"), 1);
-    EXPECT_EQ(lines_naming(pack.problems(), "words/"), 1);
+    EXPECT_EQ(pack.words().absence(), "words/interface.txt: missing: the pack has no words for screen readers");
+    EXPECT_EQ(lines_naming(pack.problems(), "words/"), 0) << "a pack without words is no broken pack";
 }
 
 TEST(PackWords, AHadithsWordsAreReadWhenWantedAndLookedForAgainWhenTheyMayHaveCome) {

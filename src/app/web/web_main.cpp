@@ -21,6 +21,7 @@
 #include "app/frame_clock.h"
 #include "app/media_state.h"
 #include "app/prefetch.h"
+#include "app/semantics.h"
 #include "app/script.h"
 #include "base/text_file.h"
 #include "content/content_pack.h"
@@ -64,6 +65,8 @@ public:
                     content::screen_height),
           sound_([this](int id) { return sound_url(id); }) {
         for (const auto& [image, size] : index_.images) pack_.set_image_size(image, size);
+        // The hadith's words come after the first screen; the page names a file it could not fetch.
+        pack_.words().set_missing_is_a_problem(false);
     }
 
     bool start() {
@@ -116,7 +119,10 @@ public:
         for (; due > 0 && !app_->quit_requested(); --due) {
             const bool drawn = draw && due == 1;
             step(drawn);
-            if (!app_->still()) continue;
+            if (!app_->still()) {
+                semantics_due_ = true;
+                continue;
+            }
             // Only after a drawn step, or while nothing is drawn: one run
             // undrawn to catch up may have left the canvas showing an older
             // picture. A hidden page is drawn anew when it shows again.
@@ -130,6 +136,7 @@ public:
             due = 2;
         }
         tell_media_state();
+        tell_semantics();
         if (app_->quit_requested()) return Tick::ended;
         return asleep_ ? Tick::at_rest : Tick::running;
     }
@@ -175,6 +182,23 @@ public:
         app_->scene().force_redraw();
     }
 
+    // A control of the semantic layer activated (by a screen reader): a tap
+    // on its kind's element, only while one is active.
+    void activate(std::string_view kind) {
+        if (app_->quit_requested()) return;
+        app_->activate(kind);
+    }
+
+    // The hadith's words have come: they are read when next wanted, and the
+    // layer is worked out again at the next tick.
+    void words_arrived() {
+        pack_.words().forget_missing();
+        semantics_due_ = true;
+    }
+
+    // The semantic layer's work after a tick that changed something, for the bench.
+    double semantics_ms() const { return semantics_ms_; }
+
     const std::string& shot() {
         const platform::web::SoundRecord r = sound_.now_playing();
         shot_ = app::shot_json(*app_, app::SoundNow{r.playing, r.sound_id, r.looping, r.paused},
@@ -194,6 +218,22 @@ private:
         media_told_ = std::move(now);
     }
 
+    // The semantic layer follows the screen: after a tick whose steps
+    // changed something the tree is worked out again and told only when it
+    // differs; a still app tells nothing and works nothing out.
+    void tell_semantics() {
+        if (!semantics_due_) return;
+        semantics_due_ = false;
+        const double start = emscripten_get_now();
+        if (semantics_.update(*app_, app_->keyboard_focus())) {
+            const std::string tree = app::semantic_json(semantics_.tree(), semantics_.version());
+            web_semantics(tree.c_str());
+        }
+        const std::string said = semantics_.take_message();
+        if (!said.empty()) web_say(said.c_str());
+        semantics_ms_ = emscripten_get_now() - start;
+    }
+
     std::string sound_url(int id) const {
         auto it = index_.sounds.find(id);
         if (it != index_.sounds.end()) return std::string(pack_url) + "sounds/" + it->second;
@@ -210,6 +250,10 @@ private:
     std::unique_ptr<app::FrameClock> clock_;
     app::ImagesAhead ahead_;
     std::optional<app::MediaState> media_told_;
+    app::Semantics semantics_;
+    // The first tick tells the layer the first screen.
+    bool semantics_due_ = true;
+    double semantics_ms_ = 0;
     bool asleep_ = false;
     std::string shot_;
 };
@@ -284,6 +328,20 @@ EMSCRIPTEN_KEEPALIVE int web_key(const char* name, int repeat) {
 EMSCRIPTEN_KEEPALIVE void web_wheel(double notches) {
     if (run && notches != 0) run->input(platform::InputEvent::wheel(notches));
 }
+
+// A control of the semantic layer activated, by the element kind it names:
+// what a tap on the middle of that kind's element does, only while it is active.
+EMSCRIPTEN_KEEPALIVE void web_activate(const char* kind) {
+    if (run) run->activate(kind);
+}
+
+// The hadith's words (the index's "later" files) are in the file system now.
+EMSCRIPTEN_KEEPALIVE void web_words_arrived() {
+    if (run) run->words_arrived();
+}
+
+// How long the semantic layer's work took after the last tick that did any, in ms.
+EMSCRIPTEN_KEEPALIVE double web_semantics_ms() { return run ? run->semantics_ms() : 0; }
 
 // The canvas was resized or shown again: its picture is drawn anew.
 EMSCRIPTEN_KEEPALIVE void web_redraw() {

@@ -4,7 +4,8 @@
 // them through browser_library.js: drawing (canvas_drawer.js or
 // webgl_drawer.js), images (images.js), sound (sound.js), the settings
 // (settings.js), input (input.js), the run of its steps (run.js), the offline
-// copy (offline.js), the media session (media.js) and the system (system.js).
+// copy (offline.js), the media session (media.js), the system (system.js)
+// and the semantic layer for screen readers (semantics.js).
 'use strict';
 
 const hadithPage = (() => {
@@ -63,6 +64,19 @@ const hadithPage = (() => {
     },
   });
 
+  const semantics = createSemantics({
+    root: document.getElementById('semantics'),
+    live: document.getElementById('said'),
+    logicalWidth, logicalHeight,
+    activate(kind) {
+      if (!live()) return;
+      module.ccall('web_activate', null, ['string'], [kind]);
+      wake();
+    },
+  });
+  // The pack's text files fetched after the first screen (the hadith's words).
+  let later = [];
+
   // Loading, with the bar showing how far.
   const progress = { done: 0, total: 1 };
   function advance(n = 1) {
@@ -108,6 +122,7 @@ const hadithPage = (() => {
     canvas.style.height = cssHeight + 'px';
     canvas.style.left = Math.floor((vw - cssWidth) / 2) + 'px';
     canvas.style.top = Math.floor((vh - cssHeight) / 2) + 'px';
+    semantics.layout(Math.floor((vw - cssWidth) / 2), Math.floor((vh - cssHeight) / 2), cssWidth, cssHeight);
     const ratio = window.devicePixelRatio || 1;
     canvas.width = Math.max(1, Math.round(cssWidth * ratio));
     canvas.height = Math.max(1, Math.round(cssHeight * ratio));
@@ -170,7 +185,10 @@ const hadithPage = (() => {
     window.addEventListener('storage', (e) => { if (module) settings.fromOtherTab(module.FS, e); });
     try {
       const index = await fetchOk(packUrl + 'pack-index.txt', 'text');
-      const texts = index.split('\n').filter((l) => l.startsWith('text ')).map((l) => l.slice(5).trim());
+      const lines = (word) => index.split('\n').filter((l) => l.startsWith(word + ' '))
+        .map((l) => l.slice(word.length + 1).trim());
+      const texts = lines('text');
+      later = lines('later');
       // The index, each text file, the app's script and its start.
       progress.total = 1 + texts.length + 2;
       advance();
@@ -215,11 +233,34 @@ const hadithPage = (() => {
     }
   }
 
+  // The files a screen doesn't need first, put into the app's file system
+  // as they come, three at a time; the app is told once they all have.
+  async function loadLater() {
+    const files = later.slice();
+    const next = async () => {
+      for (let file; (file = files.shift()) !== undefined;) {
+        try {
+          const bytes = new Uint8Array(await fetchOk(packUrl + file));
+          const dir = file.split('/').slice(0, -1).join('/');
+          if (dir) module.FS.mkdirTree('/pack/' + dir);
+          module.FS.writeFile('/pack/' + file, bytes);
+        } catch (e) {
+          report(`content: ${file}: cannot be fetched (${e && e.message ? e.message : e})`);
+        }
+      }
+    };
+    await Promise.all([next(), next(), next()]);
+    if (!live()) return;
+    module._web_words_arrived();
+    wake();
+  }
+
   window.addEventListener('DOMContentLoaded', start);
 
   return {
     sound,
     media,
+    semantics,
     problems,
     // Milliseconds from the navigation to the first screen drawn whole, once it was.
     firstScreenMs: null,
@@ -250,6 +291,7 @@ const hadithPage = (() => {
       this.firstScreenMs = performance.now();
       loading.hidden = true;
       if (!scripted) offline.begin();
+      loadLater();
     },
     loadAhead: (names) => images.loadAhead(names),
     releaseImage: (name) => images.release(name),
@@ -284,6 +326,8 @@ const hadithPage = (() => {
     // The offline copy: its state, how far it is, its version, the line it said.
     offline: () => ({ state: offline.state, done: offline.done, total: offline.total, version: offline.version,
                       waiting: offline.waiting, said: offline.said }),
+    // How long the app's semantic layer took after the last tick that changed the screen, in ms.
+    semanticsMs: () => (module ? module._web_semantics_ms() : 0),
     // The app's WebAssembly memory, in bytes.
     wasmBytes() {
       return module ? module.HEAP8.length : 0;
