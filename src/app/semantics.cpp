@@ -342,29 +342,75 @@ bool SemanticNode::operator==(const SemanticNode& o) const {
 
 SemanticTree semantic_tree(const App& app, std::uint64_t focused) { return Builder(app, focused).build(); }
 
-std::string semantic_json(const SemanticTree& tree, std::uint64_t version) {
-    using json = nlohmann::json;
-    json nodes = json::array();
-    for (const SemanticNode& n : tree.nodes) {
-        json j = {{"role", role_name(n.role)}, {"depth", n.depth}, {"name", n.name},
-                  {"x", n.bounds.x},           {"y", n.bounds.y},    {"w", n.bounds.w},
-                  {"h", n.bounds.h}};
-        if (!n.language.empty()) {
-            j["language"] = n.language;
-            j["direction"] = content::direction_name(n.direction);
-        }
-        if (n.toggle) j["pressed"] = n.pressed;
-        if (n.unavailable) j["unavailable"] = true;
-        if (n.current) j["current"] = true;
-        if (n.focused) j["focused"] = true;
-        if (!n.activates.empty()) j["activates"] = n.activates;
-        nodes.push_back(std::move(j));
+namespace {
+
+nlohmann::json node_json(const SemanticNode& n) {
+    nlohmann::json j = {{"role", role_name(n.role)}, {"depth", n.depth}, {"name", n.name},
+                        {"x", n.bounds.x},           {"y", n.bounds.y},    {"w", n.bounds.w},
+                        {"h", n.bounds.h}};
+    if (!n.language.empty()) {
+        j["language"] = n.language;
+        j["direction"] = content::direction_name(n.direction);
     }
-    const json out = {{"version", version},
-                      {"screen", tree.screen},
-                      {"language", tree.language},
-                      {"direction", content::direction_name(tree.direction)},
-                      {"nodes", std::move(nodes)}};
+    if (n.toggle) j["pressed"] = n.pressed;
+    if (n.unavailable) j["unavailable"] = true;
+    if (n.current) j["current"] = true;
+    if (n.focused) j["focused"] = true;
+    if (!n.activates.empty()) j["activates"] = n.activates;
+    return j;
+}
+
+// What differs between a node as it was and as it is, by its field's name
+// in node_json (a state that ends as false), with its index.
+nlohmann::json changed_fields(const SemanticNode& was, const SemanticNode& is, std::size_t index) {
+    nlohmann::json j = {{"index", index}};
+    if (was.name != is.name) j["name"] = is.name;
+    if (!(was.bounds == is.bounds)) {
+        j["x"] = is.bounds.x;
+        j["y"] = is.bounds.y;
+        j["w"] = is.bounds.w;
+        j["h"] = is.bounds.h;
+    }
+    if (was.language != is.language || was.direction != is.direction) {
+        j["language"] = is.language;
+        j["direction"] = content::direction_name(is.direction);
+    }
+    if (was.pressed != is.pressed) j["pressed"] = is.pressed;
+    if (was.unavailable != is.unavailable) j["unavailable"] = is.unavailable;
+    if (was.current != is.current) j["current"] = is.current;
+    if (was.focused != is.focused) j["focused"] = is.focused;
+    return j;
+}
+
+// The same nodes in the same places of the tree, whatever their names, states and bounds.
+bool same_shape(const SemanticTree& a, const SemanticTree& b) {
+    if (a.nodes.size() != b.nodes.size() || a.screen != b.screen) return false;
+    for (std::size_t i = 0; i < a.nodes.size(); ++i) {
+        const SemanticNode &x = a.nodes[i], &y = b.nodes[i];
+        if (x.role != y.role || x.depth != y.depth || x.activates != y.activates) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string semantic_json(const SemanticTree& tree, std::uint64_t version, const SemanticTree* before) {
+    using json = nlohmann::json;
+    json out = {{"version", version},
+                {"screen", tree.screen},
+                {"language", tree.language},
+                {"direction", content::direction_name(tree.direction)}};
+    if (before && same_shape(*before, tree)) {
+        json changed = json::array();
+        for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
+            if (tree.nodes[i] != before->nodes[i]) changed.push_back(changed_fields(before->nodes[i], tree.nodes[i], i));
+        }
+        out["changed"] = std::move(changed);
+    } else {
+        json nodes = json::array();
+        for (const SemanticNode& n : tree.nodes) nodes.push_back(node_json(n));
+        out["nodes"] = std::move(nodes);
+    }
     // Text that is not UTF-8 has been refused with its file; replaced, never thrown on.
     return out.dump(-1, ' ', false, json::error_handler_t::replace);
 }
@@ -452,6 +498,7 @@ bool Semantics::update(const App& app, std::uint64_t focused) {
     started_ = true;
     SemanticTree tree = semantic_tree(app, focused);
     if (tree == tree_ && version_ > 0) return false;
+    before_ = std::move(tree_);
     tree_ = std::move(tree);
     ++version_;
     return true;

@@ -91,8 +91,11 @@ std::string screen_name(const App& app);
 SemanticTree semantic_tree(const App& app, std::uint64_t focused = 0);
 
 // The tree as the browser's layer reads it: {"version", "screen", "language",
-// "direction", "nodes": [{"role", "depth", "name", ...}]}, a state only when it holds.
-std::string semantic_json(const SemanticTree& tree, std::uint64_t version);
+// "direction", "nodes": [{"role", "depth", "name", ...}]}, a state only when
+// it holds. Given the tree told before, one of the same shape (the same
+// roles and kinds in the same places) is told as what changed:
+// "changed": [{"index", FIELD: VALUE...}], the fields of each node that differ.
+std::string semantic_json(const SemanticTree& tree, std::uint64_t version, const SemanticTree* before = nullptr);
 
 // What changed, as a polite live region says it: the screen, hadith or page
 // shown, whether and what recites, the favourite and the loop, the tour's tip.
@@ -119,12 +122,14 @@ public:
     // True when the tree differs from the last one (its version then goes up).
     bool update(const App& app, std::uint64_t focused = 0);
     const SemanticTree& tree() const { return tree_; }
+    // The tree before the last change (empty before the first).
+    const SemanticTree& before() const { return before_; }
     std::uint64_t version() const { return version_; }
     // What to say of the last changes, once; empty when nothing is to be said.
     std::string take_message();
 
 private:
-    SemanticTree tree_;
+    SemanticTree tree_, before_;
     std::uint64_t version_ = 0;
     bool started_ = false;
     SpokenState spoken_;

@@ -250,6 +250,29 @@ TEST(Semantics, TellsANewVersionOnlyWhenTheTreeChanged) {
               std::string::npos);
 }
 
+// A tree of the same shape is told as the fields of the nodes that changed.
+TEST(Semantics, ATreeOfTheSameShapeIsToldAsWhatChanged) {
+    AppHarness h(tour_done);
+    with_demo_words(h);
+    h.open_from_list(5);
+    app::Semantics semantics;
+    semantics.update(h.app(), h.app().keyboard_focus());
+    const std::string first = app::semantic_json(semantics.tree(), semantics.version(), &semantics.before());
+    EXPECT_NE(first.find("\"nodes\":["), std::string::npos);
+    h.app().queue_input(platform::InputEvent::of_key(platform::Key::focus_next));
+    h.frames(2);
+    ASSERT_TRUE(semantics.update(h.app(), h.app().keyboard_focus()));
+    const std::string changed = app::semantic_json(semantics.tree(), semantics.version(), &semantics.before());
+    EXPECT_EQ(changed.find("\"nodes\""), std::string::npos) << changed;
+    EXPECT_NE(changed.find("\"changed\":[{\"focused\":true,\"index\":6}]"), std::string::npos) << changed;
+    // Another screen: the whole tree again.
+    h.tap("hadith_selection");
+    h.settle();
+    semantics.update(h.app(), h.app().keyboard_focus());
+    EXPECT_NE(app::semantic_json(semantics.tree(), semantics.version(), &semantics.before()).find("\"nodes\":["),
+              std::string::npos);
+}
+
 TEST(Semantics, APackWithoutWordsOffersTheControlsUnnamed) {
     AppHarness h(tour_done);
     h.frames(2);

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -136,7 +137,6 @@ public:
             due = 2;
         }
         tell_media_state();
-        tell_semantics();
         if (app_->quit_requested()) return Tick::ended;
         return asleep_ ? Tick::at_rest : Tick::running;
     }
@@ -190,20 +190,47 @@ public:
     }
 
     // The hadith's words have come: they are read when next wanted, and the
-    // layer is worked out again at the next tick.
+    // layer is worked out again now (a page shown without its words gets
+    // them), without waking the steps.
     void words_arrived() {
         pack_.words().forget_missing();
         semantics_due_ = true;
+        tell_semantics();
     }
 
-    // The semantic layer's work after a tick that changed something, for the bench.
-    double semantics_ms() const { return semantics_ms_; }
+    // The semantic layer's work after each tick that changed something (the
+    // tree worked out, told and put into the page's elements), in ms, since
+    // the last call: for the bench.
+    std::string take_semantics_times() {
+        std::string out = "[";
+        for (std::size_t i = 0; i < semantics_times_.size(); ++i)
+            out += (i ? "," : "") + std::to_string(semantics_times_[i]);
+        semantics_times_.clear();
+        return out + "]";
+    }
 
     const std::string& shot() {
         const platform::web::SoundRecord r = sound_.now_playing();
         shot_ = app::shot_json(*app_, app::SoundNow{r.playing, r.sound_id, r.looping, r.paused},
                                app::SystemNow{system_.kept_awake(), system_.opened_urls()});
         return shot_;
+    }
+
+    // The semantic layer follows the screen: after a tick whose steps
+    // changed something the tree is worked out again and told only when it
+    // differs; a still app tells nothing and works nothing out. The page
+    // asks once the tick's own work is done, its settings stored first.
+    void tell_semantics() {
+        if (!semantics_due_) return;
+        semantics_due_ = false;
+        const double start = emscripten_get_now();
+        if (semantics_.update(*app_, app_->keyboard_focus())) {
+            const std::string tree = app::semantic_json(semantics_.tree(), semantics_.version(), &semantics_.before());
+            web_semantics(tree.c_str());
+        }
+        const std::string said = semantics_.take_message();
+        if (!said.empty()) web_say(said.c_str());
+        if (semantics_times_.size() < max_semantics_times) semantics_times_.push_back(emscripten_get_now() - start);
     }
 
 private:
@@ -216,22 +243,6 @@ private:
             return;
         web_media_state(static_cast<int>(now.status), now.title.c_str(), now.edition.c_str());
         media_told_ = std::move(now);
-    }
-
-    // The semantic layer follows the screen: after a tick whose steps
-    // changed something the tree is worked out again and told only when it
-    // differs; a still app tells nothing and works nothing out.
-    void tell_semantics() {
-        if (!semantics_due_) return;
-        semantics_due_ = false;
-        const double start = emscripten_get_now();
-        if (semantics_.update(*app_, app_->keyboard_focus())) {
-            const std::string tree = app::semantic_json(semantics_.tree(), semantics_.version());
-            web_semantics(tree.c_str());
-        }
-        const std::string said = semantics_.take_message();
-        if (!said.empty()) web_say(said.c_str());
-        semantics_ms_ = emscripten_get_now() - start;
     }
 
     std::string sound_url(int id) const {
@@ -253,7 +264,9 @@ private:
     app::Semantics semantics_;
     // The first tick tells the layer the first screen.
     bool semantics_due_ = true;
-    double semantics_ms_ = 0;
+    // The bench's times, kept until it takes them (a page nobody measures keeps this many at most).
+    static constexpr std::size_t max_semantics_times = 4096;
+    std::vector<double> semantics_times_;
     bool asleep_ = false;
     std::string shot_;
 };
@@ -335,13 +348,23 @@ EMSCRIPTEN_KEEPALIVE void web_activate(const char* kind) {
     if (run) run->activate(kind);
 }
 
+// After a tick, once the page has done its own work of the tick: the
+// semantic layer told what changed, if anything did.
+EMSCRIPTEN_KEEPALIVE void web_semantics_after_tick() {
+    if (run) run->tell_semantics();
+}
+
 // The hadith's words (the index's "later" files) are in the file system now.
 EMSCRIPTEN_KEEPALIVE void web_words_arrived() {
     if (run) run->words_arrived();
 }
 
-// How long the semantic layer's work took after the last tick that did any, in ms.
-EMSCRIPTEN_KEEPALIVE double web_semantics_ms() { return run ? run->semantics_ms() : 0; }
+// The semantic layer's work after each tick that did any since the last call, in ms, as a JSON list.
+EMSCRIPTEN_KEEPALIVE const char* web_semantics_times() {
+    static std::string result;
+    result = run ? run->take_semantics_times() : "[]";
+    return result.c_str();
+}
 
 // The canvas was resized or shown again: its picture is drawn anew.
 EMSCRIPTEN_KEEPALIVE void web_redraw() {

@@ -40,7 +40,11 @@ const hadithPage = (() => {
     tick: (now, pace) => module._web_tick(now, pace),
     drawn: () => framesDrawn,
     arriving: () => images.arriving(),
-    after: () => settings.store(module.FS),
+    // The settings stored first, then the semantic layer told what the tick changed.
+    after: () => {
+      settings.store(module.FS);
+      module._web_semantics_after_tick();
+    },
     ended: () => {
       if (!quitCalled) showNotice('Hadith Reader could not start: ' + (problems[problems.length - 1] || 'see the console'));
     },
@@ -234,7 +238,8 @@ const hadithPage = (() => {
   }
 
   // The files a screen doesn't need first, put into the app's file system
-  // as they come, three at a time; the app is told once they all have.
+  // as they come, three at a time; the app is told once they all have (it
+  // updates its semantic layer then, and runs no step for it).
   async function loadLater() {
     const files = later.slice();
     const next = async () => {
@@ -250,9 +255,7 @@ const hadithPage = (() => {
       }
     };
     await Promise.all([next(), next(), next()]);
-    if (!live()) return;
-    module._web_words_arrived();
-    wake();
+    if (live()) module._web_words_arrived();
   }
 
   window.addEventListener('DOMContentLoaded', start);
@@ -326,8 +329,8 @@ const hadithPage = (() => {
     // The offline copy: its state, how far it is, its version, the line it said.
     offline: () => ({ state: offline.state, done: offline.done, total: offline.total, version: offline.version,
                       waiting: offline.waiting, said: offline.said }),
-    // How long the app's semantic layer took after the last tick that changed the screen, in ms.
-    semanticsMs: () => (module ? module._web_semantics_ms() : 0),
+    // The semantic layer's work after each tick that changed the screen since the last call, in ms.
+    semanticsTimes: () => (module ? JSON.parse(module.UTF8ToString(module._web_semantics_times())) : []),
     // The app's WebAssembly memory, in bytes.
     wasmBytes() {
       return module ? module.HEAP8.length : 0;
