@@ -1,6 +1,7 @@
 #include "app/semantics.h"
 
 #include <algorithm>
+#include <array>
 #include <tuple>
 
 #include <nlohmann/json.hpp>
@@ -160,7 +161,10 @@ private:
     // A page of text: its heading, then its paragraphs, sharing `b` by their length.
     void add_page(const std::string& language, Direction direction, const std::string& heading,
                   const std::vector<const std::string*>& paragraphs, Bounds b, int current) {
-        SemanticNode& page = add(Role::page, 0, "", clipped(b, page_area_bottom(scene_)));
+        // The whole page, as its parts are stacked, partly off the screen
+        // when long or sliding: its paragraphs keep their places within it
+        // while it moves, so that a moving page changes one node's place.
+        SemanticNode& page = add(Role::page, 0, "", b);
         page.language = language;
         page.direction = direction;
         if (!heading.empty()) add(Role::heading, 1, heading, {b.x, b.y, b.w, std::min(heading_band, b.h)});
@@ -175,11 +179,11 @@ private:
         }
     }
 
-    // Within the screen, above `bottom`.
-    Bounds clipped(const Bounds& b, double bottom = -1) const {
-        if (bottom < 0) bottom = scene_.height();
+    // Within the screen.
+    Bounds clipped(const Bounds& b) const {
         const double x0 = std::max(0.0, b.x), y0 = std::max(0.0, b.y);
-        const double x1 = std::min<double>(scene_.width(), b.x + b.w), y1 = std::min(bottom, b.y + b.h);
+        const double x1 = std::min<double>(scene_.width(), b.x + b.w);
+        const double y1 = std::min<double>(scene_.height(), b.y + b.h);
         return {x0, y0, std::max(0.0, x1 - x0), std::max(0.0, y1 - y0)};
     }
 
@@ -259,25 +263,38 @@ private:
             found.push_back(std::move(n));
             return found.back();
         };
-        for (const bar::PlayerControl& p : bar::player_controls) {
-            const Element* control = scene_.find(p.control);
-            if (control && shown(*control)) {
-                take(*control, p.control, p.control);
-                continue;
+        // One pass over the elements: a player control shown, or any other
+        // control; then the placeholder of each player control not shown.
+        std::array<bool, bar::player_controls.size()> control_shown{}, placeholder_taken{};
+        scene_.for_each_element([&](const Element& e) {
+            if (!shown(e)) return;
+            for (std::size_t i = 0; i < bar::player_controls.size(); ++i) {
+                if (e.kind() != bar::player_controls[i].control || control_shown[i]) continue;
+                take(e, bar::player_controls[i].control, bar::player_controls[i].control);
+                control_shown[i] = true;
+                return;
             }
-            const Element* placeholder = scene_.find(p.placeholder);
-            if (placeholder && shown(*placeholder)) take(*placeholder, p.control, p.control).unavailable = true;
-        }
-        for (const Control& c : controls) {
-            for (const Element* e : scene_.all_of(c.kind)) {
-                if (!shown(*e)) continue;
-                SemanticNode& n = take(*e, c.label, c.kind);
+            for (const Control& c : controls) {
+                if (e.kind() != c.kind) continue;
+                SemanticNode& n = take(e, c.label, c.kind);
                 if (!c.note.empty() && !word(c.note).empty()) n.name += (n.name.empty() ? "" : " ") + word(c.note);
                 n.toggle = c.toggle != Control::Toggle::none;
                 n.pressed = c.toggle == Control::Toggle::on;
                 n.unavailable = c.stand_in;
+                return;
             }
-        }
+        });
+        scene_.for_each_element([&](const Element& e) {
+            for (std::size_t i = 0; i < bar::player_controls.size(); ++i) {
+                const bar::PlayerControl& p = bar::player_controls[i];
+                if (e.kind() != p.placeholder || control_shown[i] || placeholder_taken[i]) continue;
+                // The first active one of its kind, as a tap would find it.
+                if (!e.active()) return;
+                placeholder_taken[i] = true;
+                if (shown(e)) take(e, p.control, p.control).unavailable = true;
+                return;
+            }
+        });
         std::stable_sort(found.begin(), found.end(), [](const SemanticNode& a, const SemanticNode& b) {
             return std::tie(a.bounds.y, a.bounds.x) < std::tie(b.bounds.y, b.bounds.x);
         });

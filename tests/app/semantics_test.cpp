@@ -191,9 +191,15 @@ TEST(SemanticTree, APagesTextIsItsWordsInItsLanguageAndTheControlsLieWhereTheyAr
         EXPECT_EQ(n.bounds, (app::Bounds{e->x, e->y, double(e->width), double(e->height)})) << n.name;
     }
     EXPECT_EQ(texts, words->arabic.paragraphs);
-    // The paragraphs share the stacked parts, in order, from the page's top.
-    EXPECT_EQ(tree.nodes[0].bounds.y, 0);
-    EXPECT_EQ(tree.nodes[0].bounds.h, h.scene().find("base")->y) << "the page node is clipped to the page area";
+    // The page is its three parts stacked; its paragraphs share it, in order, below its heading.
+    const app::Bounds& page = tree.nodes[0].bounds;
+    double parts = 0;
+    for (const std::string& part : h.app().catalogue().find(24)->arabic_parts) parts += h.scene().find(part)->height;
+    EXPECT_EQ(page.y, 0);
+    EXPECT_EQ(page.h, parts);
+    // The page, its heading, then its paragraphs.
+    const app::SemanticNode& last = tree.nodes[1 + texts.size()];
+    EXPECT_NEAR(last.bounds.y + last.bounds.h, page.y + page.h, 0.01);
 }
 
 // What the live region says, change by change.
