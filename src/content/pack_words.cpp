@@ -1,5 +1,6 @@
 #include "content/pack_words.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "base/text_file.h"
@@ -108,6 +109,9 @@ bool parse_words_lines(const std::string& text, std::map<std::string, std::strin
         if (!l.empty() && l.back() == '\r') l.pop_back();
         if (l.empty() || l[0] == '#') continue;
         if (!base::valid_utf8_text(l)) return fail(problem, n, "is not UTF-8 text (or holds a NUL byte)");
+        // A text is said as one line: no control character but a tab in it.
+        if (std::any_of(l.begin(), l.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\t'; }))
+            return fail(problem, n, "holds a control character");
         const std::size_t space = l.find(' ');
         if (space == 0 || space == std::string::npos || space + 1 == l.size())
             return fail(problem, n, "is not KEY TEXT");

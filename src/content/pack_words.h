@@ -13,9 +13,10 @@
 //                         (one a segment), and the same for "translation."
 //                         (one a paragraph, as many as the translation has)
 //
-// Every line is KEY, one space, TEXT (UTF-8, no line break); '#' starts a
-// comment line. A key said twice, a line without a text, text that is not
-// UTF-8 or longer than max_word_text_bytes make the file unusable.
+// Every line is KEY, one space, TEXT (UTF-8, no control character but a
+// tab); '#' starts a comment line. A key said twice, a line without a text,
+// text that is not such UTF-8 or longer than max_word_text_bytes make the
+// file unusable.
 #pragma once
 
 #include <cstddef>

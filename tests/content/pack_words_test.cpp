@@ -62,6 +62,7 @@ TEST(PackWords, AnUnusableFileIsNamedWithItsFault) {
         {"a key twice", good + "arabic.1 again\n", "line 13: arabic.1 is given twice"},
         {"a line without its text", with("arabic.1 أول", "arabic.1"), "line 5: is not KEY TEXT"},
         {"broken UTF-8", with("First.", "Fi\xc3rst."), "line 10: is not UTF-8 text (or holds a NUL byte)"},
+        {"a carriage return kept in a text", with("First.", "First.\r\r"), "line 10: holds a control character"},
         {"a text over the bound", with("First.", std::string(content::max_word_text_bytes + 1, 'x')),
          "line 10: translation.1: longer than 8192 bytes"},
         {"a file over the bound", good + "# " + std::string(content::max_words_file_bytes, 'x') + "\n",
