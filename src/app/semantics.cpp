@@ -53,9 +53,6 @@ constexpr Control controls[] = {
     {menu::kind::fb_icon, "fb_icon"},
 };
 
-// The paragraphs of the intro and contact texts, as the edition numbers them.
-constexpr int most_text_paragraphs = 12;
-
 bool translation_shown(const App& app) {
     const content::HadithRecord* record = app.catalogue().find(app.state().hadith);
     return record && !record->english_parts.empty() && app.scene().exists(record->english_parts.front());
@@ -211,12 +208,19 @@ private:
         add_page(page.language, page.direction, page.heading, paragraphs, b, segment);
     }
 
+    // A text of the interface words in paragraphs (intro_1, intro_2 ... in
+    // their numbers' order, then `end`), under its title.
     void add_text_page(std::string_view title, const std::string& prefix, std::string_view end, Bounds b) {
-        std::vector<const std::string*> paragraphs;
-        for (int k = 1; k <= most_text_paragraphs; ++k) {
-            const std::string& p = word(prefix + std::to_string(k));
-            if (!p.empty()) paragraphs.push_back(&p);
+        std::vector<std::pair<int, const std::string*>> numbered;
+        for (const auto& [key, text] : words_.texts) {
+            if (key.rfind(prefix, 0) != 0 || key.size() == prefix.size() ||
+                key.find_first_not_of("0123456789", prefix.size()) != std::string::npos || key.size() > prefix.size() + 4)
+                continue;
+            numbered.emplace_back(std::stoi(key.substr(prefix.size())), &text);
         }
+        std::sort(numbered.begin(), numbered.end());
+        std::vector<const std::string*> paragraphs;
+        for (const auto& [k, text] : numbered) paragraphs.push_back(text);
         if (!end.empty() && !word(end).empty()) paragraphs.push_back(&word(end));
         if (paragraphs.empty() && word(title).empty()) return;
         add_page(words_.language, words_.direction, word(title), paragraphs, b, 0);
