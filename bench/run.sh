@@ -49,6 +49,9 @@ if [ -z "$content" ]; then
     exit $status
 fi
 echo
+echo "== Semantic layer ($content)"
+run semantics_bench --content "$content"
+echo
 echo "== Drawing ($content)"
 run draw_bench --content "$content"
 echo
@@ -124,6 +127,7 @@ echo "== The browser build (headless Chromium)"
 if [ -n "${WEB_SITE:-}" ] && [ -f "$WEB_SITE/hadith-reader.wasm" ] && [ -d "${WEB_NODE_MODULES:-}" ] &&
    [ -x "$build/hadith-reader" ]; then
     node "$here/web_bench.mjs" "$WEB_SITE" "$WEB_NODE_MODULES" "$build/hadith-reader" "$content" || status=1
+    node "$here/web_semantics_bench.mjs" "$WEB_SITE" "$WEB_NODE_MODULES" || status=1
 else
     echo "  (no browser build: make bench builds it with make web)"
 fi

@@ -7,14 +7,24 @@
 #include "base/number.h"
 #include "content/content_pack.h"
 #include "content/pack_catalogue.h"
+#include "content/pack_words.h"
 
 namespace content {
 
 const std::vector<std::string>& pack_text_files() {
     static const std::vector<std::string> files = [] {
-        std::vector<std::string> out = {pack_catalogue_file, titles_file, overlays_file, pack_contact_file,
-                                        pack_edition_file};
+        std::vector<std::string> out = {pack_catalogue_file, titles_file,       overlays_file,
+                                        pack_contact_file,   pack_edition_file, interface_words_file};
         for (std::string_view screen : ContentPack::screens) out.push_back(layout_file(screen));
+        return out;
+    }();
+    return files;
+}
+
+const std::vector<std::string>& pack_later_files() {
+    static const std::vector<std::string> files = [] {
+        std::vector<std::string> out;
+        for (int n = first_hadith; n <= last_hadith; ++n) out.push_back(hadith_words_file(n));
         return out;
     }();
     return files;
@@ -36,6 +46,11 @@ PackIndex index_pack(const std::string& root) {
     std::error_code ec;
     for (const std::string& file : pack_text_files()) {
         if (fs::is_regular_file(fs::path(root) / file, ec)) index.texts.push_back(file);
+    }
+    // A phone on a slow network pays for every byte before the first screen:
+    // the 42 hadith's words come after it.
+    for (const std::string& file : pack_later_files()) {
+        if (fs::is_regular_file(fs::path(root) / file, ec)) index.later.push_back(file);
     }
     for (fs::directory_iterator it(fs::path(root) / "images", ec), end; !ec && it != end; it.increment(ec)) {
         if (it->path().extension() != ".png") continue;
@@ -61,6 +76,7 @@ PackIndex index_pack(const std::string& root) {
 std::string write_pack_index(const PackIndex& index) {
     std::ostringstream out;
     for (const std::string& file : index.texts) out << "text " << file << "\n";
+    for (const std::string& file : index.later) out << "later " << file << "\n";
     for (const auto& [name, size] : index.images) out << "image " << name << " " << size.w << " " << size.h << "\n";
     for (const auto& [id, file] : index.sounds) out << "sound " << id << " " << file << "\n";
     return out.str();
@@ -77,11 +93,12 @@ PackIndex parse_pack_index(const std::string& text, std::vector<int>* bad_lines)
         std::string what, a, b, c, extra;
         words >> what >> a;
         bool ok = false;
-        if (what == "text") {
-            const std::vector<std::string>& known = pack_text_files();
+        if (what == "text" || what == "later") {
+            std::vector<std::string>& listed = what == "text" ? index.texts : index.later;
+            const std::vector<std::string>& known = what == "text" ? pack_text_files() : pack_later_files();
             ok = !(words >> extra) && std::find(known.begin(), known.end(), a) != known.end() &&
-                 std::find(index.texts.begin(), index.texts.end(), a) == index.texts.end();
-            if (ok) index.texts.push_back(a);
+                 std::find(listed.begin(), listed.end(), a) == listed.end();
+            if (ok) listed.push_back(a);
         } else if (what == "image") {
             words >> b >> c;
             const auto w = base::parse_number(b, 1, max_png_side), h = base::parse_number(c, 1, max_png_side);

@@ -883,6 +883,13 @@ TEST_F(SdlBackend, InputBecomesOneTouchPointAndTheBackKey) {
         {key(SDLK_RETURN, 0, KMOD_LALT), {}},
         {key(SDLK_RIGHT, 0, KMOD_LCTRL), {}},
         {key(SDLK_LEFT, 0, KMOD_RALT), {}},
+        // The keyboard's focus: Tab, held repeating, Shift+Tab back, Enter pressing it.
+        {key(SDLK_TAB, 0), {InputEvent::of_key(Key::focus_next)}},
+        {key(SDLK_TAB, 1), {InputEvent::of_key(Key::focus_next)}},
+        {key(SDLK_TAB, 0, KMOD_RSHIFT), {InputEvent::of_key(Key::focus_previous)}},
+        {key(SDLK_RETURN, 0), {InputEvent::of_key(Key::activate)}},
+        {key(SDLK_RETURN, 1), {}},
+        {key(SDLK_TAB, 0, KMOD_LCTRL), {}},
         // A wheel notch, a touchpad's fraction of one; none made up from a touch.
         {wheel(0, 1), {InputEvent::wheel(1)}},
         {wheel(0, -0.25f), {InputEvent::wheel(-0.25)}},

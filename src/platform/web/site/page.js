@@ -4,7 +4,8 @@
 // them through browser_library.js: drawing (canvas_drawer.js or
 // webgl_drawer.js), images (images.js), sound (sound.js), the settings
 // (settings.js), input (input.js), the run of its steps (run.js), the offline
-// copy (offline.js), the media session (media.js) and the system (system.js).
+// copy (offline.js), the media session (media.js), the system (system.js)
+// and the semantic layer for screen readers (semantics.js).
 'use strict';
 
 const hadithPage = (() => {
@@ -41,7 +42,11 @@ const hadithPage = (() => {
     tick: (now, pace) => module._web_tick(now, pace),
     drawn: () => framesDrawn,
     arriving: () => images.arriving(),
-    after: () => settings.store(module.FS),
+    // The settings stored first, then the semantic layer told what the tick changed.
+    after: () => {
+      settings.store(module.FS);
+      module._web_semantics_after_tick();
+    },
     ended: () => {
       if (!quitCalled) showNotice('Hadith Reader could not start: ' + (problems[problems.length - 1] || 'see the console'));
     },
@@ -103,6 +108,19 @@ const hadithPage = (() => {
     },
   });
 
+  const semantics = createSemantics({
+    root: document.getElementById('semantics'),
+    live: document.getElementById('said'),
+    logicalWidth, logicalHeight,
+    activate(kind) {
+      if (!live()) return;
+      module.ccall('web_activate', null, ['string'], [kind]);
+      wake();
+    },
+  });
+  // The pack's text files fetched after the first screen (the hadith's words).
+  let later = [];
+
   // Loading, with the bar showing how far.
   const progress = { done: 0, total: 1 };
   function advance(n = 1) {
@@ -149,6 +167,7 @@ const hadithPage = (() => {
     canvas.style.height = cssHeight + 'px';
     canvas.style.left = Math.floor((vw - cssWidth) / 2) + 'px';
     canvas.style.top = Math.floor((vh - cssHeight) / 2) + 'px';
+    semantics.layout(Math.floor((vw - cssWidth) / 2), Math.floor((vh - cssHeight) / 2), cssWidth, cssHeight);
     const ratio = window.devicePixelRatio || 1;
     const width = Math.max(1, Math.round(cssWidth * ratio)), height = Math.max(1, Math.round(cssHeight * ratio));
     // Sizing a canvas clears it, even to the size it has.
@@ -204,17 +223,18 @@ const hadithPage = (() => {
   }
 
   // The text files an index lists that the app reads: a line of two words
-  // (split at the spaces the app's reader splits at), `text FILE` with FILE
-  // one of the app's (packRules.textFiles), each once. Nothing else is
-  // fetched, so no line makes the page fetch or write a path the app
-  // refuses; the app names every line it cannot use.
-  function textsOf(index) {
-    const known = new Set(packRules.textFiles), texts = new Set();
+  // (split at the spaces the app's reader splits at), `WORD FILE` with FILE
+  // one of the app's `known` (packRules.textFiles before the first screen,
+  // packRules.laterFiles after it), each once. Nothing else is fetched, so no
+  // line makes the page fetch or write a path the app refuses; the app names
+  // every line it cannot use.
+  function filesOf(index, word, known) {
+    const allowed = new Set(known), files = new Set();
     for (const line of index.split('\n')) {
       const words = line.split(/[ \t\v\f\r]+/).filter(Boolean);
-      if (words.length === 2 && words[0] === 'text' && known.has(words[1])) texts.add(words[1]);
+      if (words.length === 2 && words[0] === word && allowed.has(words[1])) files.add(words[1]);
     }
-    return [...texts];
+    return [...files];
   }
 
   async function start() {
@@ -234,7 +254,9 @@ const hadithPage = (() => {
       // too large, as it does on the desktop.
       const cap = packRules.textBytes;
       const index = await fetchAtMost(packUrl + packRules.indexFile, cap);
-      const texts = index.over ? [] : textsOf(new TextDecoder().decode(index.bytes));
+      const listed = index.over ? '' : new TextDecoder().decode(index.bytes);
+      const texts = filesOf(listed, 'text', packRules.textFiles);
+      later = filesOf(listed, 'later', packRules.laterFiles);
       // The index, each text file, the app's script and its start.
       progress.total = 1 + texts.length + 2;
       advance();
@@ -294,11 +316,31 @@ const hadithPage = (() => {
     }
   }
 
+  // The files a screen doesn't need first, put into the app's file system
+  // as they come, three at a time; the app is told once they all have (it
+  // updates its semantic layer then, and runs no step for it).
+  async function loadLater() {
+    await inTurn(later, fetchesAtOnce, async (file) => {
+      try {
+        const { bytes } = await fetchAtMost(packUrl + file, packRules.textBytes);
+        const dir = file.split('/').slice(0, -1).join('/');
+        if (dir) module.FS.mkdirTree('/pack/' + dir);
+        module.FS.writeFile('/pack/' + file, bytes);
+      } catch (e) {
+        if (!pageFetches.ended(e)) {
+          pageFetches.sayUnlessLeft(e, () => report(`content: ${file}: cannot be fetched (${e && e.message ? e.message : e})`));
+        }
+      }
+    });
+    if (live()) module._web_words_arrived();
+  }
+
   window.addEventListener('DOMContentLoaded', start);
 
   return {
     sound,
     media,
+    semantics,
     problems,
     // Milliseconds from the navigation to the first screen drawn whole, once it was.
     firstScreenMs: null,
@@ -329,6 +371,7 @@ const hadithPage = (() => {
       this.firstScreenMs = performance.now();
       loading.hidden = true;
       if (!scripted) offline.begin();
+      loadLater();
     },
     loadAhead: (names) => images.loadAhead(names),
     releaseImage: (name) => images.release(name),
@@ -366,6 +409,8 @@ const hadithPage = (() => {
                       waiting: offline.waiting, said: offline.said }),
     // What the browser's storage holds for the settings: { key: text or null }.
     storedSettings: () => settings.stored(),
+    // The semantic layer's work after each tick that changed the screen since the last call, in ms.
+    semanticsTimes: () => (module ? JSON.parse(module.UTF8ToString(module._web_semantics_times())) : []),
     // The app's WebAssembly memory, in bytes.
     wasmBytes() {
       return module ? module.HEAP8.length : 0;
