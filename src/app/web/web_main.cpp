@@ -385,8 +385,8 @@ EMSCRIPTEN_KEEPALIVE void web_wheel(double notches) {
 
 // A control of the semantic layer activated, by the element kind it names:
 // what a tap on the middle of that kind's element does, only while it is active.
-EMSCRIPTEN_KEEPALIVE void web_activate(const char* kind) {
-    if (run) run->activate(kind);
+EMSCRIPTEN_KEEPALIVE void web_activate(const char* kind, int length) {
+    if (run) run->activate(std::string(text_of(kind, length)));
 }
 
 // After a tick, once the page has done its own work of the tick: the

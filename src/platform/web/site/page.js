@@ -114,7 +114,7 @@ const hadithPage = (() => {
     logicalWidth, logicalHeight,
     activate(kind) {
       if (!live()) return;
-      module.ccall('web_activate', null, ['string'], [kind]);
+      callApp('web_activate', 'number', kind);
       wake();
     },
   });
