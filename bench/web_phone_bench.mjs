@@ -233,7 +233,13 @@ async function firstVisit(server, cpu, short) {
 // cutAfterMs after the copy began, and the next visit in the same profile.
 async function copyVisit(link, profile, limitMs) {
   const browser = await browserWith(profile);
-  const page = await phonePage(browser, link.url, 4);
+  let page;
+  try {
+    page = await phonePage(browser, link.url, 4);
+  } catch (e) {
+    await browser.close();
+    throw e;
+  }
   const began = Date.now();
   let state;
   for (;;) {
@@ -365,7 +371,8 @@ const s = (x) => `${(x / 1000).toFixed(2)} s`;
 const kib = (x) => `${Math.round(x / 1024).toLocaleString('en')} KiB`;
 const mb = (x) => `${(x / 1e6).toFixed(1)} MB`;
 const median = (v) => quantile(v, 0.5);
-const spread = (v, f = s) => `${f(median(v))} (${f(Math.min(...v))} to ${f(Math.max(...v))})`;
+const spread = (v, f = s) => (v.length ? `${f(median(v))} (${f(Math.min(...v))} to ${f(Math.max(...v))})`
+  : 'not measured');
 const met = (ok) => (ok ? 'ok' : 'MISSED');
 function row(what, measured, target, ok, today) {
   console.log(`${what}: ${measured}; target ${target}${ok === null ? '' : ' ' + met(ok)}; the report: ${today}`);
@@ -375,6 +382,7 @@ const timed = (what, key, values) =>
       reference[key].target === null ? null : median(values) <= reference[key].target * 1000, reference[key].today);
 
 // ---- The run.
+const began = Date.now();
 const demo = await webServe(site);
 const real = realSite === '-' ? null : await webServe(resolve(realSite));
 try {
@@ -382,13 +390,30 @@ try {
   const realList = real ? await offlineList(realSite) : null;
   const longest = await longestRecitations(site, 8);
   const rounds = new Map(cpuRates.map((r) => [r, []]));
+  // A visit that fails is said and left out of its figures.
+  const tried = async (what, visit) => {
+    try {
+      return await visit();
+    } catch (e) {
+      console.log(`  (${what} failed: ${e.message.split('\n')[0]})`);
+      return null;
+    }
+  };
   for (let i = 0; i < runs; ++i) {
-    for (const cpu of cpuRates) rounds.get(cpu).push(await firstVisit(demo, cpu, cpu !== cpuRates[0]));
+    for (const cpu of cpuRates) {
+      const visit = await tried(`a first visit at ${cpu}x`, () => firstVisit(demo, cpu, cpu !== cpuRates[0]));
+      if (visit) rounds.get(cpu).push(visit);
+    }
   }
   const [copyDemo, copyReal, resumed] = await Promise.all([
-    oneVisitCopy(demo), real ? oneVisitCopy(real) : null, cutAndResume(demo)]);
+    tried('the demo site\'s copy visit', () => oneVisitCopy(demo)),
+    real ? tried('the real-sized site\'s copy visit', () => oneVisitCopy(real)) : null,
+    tried('the cut visit and the next', () => cutAndResume(demo))]);
   const laters = [];
-  for (let i = 0; i < runs; ++i) laters.push(await laterVisit(demo, longest));
+  for (let i = 0; i < runs; ++i) {
+    const visit = await tried('a later visit', () => laterVisit(demo, longest));
+    if (visit) laters.push(visit);
+  }
   let audits = [];
   try {
     const { default: lighthouse } = await import(pathToFileURL(join(benchModules, 'lighthouse', 'core', 'index.js')));
@@ -406,7 +431,7 @@ try {
     const total = median(r.map((x) => Object.values(x.menu.by).reduce((a, b) => a + b, 0)));
     const by = [...kinds.map(([k]) => k), 'other'].filter((k) => bytes(k) > 0).map((k) => `${k} ${kib(bytes(k))}`);
     timed(`navigation to the menu drawn, ${cpu}x CPU`, 'menu', r.map((x) => x.menu.ms));
-    console.log(`  fetched before it: ${kib(total)}: ${by.join(', ')}`);
+    if (r.length) console.log(`  fetched before it: ${kib(total)}: ${by.join(', ')}`);
     timed(`tap Start to the whole list drawn, ${cpu}x CPU`, 'list', r.map((x) => x.list));
   }
   const r4 = rounds.get(cpuRates[0]);
@@ -428,21 +453,24 @@ try {
         `${mb(c.state.total)} told`) +
     `; ${mb(c.sent)} sent over the link in the visit; the browser then holds ${mb(c.estimate.usage)} in ` +
     `${c.estimate.caches} cache${c.estimate.caches === 1 ? '' : 's'}`;
-  row('the offline copy, demo edition, one visit of up to 10 min', copyLine(copyDemo, demoList),
-      'complete within one visit', copyDemo.state.state === 'complete', reference.offline.today);
-  if (copyReal) {
-    row('the offline copy, real-sized edition (44.1 kHz, 16-bit), one visit of up to 10 min', copyLine(copyReal, realList),
+  const copyDone = (c) => c !== null && c.state.state === 'complete';
+  row('the offline copy, demo edition, one visit of up to 10 min', copyDemo ? copyLine(copyDemo, demoList) : 'not measured',
+      'complete within one visit', copyDone(copyDemo), reference.offline.today);
+  if (real) {
+    row('the offline copy, real-sized edition (44.1 kHz, 16-bit), one visit of up to 10 min',
+        copyReal ? copyLine(copyReal, realList) : `${realList.files} files, ${mb(realList.bytes)}; the visit not measured`,
         `<= ${reference.offlineReal.targetMB} MB, complete within one visit`,
-        realList.bytes <= reference.offlineReal.targetMB * 1e6 && copyReal.state.state === 'complete', 'not measured');
+        realList.bytes <= reference.offlineReal.targetMB * 1e6 && copyDone(copyReal), 'not measured');
   } else {
     console.log('the offline copy, real-sized edition: not measured (no real-sized site)');
   }
   row(`a visit cut ${cutAfterMs / 1000} s into the copy (the browser ended), then the next visit watched ` +
-      `${resumeWatchMs / 1000} s`,
+      `${resumeWatchMs / 1000} s`, resumed === null ? 'not measured' :
       `${resumed.whole} files (${mb(resumed.wholeBytes)}) had come whole before the cut; the next visit asked ` +
       `for ${resumed.askedAgain} of them again and was sent ${mb(resumed.sentAgain)} of them again ` +
       `(${mb(resumed.nextSent)} in all; its copy ${resumed.next.state})`,
-      'resumes: nothing that came whole is fetched again', resumed.askedAgain === 0, 'every visit starts from nothing');
+      'resumes: nothing that came whole is fetched again', resumed !== null && resumed.askedAgain === 0,
+      'every visit starts from nothing');
 
   const memory = (kind) => `${spread(laters.map((x) => x.before[kind]), mib)} -> ` +
     `${spread(laters.map((x) => x.after[kind]), mib)}`;
@@ -470,6 +498,7 @@ try {
     console.log(`  largest paint ${spread(audits.map((a) => a.lcp))}; audits failed or to improve: ${audits[0].missed.join(', ')}` +
                 (audits[0].runtimeError ? `; it said: ${audits[0].runtimeError}` : ''));
   }
+  console.log(`(the section took ${((Date.now() - began) / 60e3).toFixed(1)} min)`);
 } finally {
   demo.close();
   if (real) real.close();
