@@ -32,7 +32,8 @@ const runs = Number(process.env.PHONE_RUNS || 3);
 const cpuRates = [4, 6];
 const swipes = 10;
 // A visit that makes the offline copy lasts at most this long; a cut visit is
-// cut this long after its copy began, and the next visit is watched this long.
+// cut this long after its menu showed (when its copy begins), and the next
+// visit is watched this long.
 const visitLimitMs = 10 * 60e3, cutAfterMs = 45e3, resumeWatchMs = 60e3;
 const tourDone = '[settings]\nloop = 0\ntool_tip = 0\n';
 const waitMs = 180e3;
@@ -128,15 +129,23 @@ async function phonePage(browser, url, cpu) {
 
 // ---- Marks read back.
 const lastTouchEnd = (page) => page.evaluate(() => benchMarks.touchEnds[benchMarks.touchEnds.length - 1]);
-// Once `predicate(shot)` holds and the app rests on a screen drawn whole: the
-// end of the frame that drew it, which is the last frame (a resting app draws no more).
-async function drawnWhole(page, predicate, what) {
+// Once `predicate(shot)` holds and the app rests on a screen drawn whole (its
+// last frame lacked nothing; a resting app draws no more), the frames drawn
+// since `since` (a touch's end): `whole`, the end of the first frame after the
+// last that lacked something (the first frame when none did: the screen drawn
+// whole from the start), `lacked` whether one did, and `rest`, the end of the last.
+async function drawnWhole(page, predicate, what, since) {
   const start = Date.now();
   for (;;) {
     const s = await shot(page);
     if (predicate(s)) {
-      const r = await page.evaluate(() => ({ resting: hadithPage.resting(), last: hadithPage.frames.at(-1) }));
-      if (r.resting && r.last && r.last.pending === 0) return r.last.ms;
+      const r = await page.evaluate((t) => ({ resting: hadithPage.resting(),
+                                              frames: hadithPage.frames.filter((f) => f.ms > t) }), since);
+      const last = r.frames.at(-1);
+      if (r.resting && last && last.pending === 0) {
+        const lacking = r.frames.findLastIndex((f) => f.pending > 0);
+        return { whole: r.frames[lacking + 1].ms - since, lacked: lacking >= 0, rest: last.ms - since };
+      }
     }
     if (Date.now() - start > waitMs) throw new Error(`${what}: not drawn whole within ${waitMs / 1000} s`);
     await sleep(50);
@@ -160,30 +169,28 @@ async function openFromList(page, n) {
   const startTap = await lastTouchEnd(page);
   const button = `btn_hadith${String(n).padStart(2, '0')}`;
   const list = await drawnWhole(page, (s) => s.screen === 'reader' && s.state.hadith === 0 &&
-    s.elements.filter((e) => /^btn_hadith\d\d$/.test(e.kind) && e.active).length === 42, 'the list');
-  return [list - startTap, await openHadith(page, button, n)];
+    s.elements.filter((e) => /^btn_hadith\d\d$/.test(e.kind) && e.active).length === 42, 'the list', startTap);
+  return [list.whole, await openHadith(page, button, n)];
 }
 async function openHadith(page, button, n) {
   await until(page, (s) => s.elements.some((e) => e.kind === button && e.active), `${button} on the list`, waitMs);
   await tap(page, button);
   const tapped = await lastTouchEnd(page);
-  return (await drawnWhole(page, (s) => pageAtRest(s, n), `hadith ${n} opened`)) - tapped;
+  return (await drawnWhole(page, (s) => pageAtRest(s, n), `hadith ${n} opened`, tapped)).whole;
 }
 async function backToList(page) {
   await page.keyboard.press('Escape');
   await until(page, (s) => s.screen === 'reader' && s.state.hadith === 0 && !s.sound.playing, 'back on the list', waitMs);
 }
 // Swipes on from hadith `from`: for each, the time from its end until the
-// incoming page was drawn whole (0 when no frame after it lacked an image).
+// incoming page was drawn whole (0 when no frame after it lacked anything).
 async function swipesFrom(page, from) {
   const blanks = [];
   for (let n = from + 1; n <= from + swipes; ++n) {
     await swipe(page, [600, 600], [100, 600]);
     const ended = await lastTouchEnd(page);
-    await drawnWhole(page, (s) => pageAtRest(s, n), `hadith ${n} after a swipe`);
-    const frames = await page.evaluate((t) => hadithPage.frames.filter((f) => f.ms > t), ended);
-    const lastLacking = frames.findLastIndex((f) => f.pending > 0);
-    blanks.push(lastLacking < 0 ? 0 : frames[lastLacking + 1].ms - ended);
+    const drawn = await drawnWhole(page, (s) => pageAtRest(s, n), `hadith ${n} after a swipe`, ended);
+    blanks.push(drawn.lacked ? drawn.whole : 0);
   }
   return blanks;
 }
@@ -233,23 +240,22 @@ async function firstVisit(server, cpu, short) {
 // cutAfterMs after the copy began, and the next visit in the same profile.
 async function copyVisit(link, profile, limitMs) {
   const browser = await browserWith(profile);
-  let page;
   try {
-    page = await phonePage(browser, link.url, 4);
+    const page = await phonePage(browser, link.url, 4);
+    const began = Date.now();
+    let state;
+    for (;;) {
+      state = await page.evaluate(() => hadithPage.offline());
+      if (['complete', 'failed', 'unavailable'].includes(state.state) || Date.now() - began > limitMs) break;
+      await sleep(1000);
+    }
+    const estimate = await page.evaluate(async () => ({
+      usage: (await navigator.storage.estimate()).usage, caches: (await caches.keys()).length }));
+    return { browser, state, seconds: (Date.now() - began) / 1000, estimate };
   } catch (e) {
     await browser.close();
     throw e;
   }
-  const began = Date.now();
-  let state;
-  for (;;) {
-    state = await page.evaluate(() => hadithPage.offline());
-    if (['complete', 'failed', 'unavailable'].includes(state.state) || Date.now() - began > limitMs) break;
-    await sleep(1000);
-  }
-  const estimate = await page.evaluate(async () => ({
-    usage: (await navigator.storage.estimate()).usage, caches: (await caches.keys()).length }));
-  return { browser, state, seconds: (Date.now() - began) / 1000, estimate };
 }
 async function oneVisitCopy(server) {
   const link = await slowLink(server.url, slow4g);
@@ -444,6 +450,7 @@ try {
   const blanks = r4.map((x) => x.blanks);
   timed(`swipe to the next page, blank until drawn whole, median of ${swipes}`, 'blankMedian', blanks.map(median));
   timed(`swipe to the next page, blank until drawn whole, worst of ${swipes}`, 'blankWorst', blanks.map((b) => Math.max(...b)));
+  console.log(`  (each visit's, in order: ${blanks.map((b) => b.map((x) => (x / 1000).toFixed(2)).join(' ')).join('; ')})`);
   const problems = [...new Set(r4.flatMap((x) => x.problems))];
   if (problems.length) console.log(`  the page said: ${problems.join('; ')}`);
 
