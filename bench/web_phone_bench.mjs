@@ -213,8 +213,9 @@ const fetchedBefore = (page) => page.evaluate((kinds) => {
 async function firstVisit(server, cpu, short) {
   const link = await slowLink(server.url, slow4g);
   const profile = await mkdtemp(join(tmpdir(), 'hadith-phone-'));
-  const browser = await browserWith(profile);
+  let browser = null;
   try {
+    browser = await browserWith(profile);
     const page = await phonePage(browser, link.url, cpu);
     const menu = await fetchedBefore(page);
     await page.waitForFunction(() => hadithPage.resting(), { timeout: waitMs });
@@ -229,7 +230,7 @@ async function firstVisit(server, cpu, short) {
     const blanks = await swipesFrom(page, 1);
     return { menu, list, open, open24, play1, play24, blanks, problems: await page.evaluate(() => hadithPage.problems) };
   } finally {
-    await browser.close();
+    if (browser) await browser.close();
     await link.close();
     await rm(profile, { recursive: true, force: true });
   }
@@ -296,8 +297,9 @@ async function cutAndResume(server) {
 async function laterVisit(server, longest) {
   const link = await slowLink(server.url, unthrottled);
   const profile = await mkdtemp(join(tmpdir(), 'hadith-phone-'));
-  const browser = await browserWith(profile);
+  let browser = null;
   try {
+    browser = await browserWith(profile);
     const first = await phonePage(browser, link.url, 1);
     await first.waitForFunction(() => hadithPage.offline().state === 'complete' && navigator.serviceWorker.controller,
                                 { timeout: waitMs, polling: 500 });
@@ -328,7 +330,7 @@ async function laterVisit(server, longest) {
     await sleep(3000);
     return { menu, open, play, work, before, after: memoryOf(renderer) };
   } finally {
-    await browser.close();
+    if (browser) await browser.close();
     await link.close();
     await rm(profile, { recursive: true, force: true });
   }
@@ -461,10 +463,10 @@ try {
     `; ${mb(c.sent)} sent over the link in the visit; the browser then holds ${mb(c.estimate.usage)} in ` +
     `${c.estimate.caches} cache${c.estimate.caches === 1 ? '' : 's'}`;
   const copyDone = (c) => c !== null && c.state.state === 'complete';
-  row('the offline copy, demo edition, one visit of up to 10 min', copyDemo ? copyLine(copyDemo, demoList) : 'not measured',
+  row(`the offline copy, demo edition, one visit of up to ${visitLimitMs / 60e3} min`, copyDemo ? copyLine(copyDemo, demoList) : 'not measured',
       'complete within one visit', copyDone(copyDemo), reference.offline.today);
   if (real) {
-    row('the offline copy, real-sized edition (44.1 kHz, 16-bit), one visit of up to 10 min',
+    row(`the offline copy, real-sized edition (44.1 kHz, 16-bit), one visit of up to ${visitLimitMs / 60e3} min`,
         copyReal ? copyLine(copyReal, realList) : `${realList.files} files, ${mb(realList.bytes)}; the visit not measured`,
         `<= ${reference.offlineReal.targetMB} MB, complete within one visit`,
         realList.bytes <= reference.offlineReal.targetMB * 1e6 && copyDone(copyReal), 'not measured');
