@@ -67,6 +67,9 @@ public:
     // on the middle of the first active element of the kind, only while one
     // is, through the same path as the desktop's keys.
     void activate(std::string_view kind) { desktop_.add_tap(kind); }
+    // The keyboard's focus given to the control of the element (by a screen
+    // reader), its ring shown; false when the screen offers no such control.
+    bool focus_on(std::uint64_t element);
     // The element the keyboard's focus ring is drawn around; 0 while it is hidden.
     std::uint64_t keyboard_focus() const { return focus_.shown() ? focus_.element() : 0; }
     // No desktop gesture under way or waiting.
