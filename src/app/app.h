@@ -75,10 +75,11 @@ public:
     // No desktop gesture under way or waiting.
     bool desktop_idle() const { return desktop_.idle(); }
     // Nothing can change until input comes: the last frame changed neither
-    // the scene (Scene::still) nor the app state, and no desktop gesture is
-    // under way. The frames that follow then change nothing but the frame
-    // count; `count_still_frames` counts them without running them.
-    bool still() const { return still_ && desktop_.idle() && scene_->still(); }
+    // the scene (Scene::still) nor the app state, no desktop gesture is
+    // under way and the keyboard's focus has not moved since. The frames
+    // that follow then change nothing but the frame count;
+    // `count_still_frames` counts them without running them.
+    bool still() const { return still_ && !focus_changed_ && desktop_.idle() && scene_->still(); }
     void count_still_frames(std::uint64_t n) { scene_->count_still_frames(n); }
     bool quit_requested() const { return system_.quit_requested(); }
 
