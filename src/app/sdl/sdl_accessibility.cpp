@@ -228,6 +228,16 @@ std::optional<std::uint64_t> id_of(std::string_view path) {
     return std::stoull(std::string(last));
 }
 
+// Text as the bus carries it, UTF-8 only: the pack's texts are checked as
+// they are read, and anything else is never sent as it is.
+std::string valid(const std::string& text) {
+    if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return text;
+    gchar* made = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+    std::string out = made;
+    g_free(made);
+    return out;
+}
+
 // A language tag as a Unix locale names it: "en-GB" as "en_GB".
 std::string unix_locale(std::string tag) {
     for (char& c : tag) {
@@ -272,7 +282,7 @@ GVariant* states_variant(atspi::States states) {
 }
 
 std::vector<std::pair<std::string, std::string>> text_attributes(const Object& o) {
-    return {{"language", o.locale}, {"direction", content::direction_name(o.direction)}};
+    return {{"language", valid(o.locale)}, {"direction", content::direction_name(o.direction)}};
 }
 
 }  // namespace
@@ -344,13 +354,13 @@ struct Accessibility::Service {
                  g_variant_new_int32(0));
             break;
         case Type::name_changed:
-            emit(object_events, "PropertyChange", e.object, "accessible-name", 0, g_variant_new_string(e.text.c_str()));
+            emit(object_events, "PropertyChange", e.object, "accessible-name", 0, g_variant_new_string(valid(e.text).c_str()));
             break;
         case Type::focus:
             emit(focus_events, "Focus", e.object, "", 0, g_variant_new_int32(0));
             break;
         case Type::announcement:
-            emit(object_events, "Announcement", e.object, "", polite, g_variant_new_string(e.text.c_str()));
+            emit(object_events, "Announcement", e.object, "", polite, g_variant_new_string(valid(e.text).c_str()));
             break;
         case Type::window_activated:
         case Type::window_deactivated:
@@ -548,7 +558,7 @@ void action_method(Service& s, const Object& o, std::string_view method, GVarian
 
 void text_method(const Service& s, const Object& o, std::string_view method, GVariant* args,
                  GDBusMethodInvocation* invocation) {
-    const std::string& text = o.name;
+    const std::string text = valid(o.name);
     const int count = atspi::character_count(text);
     auto range_reply = [&](atspi::TextRange r) {
         return_value(invocation, g_variant_new("(sii)", atspi::characters(text, r.start, r.end).c_str(), r.start, r.end));
@@ -637,7 +647,7 @@ void on_method(GDBusConnection*, const gchar*, const gchar* path, const gchar* i
     if (i == action_interface) return action_method(s, *o, m, args, invocation);
     if (i == text_interface) return text_method(s, *o, m, args, invocation);
     if (i == application_interface && m == "GetLocale")
-        return return_value(invocation, g_variant_new("(s)", unix_locale(s.objects.language()).c_str()));
+        return return_value(invocation, g_variant_new("(s)", unix_locale(valid(s.objects.language())).c_str()));
     g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD, "no method %s", method);
 }
 
@@ -648,11 +658,11 @@ GVariant* on_get(GDBusConnection*, const gchar*, const gchar* path, const gchar*
     const Object* o = id ? s.objects.find(*id) : nullptr;
     const std::string_view i = interface, p = property;
     if (o && i == accessible_interface) {
-        if (p == "Name") return g_variant_new_string(o->name.c_str());
+        if (p == "Name") return g_variant_new_string(valid(o->name).c_str());
         if (p == "Description") return g_variant_new_string("");
         if (p == "Parent") return s.parent_ref(*o);
         if (p == "ChildCount") return g_variant_new_int32(static_cast<gint32>(o->children.size()));
-        if (p == "Locale") return g_variant_new_string(unix_locale(o->locale).c_str());
+        if (p == "Locale") return g_variant_new_string(unix_locale(valid(o->locale)).c_str());
         if (p == "AccessibleId") return g_variant_new_string(o->activates.c_str());
     }
     if (o && i == application_interface) {
@@ -663,7 +673,7 @@ GVariant* on_get(GDBusConnection*, const gchar*, const gchar* path, const gchar*
     }
     if (o && i == action_interface && p == "NActions") return g_variant_new_int32(o->has_action() ? 1 : 0);
     if (o && i == text_interface) {
-        if (p == "CharacterCount") return g_variant_new_int32(atspi::character_count(o->name));
+        if (p == "CharacterCount") return g_variant_new_int32(atspi::character_count(valid(o->name)));
         if (p == "CaretOffset") return g_variant_new_int32(0);
     }
     g_set_error(error, G_DBUS_ERROR, o ? G_DBUS_ERROR_UNKNOWN_PROPERTY : G_DBUS_ERROR_UNKNOWN_OBJECT,
@@ -700,7 +710,7 @@ void on_cache_method(GDBusConnection*, const gchar*, const gchar*, const gchar*,
     for (const Object& o : s.objects.all()) {
         g_variant_builder_add(&b, "(@(so)@(so)@(so)ii@assu@s@au)", s.ref(o.id), s.ref(atspi::root_id), s.parent_ref(o),
                               o.parent >= 0 ? o.index_in_parent : -1, static_cast<gint32>(o.children.size()),
-                              interfaces_variant(o), o.name.c_str(), static_cast<guint32>(o.role),
+                              interfaces_variant(o), valid(o.name).c_str(), static_cast<guint32>(o.role),
                               g_variant_new_string(""), states_variant(o.states));
     }
     return_value(invocation, g_variant_new("(a((so)(so)(so)iiassusau))", &b));
