@@ -24,7 +24,7 @@ JOBS ?= $(shell nproc)
 PACKAGES = cmake make g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev \
            libsimpleini-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-hosny-amiri \
            libpango1.0-dev libcairo2-dev libfontconfig-dev libpng-dev libsndfile1-dev libogg-dev nlohmann-json3-dev \
-           fonts-noto-core libglib2.0-dev dbus
+           fonts-noto-core libglib2.0-dev dbus at-spi2-core gir1.2-atspi-2.0 python3-gi
 
 .PHONY: deps configure build run test soak test-sanitize fuzz bench install package check-install clean web web-serve
 
