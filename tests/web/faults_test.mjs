@@ -55,9 +55,9 @@ test('every broken file is named once, and the app goes on without it', async ({
 test('a browser without WebAssembly gets a plain page saying so', async ({ browser, url }) => {
   const page = await browser.newPage();
   try {
-    await page.evaluateOnNewDocument(() => { delete window.WebAssembly; });
+    await page.preload(() => { delete window.WebAssembly; });
     await page.emulate(phone);
-    await page.goto(url, { waitUntil: 'load' });
+    await page.goto(url);
     await page.waitForFunction(() => !document.getElementById('notice').hidden, { timeout: 10000 });
     const text = await page.evaluate(() => document.getElementById('notice').textContent);
     check(text.includes('needs WebAssembly'), `the page says: ${text}`);

@@ -14,7 +14,7 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 // A phone page whose media session handlers are kept as the page registers
 // them (window.mediaActions) and whose metadata assignments are counted
 // (window.metadataSets), with the tour already walked and the loop off.
-const openCapturing = (browser, url) => openPhone(browser, url, (page) => page.evaluateOnNewDocument(() => {
+const openCapturing = (browser, url) => openPhone(browser, url, (page) => page.preload(() => {
   localStorage.setItem('hadith-reader/data.ini', '[settings]\nloop = 0\ntool_tip = 0\n');
   window.mediaActions = {};
   window.metadataSets = 0;

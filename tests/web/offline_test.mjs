@@ -78,7 +78,7 @@ test('installable: the manifest and its icons load, and the browser reports no i
   async ({ browser }) => {
     const server = await serve(site);
     // The browser's own profile: an off-the-record context is never offered the install.
-    const context = browser.defaultBrowserContext();
+    const context = browser.defaultContext();
     const { page } = await openPhone(context, server.url);
     try {
       const session = await page.createCDPSession();
@@ -103,10 +103,10 @@ test('installable: the manifest and its icons load, and the browser reports no i
 test('after the first visit the app starts, opens a hadith and plays with the server stopped',
   async ({ browser }) => {
     let server = await serve(site);
-    const context = await browser.createBrowserContext();
+    const context = await browser.newContext();
     try {
       // Counted: the page's requests to the browser to keep its storage.
-      const { page, errors } = await openPhone(context, server.url, (p) => p.evaluateOnNewDocument(() => {
+      const { page, errors } = await openPhone(context, server.url, (p) => p.preload(() => {
         const own = StorageManager.prototype.persist;
         StorageManager.prototype.persist = function persist() {
           window.persistAsked = (window.persistAsked || 0) + 1;
@@ -125,7 +125,7 @@ test('after the first visit the app starts, opens a hadith and plays with the se
 
       await server.close();
       server = null;
-      await page.reload({ waitUntil: 'load' });
+      await page.reload();
       await page.waitForFunction(() => hadithPage.firstScreenMs !== null, { timeout: 20000 });
       await openHadith(page, 1);
       await walkTour(page);
@@ -161,7 +161,7 @@ test('a new version replaces the old one whole, and only once the old pages are 
 
     await symlink(site, current);
     server = await serve(current, faults);
-    context = await browser.createBrowserContext();
+    context = await browser.newContext();
     const { page: old } = await openPhone(context, server.url);
     check((await copied(old, oldVersion)).state === 'complete', 'the first version not copied');
     await old.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 10000 });
@@ -234,12 +234,12 @@ for (const { name, why, host, before } of withoutOffline) {
   test(`${name} the app runs as before, and the console says once that it is not kept offline`,
     async ({ farBrowser }) => {
       const server = await serve(site);
-      const context = await farBrowser.createBrowserContext();
+      const context = await farBrowser.newContext();
       try {
         const said = [];
         const { page } = await openPhone(context, server.url.replace('127.0.0.1', host), (p) => {
           p.on('console', (m) => { if (m.text().includes('offline')) said.push(m.text()); });
-          return p.evaluateOnNewDocument(before);
+          return p.preload(before);
         });
         await openHadith(page, 1);
         const state = await offlineState(page);

@@ -1,6 +1,7 @@
-// The browser build used as a person on a phone uses it, in headless Chromium
-// with real touch events: node phone_test.mjs SITE NODE_MODULES
-import { runCases, openPhone, phone, shot, until, middleOf, toPage, tap, swipe, check, pageAtRest, openHadith, walkTour, settledOn } from './browser.mjs';
+// The browser build used as a person on a phone uses it, in each engine with
+// its touch input: node phone_test.mjs SITE NODE_MODULES [--engine=NAME]
+import { runCases, openPhone, phone, shot, until, middleOf, toPage, tap, swipe, check, pageAtRest, openHadith, walkTour,
+         settledOn, firstScreenShown } from './browser.mjs';
 
 const [site, nodeModules] = process.argv.slice(2);
 const cases = [];
@@ -87,7 +88,7 @@ test('play sounds the recitation through Web Audio; pause and resume keep its pl
 });
 
 test('the browser\'s Back returns to the list, and there to the menu', async ({ page }) => {
-  await page.evaluate(() => history.back());
+  await page.back();
   await until(page, (s) => s.screen === 'reader' && s.state.hadith === 0 && !s.sound.playing, 'back on the list');
   await page.keyboard.press('Escape');
   await until(page, (s) => s.screen === 'menu', 'back on the menu');
@@ -156,8 +157,8 @@ test('a favourite marked is kept over a reload', async ({ page }) => {
   await openHadith(page, 3);
   await tap(page, 'btn_favourite');
   await until(page, (s) => s.state.fav3 === 1, 'hadith 3 marked');
-  await page.reload({ waitUntil: 'load' });
-  await page.waitForFunction(() => hadithPage.firstScreenMs !== null, { timeout: 20000 });
+  await page.reload();
+  await firstScreenShown(page);
   const s = await shot(page);
   check(s.screen === 'menu' && s.state.fav3 === 1 && s.state.tool_tip === 0,
         `after the reload: fav3 ${s.state.fav3}, tool_tip ${s.state.tool_tip}`);
@@ -199,10 +200,10 @@ async function startMenu(page) {
 
 test('two tabs marking favourites in the same instant keep both marks', async ({ page, browser, url }) => {
   // A window of its own: both tabs are shown and run their frames at once.
-  const other = await browser.newPage({ type: 'window' });
+  const other = await browser.newWindow();
   await other.emulate(phone);
-  await other.goto(url, { waitUntil: 'load' });
-  await other.waitForFunction(() => hadithPage.firstScreenMs !== null, { timeout: 20000 });
+  await other.goto(url);
+  await firstScreenShown(other);
   const tabs = [page, other];
   const pairs = [[8, 9], [10, 11], [12, 13], [14, 15]];
   const unmarked = (s) => pairs.flat().filter((n) => s.state[`fav${n}`] !== 1);
@@ -224,8 +225,8 @@ test('two tabs marking favourites in the same instant keep both marks', async ({
       const lost = unmarked(await shot(tab));
       check(lost.length === 0, `tab ${tabs.indexOf(tab) + 1}'s favourites screen lost hadith ${lost.join(', ')}`);
     }
-    await page.reload({ waitUntil: 'load' });
-    await page.waitForFunction(() => hadithPage.firstScreenMs !== null, { timeout: 20000 });
+    await page.reload();
+    await firstScreenShown(page);
     const lost = unmarked(await shot(page));
     check(lost.length === 0, `after a reload hadith ${lost.join(', ')} not marked`);
   } finally {
@@ -234,15 +235,15 @@ test('two tabs marking favourites in the same instant keep both marks', async ({
 });
 
 test('storage that cannot be used leaves the app working and says so once', async ({ browser, url }) => {
-  const context = await browser.createBrowserContext();
+  const context = await browser.newContext();
   try {
     const page = await context.newPage();
-    await page.evaluateOnNewDocument(() => {
+    await page.preload(() => {
       Object.defineProperty(window, 'localStorage', { get() { throw new DOMException('denied', 'SecurityError'); } });
     });
     await page.emulate(phone);
-    await page.goto(url, { waitUntil: 'load' });
-    await page.waitForFunction(() => hadithPage.firstScreenMs !== null, { timeout: 20000 });
+    await page.goto(url);
+    await firstScreenShown(page);
     await tap(page, 'btn_start');
     await until(page, (s) => s.screen === 'reader', 'the list');
     const problems = await page.evaluate(() => hadithPage.problems);

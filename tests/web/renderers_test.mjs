@@ -23,12 +23,12 @@ async function open(renderer, before = () => {}) {
   const page = await browser.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
-  await page.evaluateOnNewDocument((t) => {
+  await page.preload((t) => {
     if (location.protocol === 'http:') localStorage.setItem('hadith-reader/data.ini', t);
   }, tourDone);
   await before(page);
   await page.emulate(phone);
-  await page.goto(`${server.url}?renderer=${renderer}`, { waitUntil: 'load' });
+  await page.goto(`${server.url}?renderer=${renderer}`);
   await page.waitForFunction(() => hadithPage.firstScreenMs !== null, { timeout: 20000 });
   return { page, errors };
 }
@@ -193,7 +193,7 @@ try {
   });
 
   await run('a browser without WebGL draws on a 2D canvas', async () => {
-    const { page, errors } = await open('webgl', (page) => page.evaluateOnNewDocument(() => {
+    const { page, errors } = await open('webgl', (page) => page.preload(() => {
       const own = HTMLCanvasElement.prototype.getContext;
       HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
         return /webgl/.test(type) ? null : own.call(this, type, ...rest);

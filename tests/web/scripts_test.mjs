@@ -72,15 +72,15 @@ try {
     const name = basename(script, '.script');
     if (windowOnly.has(name)) continue;
     // Each in a context of its own: no settings kept from another.
-    const context = await browser.createBrowserContext();
+    const context = await browser.newContext();
     try {
       const page = await context.newPage();
       const settings = settingsOf[name];
       if (settings) {
-        await page.evaluateOnNewDocument((t) => localStorage.setItem('hadith-reader/data.ini', t), settings);
+        await page.preload((t) => localStorage.setItem('hadith-reader/data.ini', t), settings);
       }
       await page.emulate(phone);
-      await page.goto(server.url + '?script', { waitUntil: 'load' });
+      await page.goto(server.url + '?script');
       await page.evaluate(() => hadithPage.running);
       const text = await readFile(script, 'utf8');
       const web = await page.evaluate((t) => hadithPage.runScript(t), text);

@@ -1,0 +1,64 @@
+// The engines puppeteer-core drives, Chromium over the DevTools protocol and
+// Firefox over WebDriver BiDi, behind the one page and browser of the driver.
+import { createRequire } from 'node:module';
+import { join, resolve } from 'node:path';
+import { EnginePage } from './page.mjs';
+
+export function puppeteerOf(nodeModules) {
+  const require = createRequire(join(resolve(nodeModules), 'x.js'));
+  return require('puppeteer-core');
+}
+
+class PuppeteerPage extends EnginePage {
+  constructor(page, engine) {
+    super();
+    this.page = page;
+    this.engine = engine;
+    this.errors = [];
+    this.messages = [];
+    page.on('pageerror', (e) => this.errors.push(e.message));
+    page.on('console', (m) => this.messages.push(m.text()));
+    this.touchscreen = page.touchscreen;
+    this.keyboard = { press: (key) => page.keyboard.press(key === 'Space' ? ' ' : key) };
+  }
+
+  evaluate(f, ...args) { return this.page.evaluate(f, ...args); }
+  preload(f, ...args) { return this.page.evaluateOnNewDocument(f, ...args); }
+  emulate(device) { return this.page.emulate(device); }
+  goto(url) { return this.page.goto(url, { waitUntil: 'load' }); }
+  reload() { return this.page.reload({ waitUntil: 'load' }); }
+  back() { return this.page.goBack({ waitUntil: 'load' }).catch(() => null); }
+  bringToFront() { return this.page.bringToFront(); }
+  screenshot() { return this.page.screenshot({ type: 'png' }); }
+  mouseClick(x, y) { return this.page.mouse.click(x, y); }
+  pageErrors() { return Promise.resolve([...this.errors]); }
+  consoleMessages() { return Promise.resolve([...this.messages]); }
+  // The DevTools protocol, which Chromium alone speaks.
+  cdp() { return this.page.createCDPSession(); }
+  close() { return this.page.close(); }
+}
+
+class PuppeteerContext {
+  constructor(context, engine) {
+    this.context = context;
+    this.engine = engine;
+  }
+
+  async newPage() { return new PuppeteerPage(await this.context.newPage(), this.engine); }
+  close() { return this.context.close(); }
+}
+
+export class PuppeteerBrowser {
+  constructor(browser, engine) {
+    this.browser = browser;
+    this.engine = engine;
+  }
+
+  async newPage() { return new PuppeteerPage(await this.browser.newPage(), this.engine); }
+  // A page in a window of its own, shown beside the others and running its frames.
+  async newWindow() { return new PuppeteerPage(await this.browser.newPage({ type: 'window' }), this.engine); }
+  async newContext() { return new PuppeteerContext(await this.browser.createBrowserContext(), this.engine); }
+  // The browser's own profile, where a context off the record is not.
+  defaultContext() { return new PuppeteerContext(this.browser.defaultBrowserContext(), this.engine); }
+  close() { return this.browser.close(); }
+}
