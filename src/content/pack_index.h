@@ -5,10 +5,13 @@
 //
 //   text FILE        a text file to read before the first frame, by its path in the pack
 //   image NAME W H   images/NAME.png is W x H pixels
-//   sound ID FILE    sound ID is sounds/FILE
+//   sound ID FILE [FRAMES RATE]
+//                    sound ID is sounds/FILE, of FRAMES frames at RATE a second
+//                    where the index knows them (a WAV file's header gives them)
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,11 +21,24 @@ namespace content {
 
 inline constexpr const char* pack_index_file = "pack-index.txt";
 
+// A sound's length as its file gives it: what a decode must come to.
+struct SoundLength {
+    long long frames = 0;
+    int rate = 0;
+    bool operator==(const SoundLength& o) const { return frames == o.frames && rate == o.rate; }
+};
+
 struct PackIndex {
     std::vector<std::string> texts;
     std::map<std::string, platform::Size> images;
     std::map<int, std::string> sounds;
+    // The sounds whose length is known, by id.
+    std::map<int, SoundLength> sound_lengths;
 };
+
+// The length of the WAV file at `path` from its header (its format's block and
+// its data chunk's size); none when it is no WAV file with both.
+std::optional<SoundLength> wav_length(const std::string& path);
 
 // The index of the pack in the folder `root`: the text files the pack reader
 // reads that are there, every PNG image whose header gives a usable size, and

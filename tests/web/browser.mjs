@@ -7,6 +7,7 @@ import { readFile } from 'node:fs/promises';
 import { extname, join, normalize } from 'node:path';
 import { engine, launchEngine } from './driver/index.mjs';
 import { injectPreload } from './driver/preload.mjs';
+import { startPulse } from './driver/pulse.mjs';
 
 export { engine };
 
@@ -52,9 +53,28 @@ export async function serve(root, faults = new Map(), headers = {}) {
   };
 }
 
-// The chosen engine's browser (driver/index.mjs says what `options` may hold).
-export function launch(nodeModules, options = {}) {
-  return launchEngine(engine, nodeModules, options);
+// The chosen engine's browser (driver/index.mjs says what `options` may hold),
+// playing into a private sound server of its own: `browser.pulse.record()`
+// records what it plays (driver/pulse.mjs).
+export async function launch(nodeModules, options = {}) {
+  const pulse = await startPulse();
+  let browser;
+  try {
+    browser = await launchEngine(engine, nodeModules, { ...options, env: { ...options.env, ...pulse.env } });
+  } catch (e) {
+    await pulse.close();
+    throw e;
+  }
+  const close = browser.close.bind(browser);
+  browser.pulse = pulse;
+  browser.close = async () => {
+    try {
+      await close();
+    } finally {
+      await pulse.close();
+    }
+  };
+  return browser;
 }
 
 export const phone = {

@@ -109,9 +109,12 @@ class Session {
   async release(handle) {
     --this.pages;
     await this.run(handle, async (s) => {
-      if ((await s.windowHandles()).length > 1) {
+      const handles = await s.windowHandles();
+      if (handles.length > 1) {
         await s.closeWindow();
-        this.current = null;
+        // The session needs a window of its own to open the next one from.
+        this.current = handles.find((h) => h !== handle);
+        await s.switchToWindow(this.current);
       } else {
         await s.navigate('about:blank');
         this.free.push(handle);
