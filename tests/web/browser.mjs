@@ -198,7 +198,9 @@ export function check(condition, what) {
 // order, and ends the process: 1 when a case failed or the page reported an
 // error or a problem other than those `expected` matches. A case may be
 // { name, body, skip: { engine: why } }: on that engine it is said and not run.
-export async function runCases(cases, { site, nodeModules, faults = new Map(), expected = () => false, options = {} }) {
+// `options` are the engine's (launch), `beforeLoad(page)` runs before the page loads.
+export async function runCases(cases, { site, nodeModules, faults = new Map(), expected = () => false, options = {},
+                                        beforeLoad = async () => {} }) {
   if (!site || !nodeModules) {
     console.error('usage: node TEST.mjs SITE NODE_MODULES');
     process.exit(2);
@@ -207,7 +209,7 @@ export async function runCases(cases, { site, nodeModules, faults = new Map(), e
   const browser = await launch(nodeModules, options);
   let failed = 0;
   try {
-    const { page } = await openPhone(browser, server.url);
+    const { page } = await openPhone(browser, server.url, beforeLoad);
     const { ms, bytes } = await firstScreen(page);
     console.log(`${engine}: first screen shown ${ms.toFixed(0)} ms after the navigation, ${(bytes / 1024).toFixed(0)} KiB ` +
                 'fetched before it');

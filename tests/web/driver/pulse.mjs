@@ -33,9 +33,10 @@ export async function startPulse() {
   const recordings = new Set();
   return {
     env,
-    // A recording of the sink from now on: rms(fromMs, toMs) is the loudness
-    // (0 to 1) heard between two moments (Date.now()); stop() ends it.
-    record() {
+    // A recording of the sink, resolved once it is under way: rms(fromMs,
+    // toMs) is the loudness (0 to 1) heard between two moments (Date.now());
+    // stop() ends it.
+    async record() {
       const parec = spawn('parec', ['-d', 'heard.monitor', '--format=s16le', `--rate=${rate}`, '--channels=1',
         '--latency-msec=20'], { env: { ...process.env, ...env }, stdio: ['ignore', 'pipe', 'ignore'] });
       // Each chunk with the moment it came, its samples counted back from there.
@@ -61,6 +62,13 @@ export async function startPulse() {
         },
       };
       recordings.add(recording);
+      for (let i = 0; !chunks.length; ++i) {
+        if (i > 400 || parec.exitCode !== null) {
+          recording.stop();
+          throw new Error('parec records nothing from the sound server');
+        }
+        await sleep(25);
+      }
       return recording;
     },
     async close() {

@@ -4,8 +4,34 @@ import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
 import { EnginePage } from './page.mjs';
 
+// puppeteer-core marks each of its evaluations in a page as a user's
+// gesture, which would let the page start sound without one: the tests' own
+// scripts are made no gesture here (the DevTools protocol's userGesture, BiDi's
+// userActivation), so that only their touches and keys are, as a user's are.
+function withoutScriptGestures(require, root) {
+  const { CdpCDPSession } = require(join(root, 'lib/cjs/puppeteer/cdp/CdpSession.js'));
+  const send = CdpCDPSession.prototype.send;
+  if (!send.gestureless) {
+    CdpCDPSession.prototype.send = function (method, params, options) {
+      const scripted = (method === 'Runtime.callFunctionOn' || method === 'Runtime.evaluate') && params && params.userGesture;
+      return send.call(this, method, scripted ? { ...params, userGesture: false } : params, options);
+    };
+    CdpCDPSession.prototype.send.gestureless = true;
+  }
+  const { Realm } = require(join(root, 'lib/cjs/puppeteer/bidi/core/Realm.js'));
+  for (const name of ['callFunction', 'evaluate']) {
+    const own = Realm.prototype[name];
+    if (own.gestureless) continue;
+    Realm.prototype[name] = function (source, awaitPromise, options = {}) {
+      return own.call(this, source, awaitPromise, { ...options, userActivation: false });
+    };
+    Realm.prototype[name].gestureless = true;
+  }
+}
+
 export function puppeteerOf(nodeModules) {
   const require = createRequire(join(resolve(nodeModules), 'x.js'));
+  withoutScriptGestures(require, join(resolve(nodeModules), 'puppeteer-core'));
   return require('puppeteer-core');
 }
 

@@ -54,7 +54,10 @@ function createInput({ canvas, logicalWidth, logicalHeight, app, gesture }) {
     if (activePointer !== null || (e.pointerType === 'mouse' && e.button !== 0)) return;
     e.preventDefault();
     activePointer = e.pointerId;
-    canvas.setPointerCapture(e.pointerId);
+    // A pointer the browser no longer has (or an event a script made) cannot be captured: the touch goes on.
+    try {
+      canvas.setPointerCapture(e.pointerId);
+    } catch (error) { /* no capture */ }
     interacted();
     app.press(...logical(e));
   });
