@@ -94,6 +94,20 @@ test('the browser\'s Back returns to the list, and there to the menu', async ({ 
   await until(page, (s) => s.screen === 'menu', 'back on the menu');
 });
 
+// Safari's engine passes over history entries a page pushed without a user's
+// interaction in the seconds before: Back must stay the app's however long
+// the user waited after a touch, and again after a Back.
+test('the browser\'s Back stays the app\'s however long the user waited', async ({ page }) => {
+  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+  await openHadith(page, 2);
+  await sleep(11000);
+  await page.back();
+  await until(page, (s) => s.screen === 'reader' && s.state.hadith === 0, 'the list after Back, 11 s after the last touch');
+  await sleep(11000);
+  await page.back();
+  await until(page, (s) => s.screen === 'menu', 'the menu after a second Back, 11 s later');
+});
+
 test('the desktop\'s keys do what they do on the desktop', async ({ page }) => {
   await openHadith(page, 4);
   await page.keyboard.press('ArrowRight');
