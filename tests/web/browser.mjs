@@ -93,8 +93,13 @@ export async function openPhone(browser, url, beforeLoad = async () => {}) {
   return { page };
 }
 
+// Waits for the app's first screen; when it never comes, says what the page shows instead.
 export const firstScreenShown = (page) =>
-  page.waitForFunction(() => typeof hadithPage !== 'undefined' && hadithPage.firstScreenMs !== null, { timeout: 30000 });
+  page.waitForFunction(() => typeof hadithPage !== 'undefined' && hadithPage.firstScreenMs !== null, { timeout: 30000 })
+    .catch(async (e) => {
+      const shown = await page.evaluate(() => `${location.href}: ${document.body.innerText}`).catch(() => 'nothing');
+      throw new Error(`no first screen: the page shows ${JSON.stringify(shown.slice(0, 300))} (${e.message})`);
+    });
 
 // When the first screen showed whole, from the navigation, and the bytes of
 // the responses that had ended by then (the page's resource timing).

@@ -34,7 +34,8 @@ const freePort = () => new Promise((resolve) => {
 async function hostProxy(hosts) {
   const proxy = createServer((req, res) => {
     const target = new URL(req.url);
-    if (!hosts.includes(target.hostname)) return res.writeHead(502).end();
+    // The machine's own addresses pass too: the browser may send them here all the same.
+    if (![...hosts, '127.0.0.1', 'localhost'].includes(target.hostname)) return res.writeHead(502).end();
     const forward = httpRequest({ host: '127.0.0.1', port: target.port || 80, path: target.pathname + target.search,
                                   method: req.method, headers: req.headers }, (answer) => {
       res.writeHead(answer.statusCode, answer.headers);
