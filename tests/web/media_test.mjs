@@ -1,9 +1,9 @@
-// The browser's media controls and the hidden page, in headless Chromium:
+// The browser's media controls and the hidden page, in each engine:
 // what navigator.mediaSession shows as the app plays, pauses and steps; its
 // action handlers (taken as the page registers them) acting as the bar's
 // controls would; a recitation going on behind another tab, and the bar right
 // when the page shows again; the audio resting while nothing sounds.
-// node media_test.mjs SITE NODE_MODULES
+// node media_test.mjs SITE NODE_MODULES [--engine=NAME]
 import { runCases, openPhone, shot, until, tap, check, settledOn } from './browser.mjs';
 
 const [site, nodeModules] = process.argv.slice(2);
@@ -15,6 +15,7 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 // them (window.mediaActions) and whose metadata assignments are counted
 // (window.metadataSets), with the tour already walked and the loop off.
 const openCapturing = (browser, url) => openPhone(browser, url, (page) => page.preload(() => {
+  if (location.protocol !== 'http:') return;
   localStorage.setItem('hadith-reader/data.ini', '[settings]\nloop = 0\ntool_tip = 0\n');
   window.mediaActions = {};
   window.metadataSets = 0;
@@ -251,8 +252,8 @@ test('a segment loops behind another tab, the media controls act there, and its 
 
 test('the capturing page said nothing', async () => {
   const problems = await capturing.page.evaluate(() => hadithPage.problems);
-  check(capturing.errors.length === 0 && problems.length === 0,
-        `errors ${capturing.errors.join('; ')}, problems ${problems.join('; ')}`);
+  const errors = await capturing.page.pageErrors();
+  check(errors.length === 0 && problems.length === 0, `errors ${errors.join('; ')}, problems ${problems.join('; ')}`);
 });
 
 await runCases(cases, { site, nodeModules });

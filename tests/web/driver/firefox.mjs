@@ -14,6 +14,9 @@ export async function launch(nodeModules, { hosts = [], gestureAutoplay = false,
     'media.autoplay.default': gestureAutoplay ? 1 : 0,
     'media.autoplay.blocking_policy': 0,
     'media.autoplay.block-webaudio': gestureAutoplay,
+    // WebGL without a GPU (Mesa's software rasteriser), as Chromium's SwiftShader gives it.
+    'webgl.force-enabled': true,
+    'gfx.webrender.software': true,
     // The names given resolve to this machine, as Chromium's host rules have them.
     ...(hosts.length ? { 'network.dns.localDomains': hosts.join(',') } : {}),
   };
@@ -24,7 +27,7 @@ export async function launch(nodeModules, { hosts = [], gestureAutoplay = false,
     protocolTimeout: 30000,
     userDataDir: profile,
     extraPrefsFirefox: prefs,
-    env: { ...process.env, ...env },
+    env: { ...process.env, LIBGL_ALWAYS_SOFTWARE: '1', MOZ_WEBGL_FORCE_EGL: '1', ...env },
   });
   const wrapped = new PuppeteerBrowser(browser, 'firefox');
   const close = wrapped.close.bind(wrapped);

@@ -6,7 +6,9 @@
 // - its console and errors are not reported under automation: a script the
 //   test server writes into the page keeps them (./preload.mjs), as it does
 //   the tests' own scripts run before the page's (classic WebDriver has none);
-// - hidden pages: each page is a window of its own, all shown;
+// - tabs: each page is a window of its own; the one brought to the front is
+//   shown and the session's others minimised, which hides them as a tab behind
+//   another is;
 // - a user agent per page: the browser's own, a desktop Safari's.
 // The phone's pixel ratio is the display's scale (GDK_SCALE), one for the browser.
 import { spawn } from 'node:child_process';
@@ -58,7 +60,7 @@ class Session {
     this.queue = Promise.resolve();
     this.current = null;
     this.free = [];
-    this.pages = 0;
+    this.pages = new Set();
   }
 
   static async start(env, args) {
@@ -102,13 +104,15 @@ class Session {
   async newPage(engineArgs) {
     const handle = this.free.length ? this.free.pop()
       : await this.run(null, async (s) => (await s.newWindow('window')).handle);
-    ++this.pages;
-    return new WebKitPage(this, handle, engineArgs);
+    const page = new WebKitPage(this, handle, engineArgs);
+    this.pages.add(page);
+    return page;
   }
 
   // A page closed: its window is kept for the next page when it is the last.
-  async release(handle) {
-    --this.pages;
+  async release(page) {
+    const { handle } = page;
+    this.pages.delete(page);
     await this.run(handle, async (s) => {
       const handles = await s.windowHandles();
       if (handles.length > 1) {
@@ -202,8 +206,13 @@ class WebKitPage extends EnginePage {
 
   reload() { return this.run((s) => s.refresh()); }
   back() { return this.run((s) => s.back()); }
-  // Every window is shown: nothing to bring in front.
-  bringToFront() { return this.run(async () => {}); }
+  // Shown, and the session's other windows minimised (hidden).
+  async bringToFront() {
+    for (const other of this.session.pages) {
+      if (other !== this) await other.run((s) => s.minimize());
+    }
+    if (this.viewport) await this.size();
+  }
   async screenshot() { return Buffer.from(await this.run((s) => s.screenshot()), 'base64'); }
   mouseClick(x, y) {
     return this.run((s) => s.actions(pointer(this.mouse, 'mouse', [
@@ -217,7 +226,7 @@ class WebKitPage extends EnginePage {
 
   async pageErrors() { return (await this.collected()).errors; }
   async consoleMessages() { return (await this.collected()).messages; }
-  close() { return this.session.release(this.handle); }
+  close() { return this.session.release(this); }
 }
 
 class WebKitContext {

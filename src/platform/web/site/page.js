@@ -49,7 +49,8 @@ const hadithPage = (() => {
   const live = () => module !== null && !run.stopped();
 
   const images = createImages({ packUrl, drawer, report, arrived: wake });
-  const sound = createSound({ packUrl, report });
+  // The media session's state said again whenever the media element plays or pauses (below).
+  const sound = createSound({ packUrl, report, presenceChanged: () => media.keep() });
   const settings = createSettings({
     report,
     merge: (base, made, text) =>

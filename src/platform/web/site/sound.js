@@ -63,7 +63,8 @@ function withoutPadByte(bytes) {
   return null;
 }
 
-function createSound({ packUrl, report }) {
+// `presenceChanged()` is called when the media element has started, paused or been emptied.
+function createSound({ packUrl, report, presenceChanged = () => {} }) {
   // One sound at a time, paused and resumed where it stopped. Once
   // nothing has been wanted for a second the AudioContext is suspended, so
   // that its output thread sleeps (a running context renders silence, waking
@@ -123,6 +124,7 @@ function createSound({ packUrl, report }) {
         this.presence = new Audio();
         this.presence.loop = true;
         this.presenceUrl = URL.createObjectURL(silence(0.5));
+        for (const event of ['playing', 'pause', 'emptied']) this.presence.addEventListener(event, presenceChanged);
       }
       if (!this.presencePlayed) {
         if (!this.presence.getAttribute('src')) this.presence.src = this.presenceUrl;
