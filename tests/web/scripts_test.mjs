@@ -1,7 +1,7 @@
 // Every script of the end-to-end runs played in the page and by the native
 // binary (SDL's offscreen video and disk audio), both from a first start:
 // each shot's screen, frame, state, elements and sound must be equal.
-// node scripts_test.mjs SITE NODE_MODULES BINARY CONTENT SCRIPT_DIR...
+// node scripts_test.mjs SITE NODE_MODULES BINARY CONTENT SCRIPT_DIR... [--engine=NAME]
 import { execFile } from 'node:child_process';
 import { mkdir, mkdtemp, readdir, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
@@ -77,7 +77,9 @@ try {
       const page = await context.newPage();
       const settings = settingsOf[name];
       if (settings) {
-        await page.preload((t) => localStorage.setItem('hadith-reader/data.ini', t), settings);
+        await page.preload((t) => {
+          if (location.protocol === 'http:') localStorage.setItem('hadith-reader/data.ini', t);
+        }, settings);
       }
       await page.emulate(phone);
       await page.goto(server.url + '?script');
