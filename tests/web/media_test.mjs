@@ -99,7 +99,10 @@ test('the media session shows the hadith and the edition while it plays or is pa
     await sleep(1000);
     check(!(await page.evaluate(() => hadithPage.resting())), 'a one-shot recitation let the app rest');
     check((await session(page)).sets === sets, 'the metadata was set again while the recitation played on');
-    // Nothing drawn for half a second: its steps go on at 60 a second, with no animation frame asked for.
+    // Nothing drawn for half a second: its steps go on at 60 a second, with no animation frame asked for
+    // (once the images wanted ahead have come: each draws when it arrives, which a slow machine delays).
+    await page.waitForFunction(() => hadithPage.imagesOnTheirWay() === 0, { timeout: 10000 });
+    await sleep(700);
     const { frames, steps } = await page.evaluate(() => new Promise((resolve) => {
       const own = window.requestAnimationFrame;
       let frames = 0;

@@ -63,7 +63,8 @@ test('from the list a hadith opens, the tour is walked, swipes go both ways', as
   await until(page, (s) => pageAtRest(s, 2), 'hadith 2 after a swipe to the left');
   await swipe(page, [100, 600], [600, 600]);
   await until(page, (s) => pageAtRest(s, 1), 'hadith 1 again after a swipe to the right');
-  // The page shows its picture, not the clear colour.
+  // The page shows its picture, not the clear colour, once its image has come.
+  await page.waitForFunction(() => hadithPage.imagesOnTheirWay() === 0 && hadithPage.resting(), { timeout: 10000 });
   const page1 = await pixelAt(page, [360, 300]);
   check(page1.join() !== '24,24,32', 'hadith 1 is not drawn');
 });

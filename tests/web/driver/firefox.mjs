@@ -33,7 +33,7 @@ export async function launch(nodeModules, { hosts = [], gestureAutoplay = false,
   const close = wrapped.close.bind(wrapped);
   wrapped.close = async () => {
     await close();
-    await rm(profile, { recursive: true, force: true });
+    await rm(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   };
   return wrapped;
 }

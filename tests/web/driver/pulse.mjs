@@ -79,7 +79,7 @@ export async function startPulse() {
         server.kill();
         await gone;
       }
-      await rm(dir, { recursive: true, force: true });
+      await rm(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
     },
   };
 }

@@ -134,7 +134,8 @@ class Session {
       this.driver.kill();
       await gone;
     }
-    await rm(this.data, { recursive: true, force: true });
+    // The browser's processes may still be writing their caches as they end.
+    await rm(this.data, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   }
 }
 
