@@ -113,6 +113,9 @@ echo "== The browser build (headless Chromium)"
 if [ -n "${WEB_SITE:-}" ] && [ -f "$WEB_SITE/hadith-reader.wasm" ] && [ -d "${WEB_NODE_MODULES:-}" ] &&
    [ -x "$build/hadith-reader" ]; then
     node "$here/web_bench.mjs" "$WEB_SITE" "$WEB_NODE_MODULES" "$build/hadith-reader" "$content" || status=1
+    echo
+    echo "== The browser build in each engine (Chromium, Firefox ESR, WebKitGTK), side by side"
+    node "$here/web_engines_bench.mjs" "$WEB_SITE" "$WEB_NODE_MODULES" || status=1
 else
     echo "  (no browser build: make bench builds it with make web)"
 fi

@@ -26,7 +26,8 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
 import { readdirSync, readFileSync } from 'node:fs';
-import { serve, launch, phone, tap, until, pageAtRest, firstScreen } from '../tests/web/browser.mjs';
+import { serve, phone, tap, until, pageAtRest, firstScreen } from '../tests/web/browser.mjs';
+import { launchEngine } from '../tests/web/driver/index.mjs';
 
 const [site, nodeModules, binary, content] = process.argv.slice(2);
 if (!site || !nodeModules || !binary || !content) {
@@ -41,6 +42,9 @@ const quantile = (values, q) => {
 };
 const ms = (x) => `${x.toFixed(2)} ms`;
 const sleep = (t) => new Promise((r) => setTimeout(r, t));
+// Chromium through puppeteer-core itself: this bench reads the DevTools
+// protocol's figures (the page's metrics, its processes), which only it has.
+const launch = async (modules, options) => (await launchEngine('chromium', modules, options)).browser;
 
 // The browser's renderer processes (its descendants started as renderers),
 // the nanoseconds all their threads have run (schedstat's first field), and
