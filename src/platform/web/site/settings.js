@@ -21,7 +21,12 @@ function createSettings({ report, merge }) {
   // under a lock that the tabs take in turn (as the desktop's save holds a
   // lock from its read to its write), so that each tab's last write comes
   // after the previous holder's, on the text it stored. Each write stores
-  // the whole text.
+  // the whole text. A browser may still hand a tab the lock before the other
+  // tab's write has reached it (Firefox does, its storage being a snapshot per
+  // process until the write arrives): that tab then stores over the other's
+  // save. So each tab keeps its saves of the last few seconds, and when
+  // another tab's write comes without one of them, stores that save again,
+  // once; a save that two tabs made differently ends as the last one stored.
   return {
     key: 'hadith-reader/data.ini',
     path: '/data/data.ini',
@@ -31,6 +36,9 @@ function createSettings({ report, merge }) {
     text: '',
     // The app's saves not yet stored, each as the text it started from and the text it made.
     pending: [],
+    // The saves stored in the last `keptMs`, with `until`, and whether they were stored again.
+    recent: [],
+    keptMs: 5000,
     locked: false,
     warned: false,
     open() {
@@ -99,7 +107,11 @@ function createSettings({ report, merge }) {
       try {
         const stored = this.storage.getItem(this.key) ?? '';
         text = this.redone(stored);
-        if (done) this.pending = [];
+        if (done) {
+          const until = Date.now() + this.keptMs;
+          this.recent.push(...this.pending.map((save) => ({ ...save, until, again: false })));
+          this.pending = [];
+        }
         if (text !== stored) this.storage.setItem(this.key, text);
       } catch (e) {
         this.cannot();
@@ -126,7 +138,26 @@ function createSettings({ report, merge }) {
         this.cannot();
         return;
       }
-      if (text !== null) this.put(FS, this.redone(text));
+      if (text === null) return;
+      // This tab's recent saves that the other tab's write lost, stored again once.
+      const now = Date.now();
+      this.recent = this.recent.filter((save) => save.until > now);
+      let mended = text;
+      for (const save of this.recent) {
+        const withIt = merge(save.base, save.made, mended);
+        if (withIt === mended || save.again) continue;
+        save.again = true;
+        mended = withIt;
+      }
+      if (mended !== text) {
+        try {
+          this.storage.setItem(this.key, mended);
+        } catch (e) {
+          this.cannot();
+          return;
+        }
+      }
+      this.put(FS, this.redone(mended));
     },
   };
 }
