@@ -114,6 +114,8 @@ class Session {
     const { handle } = page;
     this.pages.delete(page);
     await this.run(handle, async (s) => {
+      // A minimised window is shown again first: WebKit may take a hidden page that is slow to answer for a hung one.
+      if (page.viewport) await s.setWindowRect({ width: page.viewport.width, height: page.viewport.height });
       const handles = await s.windowHandles();
       if (handles.length > 1) {
         await s.closeWindow();
