@@ -79,12 +79,29 @@ test('a page\'s first touch, where nothing reacts, leaves the audio context runn
   async ({ browser, url }) => {
     const context = await browser.newContext();
     try {
-      const { page } = await openPhone(context, url, withTourDone);
+      // Every state the page's audio context takes, kept as it changes (its resume is answered later).
+      const { page } = await openPhone(context, url, async (p) => {
+        await withTourDone(p);
+        await p.preload(() => {
+          window.contextStates = [];
+          const Own = window.AudioContext;
+          if (!Own) return;
+          window.AudioContext = class extends Own {
+            constructor(...args) {
+              super(...args);
+              window.contextStates.push(this.state);
+              this.addEventListener('statechange', () => window.contextStates.push(this.state));
+            }
+          };
+        });
+      });
       await page.waitForFunction(() => hadithPage.resting(), { timeout: 10000 });
       check(await activated(page) !== true, 'the page had a user\'s gesture before its first touch');
       await tap(page, [360, 60]);
-      const state = await page.evaluate(() => hadithPage.sound.context && hadithPage.sound.context.state);
-      check(state === 'running', `after the first touch the audio context is ${state}`);
+      await page.waitForFunction(() => window.contextStates.includes('running'), { timeout: 5000 })
+        .catch(async () => {
+          throw new Error(`after the first touch the audio context was ${await page.evaluate(() => window.contextStates)}`);
+        });
       await page.waitForFunction(() => hadithPage.sound.presencePlayed === true, { timeout: 5000 })
         .catch(() => { throw new Error('after the first touch the page\'s media element has not played'); });
     } finally {
