@@ -190,7 +190,7 @@ class WebKitPage extends EnginePage {
   // The window sized so that the page's viewport is the device's.
   async emulate({ viewport }) {
     this.viewport = viewport;
-    if (this.session.sized !== this.handle) await this.size();
+    await this.size();
   }
 
   async size() {
@@ -202,9 +202,8 @@ class WebKitPage extends EnginePage {
     }
   }
 
-  async goto(url) {
-    await this.run((s) => s.navigate(withPreload(url, registerPreload(this.preloads))));
-    if (this.viewport) await this.size();
+  goto(url) {
+    return this.run((s) => s.navigate(withPreload(url, registerPreload(this.preloads))));
   }
 
   reload() { return this.run((s) => s.refresh()); }
