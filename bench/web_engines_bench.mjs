@@ -38,65 +38,81 @@ async function open(context, url) {
 }
 const firstScreenMs = (page) => page.evaluate(() => hadithPage.firstScreenMs);
 
-async function measure(engine) {
-  const browser = await launchEngine(engine, nodeModules);
-  const first = [], later = [];
-  let drawn = [];
+// One visit: the first, in a fresh context, then the later one once the
+// offline copy is complete; with `walk`, the frame work of a walk on the later page.
+async function visit(browser, walk) {
+  const server = await serve(site);
+  const context = await browser.newContext();
   try {
-    for (let i = 0; i < visits; ++i) {
-      const server = await serve(site);
-      const context = await browser.newContext();
-      try {
-        const page = await open(context, `${server.url}?bench`);
-        first.push(await firstScreenMs(page));
-        await page.waitForFunction(() => ['complete', 'failed'].includes(hadithPage.offline().state) &&
-                                         (hadithPage.offline().state === 'failed' || navigator.serviceWorker.controller !== null),
-                                   { timeout: 90000 });
-        const copy = await page.evaluate(() => hadithPage.offline().state);
-        if (copy !== 'complete') throw new Error(`visit ${i + 1}: the offline copy ${copy}`);
-        const again = await open(context, `${server.url}?bench`);
-        later.push(await firstScreenMs(again));
-        if (i === 0) {
-          await page.close();
-          await tap(again, 'btn_start');
-          await until(again, (s) => s.elements.some((e) => e.kind === 'btn_hadith01' && e.active), 'the list');
-          await again.evaluate(() => { hadithPage.ticks.length = 0; });
-          await tap(again, 'btn_hadith01');
-          await until(again, (s) => pageAtRest(s, 1), 'hadith 1');
-          for (let n = 2; n <= lastHadith; ++n) {
-            // A key pressed while the page still settles is dropped, as on the desktop: pressed again.
-            for (let tries = 0; ; ++tries) {
-              await again.keyboard.press('ArrowRight');
-              try {
-                await until(again, (s) => pageAtRest(s, n), `hadith ${n}`, 1500);
-                break;
-              } catch (e) {
-                if (tries === 5) throw e;
-              }
-            }
-          }
-          drawn = (await again.evaluate(() => hadithPage.ticks.splice(0))).filter((t) => t.drawn).map((t) => t.ms);
+    const page = await open(context, `${server.url}?bench`);
+    const first = await firstScreenMs(page);
+    await page.waitForFunction(() => ['complete', 'failed'].includes(hadithPage.offline().state) &&
+                                     (hadithPage.offline().state === 'failed' || navigator.serviceWorker.controller !== null),
+                               { timeout: 90000 });
+    const copy = await page.evaluate(() => hadithPage.offline().state);
+    if (copy !== 'complete') throw new Error(`the offline copy ${copy}`);
+    const again = await open(context, `${server.url}?bench`);
+    const later = await firstScreenMs(again);
+    if (!walk) return { first, later };
+    await page.close();
+    await tap(again, 'btn_start');
+    await until(again, (s) => s.elements.some((e) => e.kind === 'btn_hadith01' && e.active), 'the list');
+    await again.evaluate(() => { hadithPage.ticks.length = 0; });
+    await tap(again, 'btn_hadith01');
+    await until(again, (s) => pageAtRest(s, 1), 'hadith 1');
+    for (let n = 2; n <= lastHadith; ++n) {
+      // A key pressed while the page still settles is dropped, as on the desktop: pressed again.
+      for (let tries = 0; ; ++tries) {
+        await again.keyboard.press('ArrowRight');
+        try {
+          await until(again, (s) => pageAtRest(s, n), `hadith ${n}`, 1500);
+          break;
+        } catch (e) {
+          if (tries === 5) throw e;
         }
-      } finally {
-        await context.close();
-        await server.close();
       }
     }
+    const drawn = (await again.evaluate(() => hadithPage.ticks.splice(0))).filter((t) => t.drawn).map((t) => t.ms);
+    return { first, later, drawn };
   } finally {
-    await browser.close();
+    await context.close();
+    await server.close();
   }
-  return { first, later, drawn };
 }
 
+// The engines side by side: every browser open at once, each visit taken in
+// every engine in turn, so that the machine's drift lands on all of them.
 let failed = false;
 const results = new Map();
+const browsers = new Map();
 for (const engine of (process.env.BENCH_ENGINES ? process.env.BENCH_ENGINES.split(',') : engines)) {
   try {
-    results.set(engine, await measure(engine));
+    browsers.set(engine, await launchEngine(engine, nodeModules));
+    results.set(engine, { first: [], later: [], drawn: [] });
   } catch (e) {
     failed = true;
     console.log(`${engine}: not measured: ${e.message}`);
   }
+}
+try {
+  for (let i = 0; i < visits; ++i) {
+    for (const [engine, browser] of browsers) {
+      if (!results.has(engine)) continue;
+      try {
+        const v = await visit(browser, i === 0);
+        const r = results.get(engine);
+        r.first.push(v.first);
+        r.later.push(v.later);
+        if (v.drawn) r.drawn = v.drawn;
+      } catch (e) {
+        failed = true;
+        results.delete(engine);
+        console.log(`${engine}: not measured: visit ${i + 1}: ${e.message}`);
+      }
+    }
+  }
+} finally {
+  for (const browser of browsers.values()) await browser.close();
 }
 const reference = results.get('chromium');
 for (const [engine, r] of results) {
