@@ -57,9 +57,14 @@ function createOffline() {
     },
     follow(registration) {
       this.registration = registration;
+      // Each installing worker followed once, and none that has ended: Firefox
+      // may tell of a worker (updatefound) only once its install has failed
+      // and its reason has come, which the copy's state must keep.
+      let followed = null;
       const installing = () => {
         const worker = registration.installing;
-        if (!worker) return;
+        if (!worker || worker === followed || worker.state === 'redundant') return;
+        followed = worker;
         if (this.state !== 'copying') this.show(0, 1);
         worker.addEventListener('statechange', () => {
           if (worker.state === 'installed') this.complete();
