@@ -81,8 +81,10 @@ function createInput({ canvas, logicalWidth, logicalHeight, app, gesture }) {
   // the app takes does nothing else.
   window.addEventListener('keydown', (e) => {
     if (e.ctrlKey || e.altKey || e.metaKey) return;
-    const named = { ' ': 'space', Enter: 'return' }[e.key] || e.key.toLowerCase().replace(/^arrow/, '');
-    const name = e.key === 'Tab' && e.shiftKey ? 'shift+tab' : named;
+    // WebKitGTK names Shift+Tab's key (GTK's ISO_Left_Tab) "Unidentified"; its code is still Tab's.
+    const key = e.key === 'Unidentified' && e.code === 'Tab' ? 'Tab' : e.key;
+    const named = { ' ': 'space', Enter: 'return' }[key] || key.toLowerCase().replace(/^arrow/, '');
+    const name = key === 'Tab' && e.shiftKey ? 'shift+tab' : named;
     if (app.key(name, e.repeat)) {
       e.preventDefault();
       // A key is a gesture too: sound may start from it.
