@@ -74,7 +74,7 @@ const redirectAway = (server) => (request, response) => {
 // Chromium's renderers, Firefox's content processes for tabs, WebKit's web processes.
 const runsPages = {
   chromium: (cmdline) => cmdline.includes('--type=renderer'),
-  firefox: (cmdline) => cmdline.includes('-contentproc') && /\0tab\0?$/.test(cmdline),
+  firefox: (cmdline) => cmdline.includes('-contentproc') && /[ \0]tab\0?$/.test(cmdline),
   webkit: (cmdline) => cmdline.includes('WebKitWebProcess'),
 }[engine];
 
@@ -183,8 +183,11 @@ const packCases = [
     said: [`content: titles.txt: larger than ${cap} bytes`, startSummary] },
   { name: 'a titles.txt the server fails', faults: { '/pack/titles.txt': 503 },
     said: ['content: titles.txt: 503 Service Unavailable', startSummary] },
+  // Firefox reports the refused redirect as an error of the page's (its
+  // own line, not an exception of the page): that line is the browser's.
   { name: 'a titles.txt redirected to another site', faults: { '/pack/titles.txt': redirectAway(() => caseServer) },
-    said: [/^hadith-reader: content: titles\.txt: cannot be fetched \(.+\)$/, startSummary] },
+    said: [/^hadith-reader: content: titles\.txt: cannot be fetched \(.+\)$/, startSummary],
+    browserSays: /^Cross-Origin Request Blocked: .*\/pack\/titles\.txt/ },
   { name: 'a 16384x16384 image listed as 720x200', faults: { '/pack/images/menu_title.png': blackPng(16384, 16384) },
     said: ['content: images/menu_title.png: 16384x16384 px; a page is at most 720x10240; not shown'] },
   { name: 'the same, drawn with WebGL', query: '?renderer=webgl',
@@ -206,7 +209,7 @@ const packCases = [
 
 const matches = (expected, line) => (typeof expected === 'string' ? line === `hadith-reader: ${expected}` : expected.test(line));
 
-for (const { name, faults, said, query = '', after } of packCases) {
+for (const { name, faults, said, query = '', after, browserSays = null } of packCases) {
   test(`${name}: ${said.length ? 'the lines said, ' : ''}the app started`, async () => {
     const server = await serve(site, new Map(Object.entries(faults)));
     caseServer = server;
@@ -235,7 +238,7 @@ for (const { name, faults, said, query = '', after } of packCases) {
       figure(`first screen ${shown.ms.toFixed(0)} ms, JavaScript heap ${mib(heap)}, ` +
                    `the renderers' memory at most ${mib(peak)}`);
       check(shown.screen === 'menu', `the app shows ${shown.screen}`);
-      const errors = await page.pageErrors();
+      const errors = (await page.pageErrors()).filter((e) => !(browserSays && browserSays.test(e)));
       check(errors.length === 0, `page errors: ${errors.join('; ')}`);
       const unmatched = shown.problems.filter((p) => !said.some((s) => matches(s, p)));
       check(unmatched.length === 0, `said besides (${unmatched.length}): ${JSON.stringify(unmatched.slice(0, 5))}`);

@@ -135,8 +135,11 @@ async function audit(page, what) {
   check(found.length === 0, `${what}: ${found.join('; ')}`);
 }
 
+// The same values, an object's keys in any order (an engine's driver may hand them back in another).
+const canonical = (v) => JSON.stringify(v, (k, x) => (x && typeof x === 'object' && !Array.isArray(x)
+  ? Object.fromEntries(Object.keys(x).sort().map((n) => [n, x[n]])) : x));
 function expectSame(got, want, what) {
-  check(JSON.stringify(got) === JSON.stringify(want), `${what}: ${JSON.stringify(got)}, not ${JSON.stringify(want)}`);
+  check(canonical(got) === canonical(want), `${what}: ${JSON.stringify(got)}, not ${JSON.stringify(want)}`);
 }
 
 // Every control of the layer lies where the app draws its element: the
@@ -275,7 +278,7 @@ await runCases([
     await activate(page, 'Next');
     await saying(page, 'Segment 1 of 4, looping');
     await until(page, (s) => s.state.playing === 501, 'segment 1');
-    await page.waitForFunction(() => document.querySelector('#semantics p[aria-current=true]'), { timeout: 5000 });
+    await page.waitForFunction(() => !!document.querySelector('#semantics p[aria-current=true]'), { timeout: 5000 });
     expectSame((await article(page)).current, 0, 'the marked paragraph');
     const tree = await axTree(page);
     if (tree) {
