@@ -5,7 +5,8 @@
 // - the frame work: the page's own time in each animation frame that drew (the app's step and its
 //   drawing, as the page's ?bench ticks time them), over a walk of hadith 1 to 12 by the right arrow.
 // Each engine as the tests drive it (tests/web/driver/): Chromium and Firefox headless, WebKitGTK's
-// MiniBrowser on a private Xvfb; a phone's viewport, 390 x 844 CSS pixels at a pixel ratio of 3.
+// MiniBrowser on a private Xvfb (and again without its accelerated compositing); a phone's viewport,
+// 390 x 844 CSS pixels at a pixel ratio of 3.
 import { serve, phone, tap, until, pageAtRest, firstScreenShown } from '../tests/web/browser.mjs';
 import { engines, launchEngine } from '../tests/web/driver/index.mjs';
 
@@ -85,9 +86,14 @@ async function visit(browser, walk) {
 let failed = false;
 const results = new Map();
 const browsers = new Map();
-for (const engine of (process.env.BENCH_ENGINES ? process.env.BENCH_ENGINES.split(',') : engines)) {
+// Each engine as the tests run it, and WebKitGTK once more without its
+// accelerated compositing, as Chromium here draws without a GPU.
+const lanes = [...engines.map((engine) => [engine, engine, {}]),
+               ['webkit-uncomposited', 'webkit', { compositing: false }]];
+const wanted = process.env.BENCH_ENGINES ? process.env.BENCH_ENGINES.split(',') : lanes.map(([name]) => name);
+for (const [engine, kind, options] of lanes.filter(([name]) => wanted.includes(name))) {
   try {
-    browsers.set(engine, await launchEngine(engine, nodeModules));
+    browsers.set(engine, await launchEngine(kind, nodeModules, options));
     results.set(engine, { first: [], later: [], drawn: [] });
   } catch (e) {
     failed = true;

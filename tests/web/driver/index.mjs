@@ -22,7 +22,8 @@ export const engine = chosen();
 
 // Options every engine takes: `hosts`, names resolved to this machine;
 // `gestureAutoplay`, sound allowed only from a user's gesture, as on a phone;
-// `env`, added to the browser's environment. Chromium's alone: `gpu`, `args`.
+// `env`, added to the browser's environment. Chromium's alone: `gpu`, `args`;
+// WebKit's alone: `compositing` (./webkit.mjs).
 export async function launchEngine(name, nodeModules, options = {}) {
   const { launch } = await import(`./${name}.mjs`);
   return launch(nodeModules, options);

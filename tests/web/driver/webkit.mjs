@@ -287,7 +287,12 @@ class WebKitBrowser {
   }
 }
 
-export async function launch(nodeModules, { hosts = [], gestureAutoplay = false, env = {}, scale = 3 } = {}) {
+// `compositing: false` draws the page without accelerated compositing, as
+// Chromium draws it without a GPU: on this machine's software GL the
+// compositor's first frames are slow to come (a bare page's second
+// animation frame 150 to 200 ms after its first).
+export async function launch(nodeModules, { hosts = [], gestureAutoplay = false, env = {}, scale = 3,
+                                            compositing = true } = {}) {
   const display = await openDisplay();
   const proxy = hosts.length ? await hostProxy(hosts) : null;
   const args = [
@@ -295,5 +300,7 @@ export async function launch(nodeModules, { hosts = [], gestureAutoplay = false,
     `--media-playback-requires-user-gesture=${gestureAutoplay}`,
     ...(proxy ? [`--proxy=${proxy.url}`, '--ignore-host=127.0.0.1,localhost'] : []),
   ];
-  return new WebKitBrowser(display, { ...env, DISPLAY: display.display, GDK_SCALE: String(scale) }, args, proxy);
+  const drawing = compositing ? {} : { WEBKIT_DISABLE_COMPOSITING_MODE: '1' };
+  return new WebKitBrowser(display, { ...env, ...drawing, DISPLAY: display.display, GDK_SCALE: String(scale) }, args,
+                           proxy);
 }
