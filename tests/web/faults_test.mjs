@@ -3,7 +3,7 @@
 // it; a sound the browser decodes to another length than its file's is said
 // once and not played; a browser without WebAssembly gets a plain page saying so.
 // node faults_test.mjs SITE NODE_MODULES [--engine=NAME]
-import { runCases, phone, shot, until, tap, check, openHadith, walkTour, settledOn } from './browser.mjs';
+import { runCases, phone, shot, until, tap, check, walkTour, settledOn } from './browser.mjs';
 
 const [site, nodeModules] = process.argv.slice(2);
 const cases = [];
@@ -49,8 +49,15 @@ const problems = (page) => page.evaluate(() => hadithPage.problems);
 const namingOf = (list, file) => list.filter((p) => p.includes(`content: ${file}:`));
 
 test('every broken file is named once, and the app goes on without it', async ({ page }) => {
-  // The menu shows without its Introduction button; the list opens.
-  await openHadith(page, 1);
+  // The menu shows without its Introduction button; the list opens. Each
+  // broken image wanted ahead adds a line to the problems box below the
+  // canvas, which then moves the canvas up: the list is tapped once none is
+  // on its way and the app rests.
+  await tap(page, 'btn_start');
+  await until(page, (s) => s.elements.some((e) => e.kind === 'btn_hadith01' && e.active), 'the list');
+  await page.waitForFunction(() => hadithPage.imagesOnTheirWay() === 0 && hadithPage.resting(), { timeout: 10000 });
+  await tap(page, 'btn_hadith01');
+  await settledOn(page, 1, 'hadith 1 opened');
   await walkTour(page);
   // A sound that cannot be decoded plays as none, also when asked again
   // after a swipe away and back; the bar goes on as with a sound (the
