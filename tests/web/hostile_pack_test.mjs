@@ -392,6 +392,8 @@ test('a fetch cut short by the page being left is no problem, and is made again 
       // As the browser tells a page being left, and then one kept and shown again.
       await page.evaluate(() => window.dispatchEvent(new PageTransitionEvent('pagehide', { persisted: true })));
       await page.waitForFunction(() => hadithPage.imagesOnTheirWay() === 0, { timeout: 5000 });
+      // The server hears of the cut a moment later; an answer not cut would end at 3 s.
+      for (const start = Date.now(); cut === 0 && Date.now() - start < 2000;) await new Promise((r) => setTimeout(r, 20));
       check(cut === 1, `the fetch went on after the page was left (${cut} cut)`);
       await page.evaluate(() => window.dispatchEvent(new PageTransitionEvent('pageshow', { persisted: true })));
       await page.evaluate(() => hadithPage.loadAhead('hadith40_en\n'));
