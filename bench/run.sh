@@ -128,6 +128,9 @@ if [ -n "${WEB_SITE:-}" ] && [ -f "$WEB_SITE/hadith-reader.wasm" ] && [ -d "${WE
    [ -x "$build/hadith-reader" ]; then
     node "$here/web_bench.mjs" "$WEB_SITE" "$WEB_NODE_MODULES" "$build/hadith-reader" "$content" || status=1
     node "$here/web_semantics_bench.mjs" "$WEB_SITE" "$WEB_NODE_MODULES" || status=1
+    echo
+    echo "== The browser build in each engine (Chromium, Firefox ESR, WebKitGTK), side by side"
+    node "$here/web_engines_bench.mjs" "$WEB_SITE" "$WEB_NODE_MODULES" || status=1
 else
     echo "  (no browser build: make bench builds it with make web)"
 fi

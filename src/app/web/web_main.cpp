@@ -67,7 +67,7 @@ public:
           pack_(pack_root),
           renderer_([this](const std::string& image) { return pack_.image_size(image); }, content::screen_width,
                     content::screen_height),
-          sound_([this](int id) { return sound_url(id); }) {
+          sound_([this](int id) { return sound_file(id); }) {
         for (const auto& [image, size] : index_.images) pack_.set_listed_image_size(image, size);
         // The hadith's words come after the first screen; the page names a file it could not fetch.
         pack_.words().set_missing_is_a_problem(false);
@@ -280,11 +280,19 @@ private:
         media_told_ = std::move(now);
     }
 
-    std::string sound_url(int id) const {
+    platform::web::SoundFile sound_file(int id) const {
         auto it = index_.sounds.find(id);
-        if (it != index_.sounds.end()) return std::string(pack_url) + "sounds/" + it->second;
-        pack_.report_problem("sounds/" + std::to_string(id) + ".ogg or .wav: missing");
-        return {};
+        if (it == index_.sounds.end()) {
+            pack_.report_problem("sounds/" + std::to_string(id) + ".ogg or .wav: missing");
+            return {};
+        }
+        platform::web::SoundFile file{std::string(pack_url) + "sounds/" + it->second};
+        auto length = index_.sound_lengths.find(id);
+        if (length != index_.sound_lengths.end()) {
+            file.frames = length->second.frames;
+            file.rate = length->second.rate;
+        }
+        return file;
     }
 
     content::PackIndex index_;
