@@ -6,6 +6,17 @@
 //   text FILE        a text file to read before the first frame, by its path in the pack
 //   image NAME W H   images/NAME.png is W x H pixels
 //   sound ID FILE    sound ID is sounds/FILE
+//
+// A site's web forms (tools/web_forms.h) add where each file's bytes are and
+// the pieces its sounds are cut into; the app reads only the names and sizes:
+//
+//   text FILE BUNDLE OFFSET LENGTH   FILE's bytes are BUNDLE's from OFFSET on
+//   image NAME W H FILE [OFFSET LENGTH]  the image is FILE, or that slice of it
+//   forms FORM...                    the forms each sound piece is in, first choice first
+//   probe FRAMES RATE                sounds/probe.FORM decodes to FRAMES frames at RATE
+//   pieces NAME RATE CHANNELS F...   sounds/NAME-K.FORM is piece K, of F frames (the K-th F)
+//   sound ID NAME                    sound ID plays the pieces NAME back to back,
+//   sound ID NAME:K                  or piece K of them alone
 #pragma once
 
 #include <map>
@@ -18,10 +29,31 @@ namespace content {
 
 inline constexpr const char* pack_index_file = "pack-index.txt";
 
+// A file of the pack, or the slice of it from `offset` on (`offset` < 0: the whole file).
+struct PackSlice {
+    std::string file;
+    long long offset = -1, length = 0;
+    bool operator==(const PackSlice& o) const { return file == o.file && offset == o.offset && length == o.length; }
+};
+
+// A sound cut into pieces played back to back: each piece's frames at `rate`.
+struct SoundPieces {
+    int rate = 0, channels = 0;
+    std::vector<long long> frames;
+    bool operator==(const SoundPieces& o) const { return rate == o.rate && channels == o.channels && frames == o.frames; }
+};
+
 struct PackIndex {
     std::vector<std::string> texts;
     std::map<std::string, platform::Size> images;
     std::map<int, std::string> sounds;
+    // The web forms: where texts and images are, and the sounds' pieces.
+    std::map<std::string, PackSlice> text_slices;
+    std::map<std::string, PackSlice> image_files;
+    std::vector<std::string> sound_forms;
+    long long probe_frames = 0;
+    int probe_rate = 0;
+    std::map<std::string, SoundPieces> pieces;
 };
 
 // The index of the pack in the folder `root`: the text files the pack reader

@@ -2,22 +2,32 @@
 // named once, on the page and in the console, and the app goes on without
 // it; a browser without WebAssembly gets a plain page saying so.
 // node faults_test.mjs SITE NODE_MODULES
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { runCases, phone, until, tap, check, openHadith, walkTour, settledOn } from './browser.mjs';
 
 const [site, nodeModules] = process.argv.slice(2);
 const cases = [];
 const test = (name, body) => cases.push({ name, body });
 
+// The site's web forms broken: a page image that is not there, an image of
+// a bundle whose bytes are no image, the first piece of a recitation no
+// decoder can use, and an index that has the titles fetched on their own
+// from where no file is.
+const index = readFileSync(join(site, 'pack/pack-index.txt'), 'utf8');
+const slice = /^image btn_loop \d+ \d+ (\S+) (\d+) (\d+)$/m.exec(index);
+const bundle = Buffer.from(readFileSync(join(site, 'pack', slice[1])));
+bundle.fill(7, Number(slice[2]), Number(slice[2]) + Number(slice[3]));
 const broken = {
-  '/pack/images/btn_intro.png': 404,
-  '/pack/images/btn_loop.png': Buffer.from('\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR', 'latin1'),
-  '/pack/sounds/1.wav': Buffer.from('RIFF and then nothing a decoder could use'),
-  '/pack/titles.txt': 404,
+  '/pack/images/hadith01_ar.webp': 404,
+  [`/pack/${slice[1]}`]: bundle,
+  '/pack/sounds/1-0.ogg': Buffer.from('OggS and then nothing a decoder could use'),
+  '/pack/pack-index.txt': Buffer.from(index.replace(/^text titles\.txt .*$/m, 'text titles.txt')),
 };
 const said = {
-  'images/btn_intro.png': '404',
-  'images/btn_loop.png': '',
-  'sounds/1.wav': '',
+  'images/hadith01_ar.webp': '404',
+  [`${slice[1]} (btn_loop)`]: '',
+  'sounds/1-0.ogg': '',
   'titles.txt': 'missing',
 };
 
@@ -25,7 +35,7 @@ const problems = (page) => page.evaluate(() => hadithPage.problems);
 const namingOf = (list, file) => list.filter((p) => p.includes(`content: ${file}:`));
 
 test('every broken file is named once, and the app goes on without it', async ({ page }) => {
-  // The menu shows without its Introduction button; the list opens.
+  // The menu shows; the list opens, hadith 1 without its page.
   await openHadith(page, 1);
   await walkTour(page);
   // A sound that cannot be decoded plays as none, also when asked again

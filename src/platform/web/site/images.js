@@ -1,7 +1,9 @@
-// The pack's images for the drawer: each fetched from pack/images/ by URL and
-// decoded by the browser (createImageBitmap, off the main thread) the first
-// time it is drawn or wanted ahead; the list wanted ahead fetched most wanted
-// first, a few at a time. An image drawn before it has come draws nothing,
+// The pack's images for the drawer: each fetched from pack/images/ by URL (the
+// file or the slice of a bundle the index names, else NAME.png) and decoded
+// by the browser (createImageBitmap, off the main thread) the first time it
+// is drawn or wanted ahead; the list wanted ahead fetched most wanted first, a
+// few at a time. A bundle is fetched once, and each image in it is still a
+// picture of its own, decoded and released on its own. An image drawn before it has come draws nothing,
 // and its arrival wakes the page to draw the screen again. Released images
 // are closed; the browser's cache keeps their bytes. Lacks: a bound of its
 // own (the app's list ahead is bounded in bytes by the app).
@@ -16,16 +18,36 @@ function createImages({ packUrl, drawer, report, arrived }) {
   let queue = [];
   let inFlight = 0;
   let arrivals = false;
+  // name -> { file, offset, length } from the index; a bundle's file -> its bytes on their way.
+  const files = new Map();
+  const bundles = new Map();
+  const typeOf = (file) => (file.endsWith('.png') ? 'image/png' : 'image/webp');
+
+  function fetchBlob(file) {
+    return fetchOk(packUrl + file, 'blob');
+  }
+  function bundle(file) {
+    let p = bundles.get(file);
+    if (!p) {
+      p = fetchBlob(file);
+      p.catch(() => bundles.delete(file));
+      bundles.set(file, p);
+    }
+    return p;
+  }
 
   function fetchImage(name) {
     const entry = { state: 'loading', bitmap: null, drawn: false };
     images.set(name, entry);
-    const file = `images/${name}.png`;
-    const done = fetch(packUrl + file)
-      .then((r) => {
-        if (!r.ok) throw new Error(`${r.status} ${r.statusText}`.trim());
-        return r.blob();
+    const where = files.get(name) || { file: `images/${name}.png`, offset: -1 };
+    const file = where.offset >= 0 ? `${where.file} (${name})` : where.file;
+    const bytes = where.offset >= 0
+      ? bundle(where.file).then((b) => {
+        if (b.size < where.offset + where.length) throw new Error('not in the bundle');
+        return b.slice(where.offset, where.offset + where.length, typeOf(where.file));
       })
+      : fetchBlob(where.file).then((b) => new Blob([b], { type: typeOf(where.file) }));
+    const done = bytes
       .then((blob) => createImageBitmap(blob))
       .then(
         (bitmap) => {
@@ -40,7 +62,7 @@ function createImages({ packUrl, drawer, report, arrived }) {
         },
         (e) => {
           entry.state = 'failed';
-          report(`content: ${file}: ${e && e.message ? e.message : 'cannot be decoded'}`);
+          report(`content: ${file}: ${e && (e.reason || e.message) ? e.reason || e.message : 'cannot be decoded'}`);
         });
     return { entry, done };
   }
@@ -68,6 +90,19 @@ function createImages({ packUrl, drawer, report, arrived }) {
   }
 
   return {
+    // Takes the index's image lines: where each image is.
+    useIndex(lines) {
+      for (const line of lines) {
+        const w = line.trim().split(/\s+/);
+        if (w[0] !== 'image' || w.length < 5) continue;
+        files.set(w[1], w.length >= 7 ? { file: w[4], offset: Number(w[5]), length: Number(w[6]) }
+                                      : { file: w[4], offset: -1 });
+      }
+    },
+    // Starts fetching a bundle before any image in it is asked for (the first screen's).
+    preload(file) {
+      bundle(file).catch(() => {});
+    },
     // Draws the image if it has come; false while it is on its way.
     draw(name, x, y, opacity) {
       const entry = images.get(name) || fetchImage(name).entry;

@@ -1,7 +1,8 @@
 // The page's side of the offline copy (service-worker.js makes it): it
-// registers the worker once the first screen has shown, follows the copy
-// with a thin bar and a line at the top, and offers the reload that brings a
-// new version in.
+// registers the worker once the first screen has shown, naming the sound form
+// to keep, tells it while the page's own fetches are on their way, follows
+// the copy with a thin bar and a line at the top, and offers the reload that
+// brings a new version in.
 'use strict';
 
 function createOffline() {
@@ -32,7 +33,7 @@ function createOffline() {
     begun: false,
     completing: false,
     shownFor: 8000,
-    begin() {
+    begin(soundForm) {
       if (this.begun) return;
       this.begun = true;
       const why = !window.isSecureContext
@@ -45,7 +46,13 @@ function createOffline() {
       }
       navigator.serviceWorker.addEventListener('message', (e) => this.heard(e.data && e.data.offline));
       this.button.addEventListener('click', () => this.takeOver());
-      navigator.serviceWorker.register('service-worker.js').then(
+      // The copy goes after the page's own fetches.
+      pageFetches.listeners.add((busy) => {
+        const worker = this.registration && this.registration.installing;
+        if (worker) worker.postMessage({ pageBusy: busy });
+      });
+      const script = 'service-worker.js' + (soundForm ? '?sound=' + encodeURIComponent(soundForm) : '');
+      navigator.serviceWorker.register(script).then(
         (registration) => this.follow(registration),
         (e) => {
           this.state = 'failed';

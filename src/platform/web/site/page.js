@@ -1,5 +1,7 @@
 // The page around the app: it loads what the first frame needs (the pack's
-// index and text files, its fonts, the app itself) with a progress bar, sizes
+// index and text files, the app itself, the first screen's images) with a
+// progress bar, and only then what the first screen does not draw (the
+// fonts, the sound forms' probe, the offline copy); it sizes
 // the canvas, and puts the page's services together for the app, which calls
 // them through browser_library.js: drawing (canvas_drawer.js or
 // webgl_drawer.js), images (images.js), sound (sound.js), the settings
@@ -98,18 +100,22 @@ const hadithPage = (() => {
     progressBar.style.width = Math.min(100, (100 * progress.done) / progress.total) + '%';
   }
 
-  // The fonts are not waited for: the menu draws no text. A line drawn before
-  // its font has come counts as not drawn yet for the first screen, and the
-  // font's arrival draws the screen again.
+  // The fonts are fetched once the first screen has shown: the menu draws no
+  // text. A line drawn before its font has come counts as not drawn yet for
+  // the first screen, and the font's arrival draws the screen again. A site
+  // with web forms has them as subsets of the glyphs its texts use
+  // (fonts/*.woff2); a character beyond them is drawn in the browser's own font.
   let fontsLoading = 0;
+  let webForms = false;
   const fontMetrics = new Map();
-  async function loadFont(family, file) {
+  async function loadFont(family, name) {
     ++fontsLoading;
+    const file = webForms ? `fonts/${name}.woff2` : `${packUrl}fonts/${name}.ttf`;
     try {
-      const face = new FontFace(family, `url(${packUrl}fonts/${file})`);
+      const face = new FontFace(family, `url(${versioned(file)})`);
       document.fonts.add(await face.load());
     } catch (e) {
-      report(`content: fonts/${file}: cannot be loaded; text is drawn in the browser's own font`);
+      report(`content: ${file}: cannot be loaded; text is drawn in the browser's own font`);
     }
     --fontsLoading;
     fontMetrics.clear();
@@ -198,22 +204,36 @@ const hadithPage = (() => {
     const stored = settings.open(() => { if (module) settings.fromOtherTab(module.FS); });
     try {
       const index = await fetchOk(packUrl + 'pack-index.txt', 'text');
-      const texts = index.split('\n').filter((l) => l.startsWith('text ')).map((l) => l.slice(5).trim());
-      // The index, each text file, the app's script and its start.
-      progress.total = 1 + texts.length + 2;
+      const lines = index.split('\n');
+      const texts = lines.filter((l) => l.startsWith('text ')).map((l) => l.slice(5).trim().split(/\s+/));
+      webForms = lines.some((l) => l.startsWith('forms '));
+      images.useIndex(lines);
+      sound.useIndex(lines);
+      // The first screen's images (the menu's bundle), while the app starts.
+      if (webForms) images.preload('images/menu.bundle');
+      // The index, each text file, the app's start.
+      progress.total = 1 + texts.length + 1;
       advance();
-      const files = Promise.all(texts.map((file) =>
-        fetchOk(packUrl + file).then(
-          (bytes) => { advance(); return [file, new Uint8Array(bytes)]; },
+      // A text file is its own file, or a slice of a bundle fetched once.
+      const bundles = new Map();
+      const bytesOf = ([file, bundle, offset, length]) => {
+        if (bundle === undefined) return fetchOk(packUrl + file).then((b) => new Uint8Array(b));
+        if (!bundles.has(bundle)) bundles.set(bundle, fetchOk(packUrl + bundle));
+        return bundles.get(bundle).then((b) => {
+          if (b.byteLength < Number(offset) + Number(length)) throw new Error(`${bundle}: too short`);
+          return new Uint8Array(b, Number(offset), Number(length));
+        });
+      };
+      const files = Promise.all(texts.map((words) =>
+        bytesOf(words).then(
+          (bytes) => { advance(); return [words[0], bytes]; },
           // The app names a text file it cannot read, as it does on the desktop.
           () => { advance(); return null; })));
-      loadFont('hadith-heading', 'heading.ttf');
-      loadFont('hadith-small', 'small.ttf');
-      await loadScript('hadith-reader.js');
-      advance();
+      if (typeof createReader !== 'function') throw new Error('hadith-reader.js cannot be loaded');
       const loaded = (await files).filter(Boolean);
       await stored;
       module = await createReader({
+        locateFile: (file) => versioned(file),
         print: (line) => console.log(line),
         printErr: (line) => report(line),
         preRun: [(m) => {
@@ -245,7 +265,18 @@ const hadithPage = (() => {
     }
   }
 
-  window.addEventListener('DOMContentLoaded', start);
+  // What the first screen does not draw: the fonts, the sound form this
+  // browser decodes exactly, then the offline copy of the files in that form.
+  function afterFirstScreen() {
+    loadFont('hadith-heading', 'heading');
+    loadFont('hadith-small', 'small');
+    if (scripted) return;
+    sound.chooseForm().then((form) => offline.begin(form));
+  }
+
+  // The page's scripts are deferred: they run once the page is parsed, in order.
+  if (document.readyState === 'loading') window.addEventListener('DOMContentLoaded', start);
+  else start();
 
   return {
     sound,
@@ -279,7 +310,7 @@ const hadithPage = (() => {
       firstScreenShown = true;
       this.firstScreenMs = performance.now();
       loading.hidden = true;
-      if (!scripted) offline.begin();
+      afterFirstScreen();
     },
     loadAhead: (names) => images.loadAhead(names),
     releaseImage: (name) => images.release(name),

@@ -1,10 +1,18 @@
-// Sound for the app through Web Audio: one sound at a time, fetched from the
-// pack and decoded by the browser (the last few kept decoded), looping or
-// once, paused and resumed where it stopped; the context rests while nothing
-// is wanted, and a media element of the page plays silence while a sound is
-// heard, for the phone's media controls.
+// Sound for the app through Web Audio: one sound at a time, looping or once,
+// paused and resumed where it stopped; the context rests while nothing is
+// wanted, and a media element of the page plays silence while a sound is
+// heard, for the phone's media controls. A pack with web forms
+// (tools/web_forms.h) cuts each recitation into pieces: a segment is its
+// piece, looped by the buffer itself, sample for sample; a recitation is its
+// pieces scheduled back to back on the context's clock, each fetched and
+// decoded a piece ahead, so that it sounds once its first piece has come, and
+// only the pieces playing, next and last used are kept decoded. Pieces are
+// decoded at their own rate (an OfflineAudioContext at that rate), so each
+// is exactly as long as the index says; the form (Ogg Vorbis or FLAC) is the
+// first whose probe decodes to its exact length here. A pack without web forms
+// has each sound a file of its own, played whole. Lacks: a gapless join when
+// the network is slower than the recitation (the next piece then starts late).
 'use strict';
-
 // `seconds` of silence as a WAV file: 8-bit mono at 8 kHz.
 function silence(seconds) {
   const rate = 8000, samples = Math.round(rate * seconds);
@@ -44,11 +52,71 @@ function createSound({ packUrl, report }) {
     context: null,
     presence: null,
     presenceUrl: null,
+    // Decoded pieces by URL, last used last: at most `kept` beside the ones playing.
     buffers: new Map(),
+    kept: 3,
+    // How many pieces are scheduled at once: the one playing and the next.
+    scheduledAhead: 2,
     current: null,
-    kept: 8,
     restAfterMs: 1000,
     restTimer: null,
+    // The web forms: the pieces by name ({ rate, channels, frames, starts }), the sounds'
+    // names (sounds/NAME or NAME:K), the forms, the probe; the form chosen here.
+    pieces: new Map(),
+    forms: [],
+    probe: null,
+    form: null,
+    choosing: null,
+    decoders: new Map(),
+    // Takes the web forms' lines of the pack's index.
+    useIndex(lines) {
+      for (const line of lines) {
+        const w = line.trim().split(/\s+/);
+        if (w[0] === 'forms') this.forms = w.slice(1);
+        else if (w[0] === 'probe') this.probe = { frames: Number(w[1]), rate: Number(w[2]) };
+        else if (w[0] === 'pieces' && w.length > 4) {
+          const frames = w.slice(4).map(Number);
+          const starts = [0];
+          for (const f of frames) starts.push(starts[starts.length - 1] + f);
+          this.pieces.set(w[1], { rate: Number(w[2]), channels: Number(w[3]), frames, starts });
+        }
+      }
+    },
+    // Decodes at `rate`, so that the frames are the file's own (a context at
+    // another rate resamples them to another count).
+    decoder(channels, rate) {
+      const key = channels + '/' + rate;
+      let c = this.decoders.get(key);
+      if (!c) {
+        const Offline = window.OfflineAudioContext || window.webkitOfflineAudioContext;
+        c = Offline ? new Offline(channels, 1, rate) : null;
+        this.decoders.set(key, c);
+      }
+      return c;
+    },
+    // The first form whose probe decodes here to the frames the index gives;
+    // a form that decodes to another length is passed over, said once.
+    chooseForm() {
+      if (this.choosing) return this.choosing;
+      this.choosing = (async () => {
+        if (!this.forms.length || !this.probe) return null;
+        for (const form of this.forms) {
+          try {
+            const c = this.decoder(1, this.probe.rate);
+            if (!c) break;
+            const bytes = await fetchOk(`${packUrl}sounds/probe.${form}`);
+            const b = await c.decodeAudioData(bytes);
+            if (b.length === this.probe.frames) return (this.form = form);
+            console.info(`hadith-reader: ${form} decodes here to ${b.length} frames of ${this.probe.frames}; not used`);
+          } catch (e) {
+            console.info(`hadith-reader: ${form} cannot be decoded here; not used`);
+          }
+        }
+        report('content: none of the sound forms (' + this.forms.join(', ') + ') decodes exactly here; the app runs without sound');
+        return null;
+      })();
+      return this.choosing;
+    },
     // Whether a sound plays, or is on its way to play.
     wanted() {
       const cur = this.current;
@@ -106,69 +174,172 @@ function createSound({ packUrl, report }) {
         p.load();
       }
     },
-    buffer(url) {
+    // How many decoded pieces the page holds (kept, not counting those only a playing node holds).
+    held() {
+      return this.buffers.size;
+    },
+    // What `url` plays: the pieces of a web form ({ name, set, first, last }), or the file itself.
+    resolve(url) {
+      const word = url.slice(url.lastIndexOf('/') + 1);
+      const [name, piece] = word.split(':');
+      const set = this.pieces.get(name);
+      if (!set) return { url, set: null, first: 0, last: 0 };
+      const k = piece === undefined ? -1 : Number(piece);
+      if (piece !== undefined && !(k >= 0 && k < set.frames.length)) return { url, set: null, first: 0, last: 0 };
+      return { name, set, first: k < 0 ? 0 : k, last: k < 0 ? set.frames.length - 1 : k };
+    },
+    // The decoded piece `k` of what `cur` plays (its whole file without web forms).
+    piece(cur, k) {
+      const what = cur.what;
+      const url = what.set ? `${packUrl}sounds/${what.name}-${k}.${this.form}` : what.url;
       let p = this.buffers.get(url);
       if (p) {
         this.buffers.delete(url);
         this.buffers.set(url, p);
         return p;
       }
-      p = fetchOk(url).then((bytes) => this.audio().decodeAudioData(bytes));
+      p = fetchOk(url).then((bytes) => {
+        if (!what.set) return this.audio().decodeAudioData(bytes);
+        const c = this.decoder(what.set.channels, what.set.rate);
+        return c.decodeAudioData(bytes).then((b) => {
+          if (b.length !== what.set.frames[k]) {
+            throw new Error(`decodes to ${b.length} frames, the index says ${what.set.frames[k]}`);
+          }
+          return b;
+        });
+      });
       p.catch((e) => {
-        this.buffers.delete(url);
-        report(`content: ${url.slice(packUrl.length)}: ${e && e.message ? e.message : 'cannot be decoded'}`);
+        if (this.buffers.get(url) === p) this.buffers.delete(url);
+        report(`content: ${url.slice(packUrl.length)}: ${e && (e.reason || e.message) ? e.reason || e.message : 'cannot be decoded'}`);
       });
       this.buffers.set(url, p);
       while (this.buffers.size > this.kept) this.buffers.delete(this.buffers.keys().next().value);
       return p;
     },
+    // Seconds from the start of what `cur` plays to the start of its piece `k`.
+    timeOf(cur, k) {
+      const set = cur.what.set;
+      return set ? (set.starts[k] - set.starts[cur.what.first]) / set.rate : 0;
+    },
+    length(cur) {
+      return cur.what.set ? this.timeOf(cur, cur.what.last + 1) : cur.buffer ? cur.buffer.duration : 0;
+    },
     play(url, looping) {
       this.stop();
-      const cur = { url, looping, offset: 0, paused: false, ended: false, source: null, buffer: null, startedAt: 0 };
+      const what = this.resolve(url);
+      const cur = { url, what, looping, offset: 0, paused: false, ended: false, source: null, buffer: null,
+                    startedAt: 0, nodes: [], next: 0, cycle: 0, run: 0, pumping: 0 };
       this.current = cur;
       if (!this.audio()) {
         cur.ended = true;
         report('this browser has no Web Audio: the app runs without sound');
         return;
       }
-      this.buffer(url).then(
-        (buffer) => {
-          if (this.current !== cur) return;
-          cur.buffer = buffer;
-          if (!cur.paused) this.start(cur);
-        },
-        () => {
-          if (this.current !== cur) return;
+      const ready = what.set ? this.chooseForm() : Promise.resolve(true);
+      ready.then((form) => {
+        if (this.current !== cur) return;
+        if (!form) {
           cur.ended = true;
           this.quiet();
-        });
+          return;
+        }
+        if (!cur.paused) this.start(cur);
+      });
     },
+    // Starts `cur` at its offset: the piece holding it first, the rest after it.
     start(cur) {
+      const first = cur.what.first, last = cur.what.last;
+      let k = first;
+      while (k < last && this.timeOf(cur, k + 1) <= cur.offset) ++k;
+      cur.next = k;
+      cur.startedAt = null;
+      ++cur.run;
+      this.wake();
+      this.pump(cur);
+    },
+    // Schedules pieces until the one playing and the next are, each at the
+    // context time its first frame falls on.
+    async pump(cur) {
+      if (cur.pumping === cur.run) return;
+      const run = cur.pumping = cur.run;
+      try {
+        while (this.current === cur && cur.run === run && !cur.paused && !cur.ended &&
+               cur.nodes.length < this.scheduledAhead) {
+          const { first, last } = cur.what;
+          if (cur.next > last) {
+            if (!cur.looping || (first === last && cur.nodes.length)) break;
+            cur.next = first;
+            ++cur.cycle;
+          }
+          const k = cur.next;
+          let buffer;
+          try {
+            buffer = await this.piece(cur, k);
+          } catch (e) {
+            if (this.current === cur && !cur.nodes.length) {
+              cur.ended = true;
+              this.present();
+              this.quiet();
+            }
+            return;
+          }
+          if (this.current !== cur || cur.run !== run || cur.paused || cur.ended) return;
+          if (!cur.buffer) cur.buffer = buffer;
+          this.schedule(cur, k, buffer);
+          cur.next = k + 1;
+        }
+      } finally {
+        if (cur.pumping === run) cur.pumping = 0;
+      }
+    },
+    schedule(cur, k, buffer) {
       const c = this.context;
       const s = c.createBufferSource();
-      s.buffer = cur.buffer;
-      s.loop = cur.looping;
+      s.buffer = buffer;
+      // One piece looping is the buffer's own loop: sample for sample.
+      s.loop = cur.looping && cur.what.first === cur.what.last;
       s.connect(c.destination);
+      const now = c.currentTime;
+      let into = 0;
+      if (cur.startedAt === null) {
+        // The first piece: from the offset, now.
+        into = cur.offset - this.timeOf(cur, k);
+        cur.startedAt = now - cur.offset;
+      }
+      let when = cur.startedAt + cur.cycle * this.length(cur) + this.timeOf(cur, k) + into;
+      if (when < now) {
+        // It came late: the rest is moved on by as much.
+        cur.startedAt += now - when;
+        when = now;
+      }
+      const node = { source: s, k };
+      cur.nodes.push(node);
       s.onended = () => {
-        if (cur.source !== s) return;
-        cur.source = null;
-        cur.ended = true;
-        this.present();
-        this.quiet();
+        const at = cur.nodes.indexOf(node);
+        if (at < 0) return;
+        cur.nodes.splice(at, 1);
+        cur.source = cur.nodes.length ? cur.nodes[0].source : null;
+        if (!cur.nodes.length && cur.next > cur.what.last && !cur.looping) {
+          cur.ended = true;
+          this.present();
+          this.quiet();
+          return;
+        }
+        this.pump(cur);
       };
-      this.wake();
-      s.start(0, cur.offset);
-      cur.startedAt = c.currentTime - cur.offset;
-      cur.source = s;
+      s.start(when, Math.max(0, into));
+      cur.source = cur.nodes[0].source;
       this.present();
     },
     halt(cur) {
-      const s = cur.source;
+      const nodes = cur.nodes;
+      cur.nodes = [];
       cur.source = null;
-      if (!s) return;
-      s.onended = null;
-      s.stop();
-      this.present();
+      for (const { source } of nodes) {
+        source.onended = null;
+        source.stop();
+      }
+      if (nodes.length) this.present();
     },
     stop() {
       if (this.current) this.halt(this.current);
@@ -180,17 +351,19 @@ function createSound({ packUrl, report }) {
       if (!cur || cur.paused) return;
       cur.paused = true;
       this.quiet();
-      if (!cur.source) return;
-      let at = this.context.currentTime - cur.startedAt;
-      if (cur.looping) at %= cur.buffer.duration;
-      cur.offset = Math.min(at, cur.buffer.duration);
+      if (!cur.nodes.length || cur.startedAt === null) return;
+      const whole = this.length(cur);
+      let at = this.context.currentTime - cur.startedAt - cur.cycle * whole;
+      if (cur.looping && whole > 0) at = ((at % whole) + whole) % whole;
+      cur.offset = Math.max(0, Math.min(at, whole));
+      cur.cycle = 0;
       this.halt(cur);
     },
     resume() {
       const cur = this.current;
       if (!cur || !cur.paused) return;
       cur.paused = false;
-      if (cur.buffer && !cur.ended) this.start(cur);
+      if (!cur.ended && (cur.buffer || cur.what.set)) this.start(cur);
     },
     ended() {
       return !this.current || this.current.ended;
