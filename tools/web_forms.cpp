@@ -368,7 +368,7 @@ bool write_sounds(const fs::path& pack, content::PackIndex& index, const fs::pat
     }
     struct Made {
         content::SoundPieces pieces;
-        std::map<int, std::string> sounds;  // id -> NAME or NAME:K
+        std::map<int, std::string> sounds;  // id -> NAME or NAME-K
         std::set<std::string> files;
     };
     std::vector<Made> made(recitations.size());
@@ -415,7 +415,7 @@ bool write_sounds(const fs::path& pack, content::PackIndex& index, const fs::pat
             }
         }
         m.sounds[rec.id] = name;
-        for (const auto& [id, k] : segment_piece) m.sounds[id] = name + ":" + std::to_string(k);
+        for (const auto& [id, k] : segment_piece) m.sounds[id] = name + "-" + std::to_string(k);
         for (const auto& [id, seg] : apart) {
             // Its own pieces, of one piece, under its own id's name.
             const std::string own = std::to_string(id);

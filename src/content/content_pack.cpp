@@ -38,6 +38,15 @@ bool parse_place(const std::string& word, double& out) {
 
 }  // namespace
 
+std::vector<std::string> bad_lines_said(const std::string& file, const std::vector<int>& bad, const std::string& what) {
+    std::vector<std::string> said;
+    for (std::size_t i = 0; i < bad.size() && i < max_bad_lines_said; ++i)
+        said.push_back(file + ": line " + std::to_string(bad[i]) + " is " + what);
+    if (bad.size() > max_bad_lines_said)
+        said.push_back(file + ": " + std::to_string(bad.size() - max_bad_lines_said) + " more lines are " + what);
+    return said;
+}
+
 std::string layout_file(std::string_view screen) { return "layouts/" + std::string(screen) + ".layout"; }
 
 bool valid_kind_name(std::string_view kind) {
@@ -191,14 +200,7 @@ ContentPack::ContentPack(std::string root) : root_(std::move(root)) {
             report_once(file + ": more than " + std::to_string(max_layout_elements) + " elements; the last " +
                         std::to_string(left_out) + " are left out");
         }
-        // A binary file would give a line for each of thousands of lines: the
-        // first few say enough.
-        for (std::size_t i = 0; i < bad.size() && i < max_bad_lines_said; ++i) {
-            report_once(file + ": line " + std::to_string(bad[i]) + " is not 'kind x y'");
-        }
-        if (bad.size() > max_bad_lines_said) {
-            report_once(file + ": " + std::to_string(bad.size() - max_bad_lines_said) + " more lines are not 'kind x y'");
-        }
+        for (const std::string& line : bad_lines_said(file, bad, "not 'kind x y'")) report_once(line);
     }
 }
 
@@ -275,30 +277,35 @@ void ContentPack::read_image_sizes_ahead() {
 
 bool ContentPack::image_sizes_read_ahead() const { return sizes_ahead_ && sizes_ahead_->done(); }
 
+std::string ContentPack::image_size_problem(const std::string& image, platform::Size size) const {
+    auto role = image_roles_.find(image);
+    if (role != image_roles_.end()) {
+        const std::string problem = content::image_size_problem(role->second, size);
+        if (!problem.empty()) return problem + "; not shown";
+    }
+    // Decoding it would take gigabytes: a phone would end the app.
+    if (static_cast<long long>(size.w) * size.h > max_image_pixels)
+        return std::to_string(size.w) + "x" + std::to_string(size.h) + " pixels is too large to load";
+    return {};
+}
+
 std::optional<platform::Size> ContentPack::found_image_size(const std::string& image) const {
     auto it = sizes_.find(image);
     if (it != sizes_.end()) return it->second;
     std::optional<platform::Size> size;
     if (on_disk()) {
         std::optional<PngHeader> read;
-        if (sizes_ahead_) read = sizes_ahead_->find(image);
+        auto listed = listed_sizes_.find(image);
+        if (listed != listed_sizes_.end()) read = PngHeader{listed->second, ""};
+        if (!read && sizes_ahead_) read = sizes_ahead_->find(image);
         if (!read) read = read_png_header(image_path(image));
         size = read->size;
         const std::string file = "images/" + image + ".png";
-        auto role = image_roles_.find(image);
-        if (size && role != image_roles_.end()) {
-            const std::string problem = image_size_problem(role->second, *size);
-            if (!problem.empty()) {
-                report_once(file + ": " + problem + "; not shown");
-                size.reset();
-            }
-        }
-        if (size && static_cast<long long>(size->w) * size->h > max_image_pixels) {
-            // Decoding it would take gigabytes: a phone would end the app.
-            report_once(file + ": " + std::to_string(size->w) + "x" + std::to_string(size->h) +
-                        " pixels is too large to load");
+        const std::string problem = size ? image_size_problem(image, *size) : std::string();
+        if (!problem.empty()) {
+            report_once(file + ": " + problem);
             size.reset();
-        } else if (!size && !read->size && !imageless_.count(image)) {
+        } else if (!size && !imageless_.count(image)) {
             // A folder that cannot be read was said once for all its images.
             if (images_folder_problem_.empty()) report_once(file + ": " + read->problem);
         }

@@ -67,6 +67,11 @@ bool valid_kind_name(std::string_view kind);
 // one costs every frame.
 constexpr std::size_t max_layout_elements = 256;
 
+// What tells of a file's unusable lines, one line each: the first few by
+// number ("FILE: line N is WHAT"), the rest counted ("FILE: K more lines are
+// WHAT"), so that a binary file or thousands of bad lines say enough in a few.
+std::vector<std::string> bad_lines_said(const std::string& file, const std::vector<int>& bad, const std::string& what);
+
 // Parses a layout file's text; the line numbers of unusable lines go to
 // `bad_lines`. Usable lines past the first max_layout_elements are left out
 // and counted in `left_out`.
@@ -132,6 +137,15 @@ public:
     bool on_disk() const { return !root_.empty(); }
 
     void set_image_size(const std::string& image, platform::Size size) { sizes_[image] = size; }
+    // The size a pack's index gives in place of the file's header (a pack
+    // served as static files): held to the same rules as a header's size
+    // when the image is first asked for.
+    void set_listed_image_size(const std::string& image, platform::Size size) { listed_sizes_[image] = size; }
+    // What keeps an image of `size` from being shown, as the line that says
+    // so goes on after "images/NAME.png: " ("720x60000 px; a page is at most
+    // 720x10240; not shown"); empty when it may be shown: its role's limit
+    // (set_image_role), else the most pixels any image may have.
+    std::string image_size_problem(const std::string& image, platform::Size size) const;
     void set_layout(const std::string& screen, scene::Layout layout) { layouts_[screen] = std::move(layout); }
     void set_title(int hadith, std::string title);
     void set_overlay_part(const std::string& overlay, std::string part) { overlay_parts_[overlay] = std::move(part); }
@@ -165,6 +179,7 @@ private:
     std::string root_;
     Catalogue catalogue_;
     mutable std::map<std::string, std::optional<platform::Size>> sizes_;
+    std::map<std::string, platform::Size> listed_sizes_;
     // Shared, so that the pack stays copyable.
     std::shared_ptr<const ImageSizesAhead> sizes_ahead_;
     std::map<std::string, platform::Size> page_sizes_;

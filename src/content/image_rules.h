@@ -3,6 +3,8 @@
 // and for the content checker, which names it.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -41,8 +43,34 @@ struct PngHeader {
     std::string problem;
 };
 
+// The bytes a PNG's header takes: its signature, then its first chunk, which
+// must be a whole IHDR.
+constexpr std::size_t png_header_bytes = 33;
+
+// What the first `n` bytes of a PNG file say (fewer than png_header_bytes
+// are not a PNG image).
+PngHeader parse_png_header(const unsigned char* bytes, std::size_t n);
+
+// The bytes a WebP's header takes: its RIFF header and the start of its
+// first chunk, which gives the size (lossless VP8L, extended VP8X or lossy VP8).
+constexpr std::size_t webp_header_bytes = 30;
+static_assert(webp_header_bytes <= png_header_bytes, "a page reads png_header_bytes of any image");
+
+// What the first `n` bytes of a WebP file say.
+PngHeader parse_webp_header(const unsigned char* bytes, std::size_t n);
+
+// What the first `n` bytes of an image of the site say: a WebP (it begins
+// with RIFF) or a PNG.
+PngHeader parse_image_header(const unsigned char* bytes, std::size_t n);
+
 // Reads the header of the file at `path` without decoding it; only a regular
-// file is opened, and at most its first 33 bytes are read.
+// file is opened, and at most its first png_header_bytes are read.
 PngHeader read_png_header(const std::string& path);
+
+// The most bytes a PNG file of `size` (or a WebP, never larger) may take: its pixels stored
+// uncompressed at the deepest format (8 bytes a pixel, a filter byte a row)
+// and a mebibyte for the chunks around them. No encoder writes more; a
+// response longer than this is not the image.
+std::uint64_t png_bytes_at_most(platform::Size size);
 
 }  // namespace content

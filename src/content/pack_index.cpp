@@ -1,5 +1,6 @@
 #include "content/pack_index.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <sstream>
@@ -10,36 +11,31 @@
 
 namespace content {
 
-namespace {
+const std::vector<std::string>& pack_text_files() {
+    static const std::vector<std::string> files = [] {
+        std::vector<std::string> out = {pack_catalogue_file, titles_file, overlays_file, pack_contact_file,
+                                        pack_edition_file};
+        for (std::string_view screen : ContentPack::screens) out.push_back(layout_file(screen));
+        return out;
+    }();
+    return files;
+}
 
-// A path inside the pack: relative, without a way out of it or a space
-// that would end the line's word.
-bool plain_path(const std::string& path) {
-    if (path.empty() || path.front() == '/' || path.find('\\') != std::string::npos) return false;
-    for (char c : path) {
-        if (static_cast<unsigned char>(c) <= ' ') return false;
-    }
-    std::istringstream parts(path);
-    std::string part;
-    while (std::getline(parts, part, '/')) {
-        if (part.empty() || part == "." || part == "..") return false;
+bool plain_sound_file(const std::string& file) {
+    if (file.empty() || file.size() > 255 || file.front() == '.') return false;
+    for (char c : file) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                        c == '_' || c == '-';
+        if (!ok) return false;
     }
     return true;
 }
 
-// The largest image side a PNG header may give, as the pack reader takes it.
-constexpr int max_side = 16384;
-
-}  // namespace
-
 PackIndex index_pack(const std::string& root) {
     namespace fs = std::filesystem;
     PackIndex index;
-    std::vector<std::string> texts = {pack_catalogue_file, titles_file, overlays_file, pack_contact_file,
-                                      pack_edition_file};
-    for (std::string_view screen : ContentPack::screens) texts.push_back(layout_file(screen));
     std::error_code ec;
-    for (const std::string& file : texts) {
+    for (const std::string& file : pack_text_files()) {
         if (fs::is_regular_file(fs::path(root) / file, ec)) index.texts.push_back(file);
     }
     for (fs::directory_iterator it(fs::path(root) / "images", ec), end; !ec && it != end; it.increment(ec)) {
@@ -63,20 +59,31 @@ PackIndex index_pack(const std::string& root) {
     return index;
 }
 
+bool pieces_name(const std::string& name) {
+    if (name.empty() || name.size() > 64) return false;
+    for (char c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+    }
+    return true;
+}
+
 namespace {
+
+// A path inside the pack: relative, without a way out of it or a character
+// outside plain_sound_file()'s beside '/'.
+bool plain_path(const std::string& path) {
+    std::istringstream parts(path);
+    std::string part;
+    int n = 0;
+    while (std::getline(parts, part, '/')) {
+        if (!plain_sound_file(part) || ++n > 8) return false;
+    }
+    return n > 0 && path.back() != '/';
+}
 
 void write_slice(std::ostream& out, const PackSlice& slice) {
     out << " " << slice.file;
     if (slice.offset >= 0) out << " " << slice.offset << " " << slice.length;
-}
-
-// A name of sound pieces: a plain word of letters, digits, '_' and '-'.
-bool pieces_name(const std::string& name) {
-    if (name.empty() || name.size() > 64) return false;
-    for (char c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-') return false;
-    }
-    return true;
 }
 
 // The largest offset or length a slice may give (a bundle is no larger).
@@ -103,15 +110,20 @@ bool read_slice(const std::vector<std::string>& w, std::size_t at, PackSlice& sl
 // One line of the index, its kind `what` and its words `w`, into `index`; false when unusable.
 bool read_line(const std::string& what, const std::vector<std::string>& w, PackIndex& index) {
     if (what == "text") {
+        const std::vector<std::string>& known = pack_text_files();
         PackSlice slice;
-        if (w.empty() || !plain_path(w[0]) || (w.size() > 1 && !read_slice(w, 1, slice, true))) return false;
+        if (w.empty() || std::find(known.begin(), known.end(), w[0]) == known.end() ||
+            std::find(index.texts.begin(), index.texts.end(), w[0]) != index.texts.end() ||
+            (w.size() > 1 && !read_slice(w, 1, slice, true))) {
+            return false;
+        }
         index.texts.push_back(w[0]);
         if (w.size() > 1) index.text_slices[w[0]] = slice;
         return true;
     }
     if (what == "image") {
         if (w.size() < 3) return false;
-        const auto width = base::parse_number(w[1], 1, max_side), height = base::parse_number(w[2], 1, max_side);
+        const auto width = base::parse_number(w[1], 1, max_png_side), height = base::parse_number(w[2], 1, max_png_side);
         PackSlice slice;
         if (!valid_kind_name(w[0]) || !width || !height || (w.size() > 3 && !read_slice(w, 3, slice, false))) return false;
         index.images[w[0]] = platform::Size{*width, *height};
@@ -121,7 +133,7 @@ bool read_line(const std::string& what, const std::vector<std::string>& w, PackI
     if (what == "sound") {
         if (w.size() != 2) return false;
         const auto id = base::parse_number(w[0], 1, 1 << 30);
-        if (!id || !plain_path(w[1]) || w[1].find('/') != std::string::npos) return false;
+        if (!id || !plain_sound_file(w[1])) return false;
         index.sounds[*id] = w[1];
         return true;
     }

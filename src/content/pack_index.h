@@ -3,20 +3,20 @@
 // its first frame, every image's size (so that no image is fetched to learn
 // it) and the file of every sound id. One entry a line:
 //
-//   text FILE        a text file to read before the first frame, by its path in the pack
+//   text FILE        a text file to read before the first frame: one of pack_text_files()
 //   image NAME W H   images/NAME.png is W x H pixels
-//   sound ID FILE    sound ID is sounds/FILE
+//   sound ID FILE    sound ID is sounds/FILE, a plain file name
 //
 // A site's web forms (tools/web_forms.h) add where each file's bytes are and
 // the pieces its sounds are cut into; the app reads only the names and sizes:
 //
-//   text FILE BUNDLE OFFSET LENGTH   FILE's bytes are BUNDLE's from OFFSET on
+//   text FILE BUNDLE OFFSET LENGTH       FILE's bytes are BUNDLE's from OFFSET on
 //   image NAME W H FILE [OFFSET LENGTH]  the image is FILE, or that slice of it
-//   forms FORM...                    the forms each sound piece is in, first choice first
-//   probe FRAMES RATE                sounds/probe.FORM decodes to FRAMES frames at RATE
-//   pieces NAME RATE CHANNELS F...   sounds/NAME-K.FORM is piece K, of F frames (the K-th F)
-//   sound ID NAME                    sound ID plays the pieces NAME back to back,
-//   sound ID NAME:K                  or piece K of them alone
+//   forms FORM...                        the forms each sound piece is in, first choice first
+//   probe FRAMES RATE                    sounds/probe.FORM decodes to FRAMES frames at RATE
+//   pieces NAME RATE CHANNELS F...       sounds/NAME-K.FORM is piece K, of F frames (the K-th F)
+//   sound ID NAME                        sound ID plays the pieces NAME back to back,
+//   sound ID NAME-K                      or piece K of them alone
 #pragma once
 
 #include <map>
@@ -28,6 +28,15 @@
 namespace content {
 
 inline constexpr const char* pack_index_file = "pack-index.txt";
+
+// The text files the pack reader reads, by their path in the pack: the only
+// ones an index may list, so that a page reading them fetches nothing else.
+const std::vector<std::string>& pack_text_files();
+
+// Whether a word is a sound's file name an index may give: 1 to 255 of
+// letters, digits, '.', '_' and '-', not beginning with '.', so that
+// sounds/FILE stays in the folder however a URL or a file system reads it.
+bool plain_sound_file(const std::string& file);
 
 // A file of the pack, or the slice of it from `offset` on (`offset` < 0: the whole file).
 struct PackSlice {
@@ -42,6 +51,10 @@ struct SoundPieces {
     std::vector<long long> frames;
     bool operator==(const SoundPieces& o) const { return rate == o.rate && channels == o.channels && frames == o.frames; }
 };
+
+// Whether a word names a sound's pieces: 1 to 64 letters, digits and '_'
+// (so that NAME-K names its piece K).
+bool pieces_name(const std::string& name);
 
 struct PackIndex {
     std::vector<std::string> texts;
@@ -63,8 +76,11 @@ PackIndex index_pack(const std::string& root);
 
 std::string write_pack_index(const PackIndex& index);
 
-// Reads an index's text; the numbers of unusable lines go to `bad_lines`. A
-// file name is a plain relative path: no "..", no leading '/', no '\\'.
+// Reads an index's text; the numbers of unusable lines go to `bad_lines`: a
+// text file not among pack_text_files() or listed twice, an image name that
+// is no element's or a size that is none, a sound id that is none or a file
+// name that is not plain_sound_file(); a slice, a form, a probe or pieces
+// that are none.
 PackIndex parse_pack_index(const std::string& text, std::vector<int>* bad_lines = nullptr);
 
 }  // namespace content

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "content/content_pack.h"
+#include "content/image_rules.h"
 #include "support/app_harness.h"
 #include "support/png_bytes.h"
 
@@ -72,6 +74,145 @@ TEST(PackIndex, SkipsUnusableLinesAndSaysWhichThoseAre) {
     EXPECT_EQ(index.sounds, (std::map<int, std::string>{{12, "12.wav"}}));
 }
 
+// A page reads every text file an index lists before the app runs: only the
+// files the pack reader reads may be listed, each once, so that no line
+// makes it fetch a path out of the pack, or thousands of files.
+TEST(PackIndex, ListsOnlyTheTextFilesThePackReaderReadsEachOnce) {
+    struct Case {
+        const char* line;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"text titles.txt", true},
+        {"text layouts/menu.layout", true},
+        {"text catalogue.json", true},
+        {"text ../index.html", false},           // out of the pack
+        {"text layouts/../titles.txt", false},   // the same file, by a way the list does not name
+        {"text layouts/notes.txt", false},       // a file the reader never reads
+        {"text titles.txt", false},              // listed twice
+        {"text %2e%2e/index.html", false},
+        {"text ./titles.txt", false},
+    };
+    std::string text;
+    for (const Case& c : cases) text += std::string(c.line) + "\n";
+    std::vector<int> bad;
+    const content::PackIndex index = content::parse_pack_index(text, &bad);
+    std::vector<int> expected;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        if (!cases[i].usable) expected.push_back(static_cast<int>(i) + 1);
+    }
+    EXPECT_EQ(bad, expected);
+    EXPECT_EQ(index.texts, (std::vector<std::string>{"titles.txt", "layouts/menu.layout", "catalogue.json"}));
+    // Every file the reader reads may be listed.
+    for (const std::string& file : content::pack_text_files()) {
+        EXPECT_EQ(content::parse_pack_index("text " + file + "\n").texts, std::vector<std::string>{file}) << file;
+    }
+}
+
+// A sound's file becomes part of a URL (pack/sounds/FILE): only a plain
+// name of safe characters, so that no encoding can take it out of the folder.
+TEST(PackIndex, TakesASoundsFileOnlyAsAPlainNameOfSafeCharacters) {
+    const std::pair<const char*, bool> cases[] = {
+        {"12.wav", true},
+        {"12-take_2.OGG", true},
+        {"%2e%2e%2findex.html", false},
+        {"..%2Findex.html", false},
+        {"..", false},
+        {".12.wav", false},
+        {"sub/12.wav", false},
+        {"12.wav?x=1", false},
+        {"12.wav#x", false},
+        {"\xc3\xa9.wav", false},
+    };
+    for (const auto& [file, usable] : cases) {
+        std::vector<int> bad;
+        const content::PackIndex index = content::parse_pack_index("sound 7 " + std::string(file) + "\n", &bad);
+        EXPECT_EQ(index.sounds.count(7), usable ? 1u : 0u) << file;
+        EXPECT_EQ(bad.size(), usable ? 0u : 1u) << file;
+        EXPECT_EQ(content::plain_sound_file(file), usable) << file;
+    }
+    EXPECT_FALSE(content::plain_sound_file(std::string(256, 'a')));
+    EXPECT_TRUE(content::plain_sound_file(std::string(255, 'a')));
+}
+
+// Thousands of bad lines are said in a few: the first ten by number, the
+// rest counted, as a layout's are.
+TEST(PackIndex, BadLinesAreSaidTheFirstTenByNumberAndTheRestCounted) {
+    std::string text = "text titles.txt\n";
+    for (int i = 0; i < 20000; ++i) text += "image Bad 1 1\n";
+    std::vector<int> bad;
+    content::parse_pack_index(text, &bad);
+    ASSERT_EQ(bad.size(), 20000u);
+    const std::vector<std::string> said = content::bad_lines_said(content::pack_index_file, bad, "unusable");
+    ASSERT_EQ(said.size(), 11u);
+    EXPECT_EQ(said.front(), "pack-index.txt: line 2 is unusable");
+    EXPECT_EQ(said[9], "pack-index.txt: line 11 is unusable");
+    EXPECT_EQ(said.back(), "pack-index.txt: 19990 more lines are unusable");
+    EXPECT_TRUE(content::bad_lines_said("f", {}, "unusable").empty());
+    EXPECT_EQ(content::bad_lines_said("f", {3}, "unusable"), std::vector<std::string>{"f: line 3 is unusable"});
+}
+
+// A size the index lists is held to the image's role as a PNG header's size
+// is on the desktop, with the same line; the desktop's reading of the header
+// and the page's of the bytes it fetched are one reader.
+TEST(PackIndex, ListedSizesKeepTheRulesOfTheImagesRoleWithTheDesktopsLine) {
+    testing_support::TempDir dir;
+    const fs::path root = dir.path();
+    write(root / "images/menu_title.png", testing_support::png_header_bytes(16384, 16384));
+    write(root / "images/hadith01_ar.png", testing_support::png_header_bytes(720, 30000));
+    content::ContentPack desktop(root.string());
+    content::ContentPack listed((root / "nothing-on-disk").string());
+    listed.set_listed_image_size("menu_title", {16384, 16384});
+    listed.set_listed_image_size("hadith01_ar", {720, 30000});
+    listed.set_listed_image_size("btn_start", {400, 110});
+    for (content::ContentPack* pack : {&desktop, &listed}) {
+        pack->set_image_role("menu_title", content::ImageRole::control);
+        pack->set_image_role("hadith01_ar", content::ImageRole::page);
+        pack->set_image_role("btn_start", content::ImageRole::control);
+        EXPECT_FALSE(pack->found_image_size("menu_title"));
+        EXPECT_FALSE(pack->found_image_size("hadith01_ar"));
+    }
+    // Past the missing text files both packs say first.
+    const auto images_said = [](const content::ContentPack& pack) {
+        std::vector<std::string> out;
+        for (const std::string& p : pack.problems()) {
+            if (p.rfind("images/", 0) == 0) out.push_back(p);
+        }
+        return out;
+    };
+    EXPECT_EQ(images_said(listed), images_said(desktop));
+    EXPECT_EQ(images_said(listed),
+              (std::vector<std::string>{"images/menu_title.png: 16384x16384 px; an image off the page is at most 720x1280; not shown",
+                                        "images/hadith01_ar.png: 720x30000 px; a page is at most 720x10240; not shown"}));
+    ASSERT_TRUE(listed.found_image_size("btn_start"));
+    EXPECT_EQ(listed.found_image_size("btn_start")->h, 110);
+    EXPECT_EQ(listed.image_size_problem("btn_start", {400, 110}), "");
+    EXPECT_EQ(listed.image_size_problem("btn_start", {721, 110}),
+              "721x110 px; an image off the page is at most 720x1280; not shown");
+    // An image of no role is held to the most pixels any image may have.
+    EXPECT_EQ(listed.image_size_problem("unknown", {5000, 5000}), "5000x5000 pixels is too large to load");
+
+    // The header read from bytes, as the page hands them over.
+    const std::string header = testing_support::png_header_bytes(720, 200);
+    const auto bytes = reinterpret_cast<const unsigned char*>(header.data());
+    ASSERT_GE(header.size(), content::png_header_bytes);
+    const content::PngHeader parsed = content::parse_png_header(bytes, content::png_header_bytes);
+    ASSERT_TRUE(parsed.size);
+    EXPECT_EQ(parsed.size->w, 720);
+    EXPECT_EQ(parsed.size->h, 200);
+    EXPECT_EQ(content::parse_png_header(bytes, content::png_header_bytes - 1).problem, "not a PNG image");
+    EXPECT_EQ(content::parse_png_header(reinterpret_cast<const unsigned char*>("GIF89a and more than enough bytes"), 33).problem,
+              "not a PNG image");
+}
+
+// A response longer than any PNG of the size its header gives is not read on.
+TEST(PackIndex, APngOfASizeHasAtMostItsPixelsStoredAtTheDeepestFormatAndAMebibyte) {
+    EXPECT_EQ(content::png_bytes_at_most({1, 1}), 9u + (1u << 20));
+    EXPECT_EQ(content::png_bytes_at_most({720, 200}), 200u * (1 + 8 * 720) + (1u << 20));
+    // The largest page: about 60 MB.
+    EXPECT_LT(content::png_bytes_at_most({720, 10240}), 61u * 1000 * 1000);
+}
+
 // A site's web forms: where each text and image is, the sound forms, the
 // probe and each sound's pieces, written and read back; lines that give them
 // wrong are unusable.
@@ -87,7 +228,7 @@ TEST(PackIndex, CarriesTheWebFormsAndSkipsTheirUnusableLines) {
     index.probe_frames = 2000;
     index.probe_rate = 8000;
     index.pieces["1"] = {44100, 2, {1000, 250000, 7}};
-    index.sounds = {{1, "1"}, {101, "1:1"}};
+    index.sounds = {{1, "1"}, {101, "1-1"}};
     const content::PackIndex back = content::parse_pack_index(content::write_pack_index(index));
     EXPECT_EQ(back.text_slices, index.text_slices);
     EXPECT_EQ(back.image_files, index.image_files);
@@ -112,15 +253,15 @@ TEST(PackIndex, CarriesTheWebFormsAndSkipsTheirUnusableLines) {
         "pieces 2 8000 1\n"                           // 12: no piece
         "pieces 3 8000 9 100\n"                       // 13: too many channels
         "pieces 4 8000 1 100 0\n"                     // 14: an empty piece
-        "pieces ../5 8000 1 100\n"                    // 15
-        "sound 101 1:0\n";                            // 16
+        "pieces 5-1 8000 1 100\n"                     // 15: a piece's name
+        "sound 101 1-0\n";                            // 16
     std::vector<int> bad;
     const content::PackIndex read = content::parse_pack_index(text, &bad);
     EXPECT_EQ(bad, (std::vector<int>{2, 3, 5, 6, 8, 9, 10, 12, 13, 14, 15}));
     EXPECT_EQ(read.texts, (std::vector<std::string>{"titles.txt"}));
     EXPECT_EQ(read.image_files.size(), 1u);
     EXPECT_EQ(read.pieces.size(), 1u);
-    EXPECT_EQ(read.sounds.at(101), "1:0");
+    EXPECT_EQ(read.sounds.at(101), "1-0");
 }
 
 }  // namespace

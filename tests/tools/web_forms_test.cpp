@@ -136,8 +136,8 @@ TEST(WebForms, ImagesTextsAndSoundsInTheFormsAPhoneFetches) {
     ASSERT_EQ(index.pieces.count("3"), 1u);
     EXPECT_EQ(index.pieces.at("3").frames, (std::vector<long long>{1000, 3000, 1000, 2500, 1500}));
     EXPECT_EQ(index.sounds.at(3), "3");
-    EXPECT_EQ(index.sounds.at(301), "3:1");
-    EXPECT_EQ(index.sounds.at(302), "3:3");
+    EXPECT_EQ(index.sounds.at(301), "3-1");
+    EXPECT_EQ(index.sounds.at(302), "3-3");
     EXPECT_EQ(index.sounds.at(4), "4");
     EXPECT_EQ(index.sounds.at(401), "401");
     EXPECT_EQ(index.pieces.at("401").frames, (std::vector<long long>{1000}));

@@ -13,7 +13,8 @@ const types = {
 };
 
 // Serves `root` on 127.0.0.1 at a free port. `faults` maps a path ("/pack/images/x.png")
-// to what is sent instead: a status number, or a Buffer of bytes.
+// to what is sent instead: a status number, a Buffer of bytes, or a function
+// `(request, response)` that answers it (a body without end, a redirect).
 // `headers` are added to every response (the benchmark's cross-origin
 // isolation, which the browser's measure of a page's memory needs).
 export async function serve(root, faults = new Map(), headers = {}) {
@@ -22,6 +23,10 @@ export async function serve(root, faults = new Map(), headers = {}) {
     const asked = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
     const path = asked === '/' ? '/index.html' : asked;
     const fault = faults.get(path);
+    if (typeof fault === 'function') {
+      fault(request, response);
+      return;
+    }
     if (typeof fault === 'number') {
       response.writeHead(fault).end();
       return;

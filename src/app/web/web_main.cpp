@@ -53,9 +53,8 @@ content::PackIndex read_index() {
     }
     std::vector<int> bad;
     content::PackIndex index = content::parse_pack_index(text.text, &bad);
-    for (int line : bad) {
-        std::cerr << prefix << "content: " << content::pack_index_file << ": line " << line << " is unusable\n";
-    }
+    for (const std::string& line : content::bad_lines_said(content::pack_index_file, bad, "unusable"))
+        std::cerr << prefix << "content: " << line << "\n";
     return index;
 }
 
@@ -67,7 +66,7 @@ public:
           renderer_([this](const std::string& image) { return pack_.image_size(image); }, content::screen_width,
                     content::screen_height),
           sound_([this](int id) { return sound_url(id); }) {
-        for (const auto& [image, size] : index_.images) pack_.set_image_size(image, size);
+        for (const auto& [image, size] : index_.images) pack_.set_listed_image_size(image, size);
     }
 
     bool start() {
@@ -171,6 +170,45 @@ public:
     }
 
     app::App& app() { return *app_; }
+
+    // The page has the first bytes of the image's file (a PNG, or a WebP of
+    // the site's web forms) as they come: the most bytes the file may have, or
+    // 0 when it is not to be shown (said once): no such image, or a size
+    // image_fits() refuses. So an image is never decoded,
+    // nor read on without end, at a size the app did not lay it out for.
+    double image_header(const std::string& image, const unsigned char* bytes, std::size_t n) {
+        const content::PngHeader header = content::parse_image_header(bytes, n);
+        if (!header.size) {
+            pack_.report_problem(image_file(image) + ": " + header.problem);
+            return 0;
+        }
+        return image_fits(image, *header.size) ? static_cast<double>(content::png_bytes_at_most(*header.size)) : 0;
+    }
+
+    // Whether an image found to be `size` (in its header, or as the browser
+    // decoded it) may be shown: within its role's limit, as on the desktop,
+    // and the size the index gave. What keeps it from being shown is said once.
+    bool image_fits(const std::string& image, platform::Size size) {
+        std::string problem = pack_.image_size_problem(image, size);
+        const std::optional<platform::Size> listed = pack_.found_image_size(image);
+        if (problem.empty() && (!listed || listed->w != size.w || listed->h != size.h)) {
+            problem = std::to_string(size.w) + "x" + std::to_string(size.h) + " px where " +
+                      content::pack_index_file + " says " +
+                      (listed ? std::to_string(listed->w) + "x" + std::to_string(listed->h) : std::string("none")) +
+                      "; not shown";
+        }
+        if (problem.empty()) return true;
+        pack_.report_problem(image_file(image) + ": " + problem);
+        return false;
+    }
+
+    // The image's file as the page fetches it (and names it): the one the
+    // index gives (a bundle's slice named with the image), else images/NAME.png.
+    std::string image_file(const std::string& image) const {
+        const auto it = index_.image_files.find(image);
+        if (it == index_.image_files.end()) return "images/" + image + ".png";
+        return it->second.offset >= 0 ? it->second.file + " (" + image + ")" : it->second.file;
+    }
 
     void input(const platform::InputEvent& event) {
         if (app_->quit_requested()) return;
@@ -330,6 +368,20 @@ EMSCRIPTEN_KEEPALIVE const char* web_merge_settings(const char* base, int base_l
     result = core::merge_settings_text(std::string(text_of(base, base_length)), std::string(text_of(ours, ours_length)),
                                        std::string(text_of(fresh, fresh_length)));
     return result.c_str();
+}
+
+// The first bytes of images/NAME.png as the page fetches it (at least
+// content::png_header_bytes, unless the file is shorter): the most bytes the
+// file may have, or 0 when it is not to be shown (the app has said why).
+EMSCRIPTEN_KEEPALIVE double web_image_header(const char* name, int name_length, const unsigned char* bytes, int n) {
+    return run && n >= 0 ? run->image_header(std::string(text_of(name, name_length)), bytes, static_cast<std::size_t>(n))
+                         : 0;
+}
+
+// The size the browser decoded images/NAME.png to: whether it may be shown
+// (when not, the app has said why).
+EMSCRIPTEN_KEEPALIVE int web_image_decoded(const char* name, int name_length, int width, int height) {
+    return run && run->image_fits(std::string(text_of(name, name_length)), platform::Size{width, height}) ? 1 : 0;
 }
 
 // The app's state, its elements and the sound now playing, as a script's shot writes them.

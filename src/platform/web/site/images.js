@@ -2,38 +2,69 @@
 // file or the slice of a bundle the index names, else NAME.png) and decoded
 // by the browser (createImageBitmap, off the main thread) the first time it
 // is drawn or wanted ahead; the list wanted ahead fetched most wanted first, a
-// few at a time. A bundle is fetched once, and each image in it is still a
-// picture of its own, decoded and released on its own. An image drawn before it has come draws nothing,
-// and its arrival wakes the page to draw the screen again. Released images
-// are closed; the browser's cache keeps their bytes. Lacks: a bound of its
-// own (the app's list ahead is bounded in bytes by the app).
+// few at a time. A bundle is fetched once, no longer than its slices reach,
+// and each image in it is still a picture of its own, decoded and released on
+// its own. The app sees each image's header (PNG or WebP) as it comes,
+// before a pixel is decoded, and the size decoded: an image of a size it did
+// not lay out, or over its role's limit, is neither decoded nor drawn, and a
+// file longer than a PNG of its size can be is read no further. An image
+// drawn before it has come draws nothing, and its arrival wakes the page to
+// draw the screen again. Released images are closed; the browser's cache
+// keeps their bytes. Lacks: a bound of its own (the app's list ahead is
+// bounded in bytes by the app).
 'use strict';
 
-function createImages({ packUrl, drawer, report, arrived }) {
+// `fits.header(name, bytes)` gives the most bytes the file may have from its
+// first packRules.pngHeaderBytes, 0 when it is not to be shown;
+// `fits.decoded(name, width, height)` whether the bitmap may be shown (the
+// app says why not).
+function createImages({ packUrl, drawer, report, arrived, fits }) {
   // name -> { state: 'loading' | 'ready' | 'failed', bitmap, drawn }: `drawn` when a
   // frame drew it before it had come, so that its arrival draws the screen again.
   const images = new Map();
-  const atOnce = 3;
   let ahead = new Set();
   let queue = [];
   let inFlight = 0;
   let arrivals = false;
-  // name -> { file, offset, length } from the index; a bundle's file -> its bytes on their way.
+  // name -> { file, offset, length } from the index; a bundle's file -> how
+  // far its slices reach, and its bytes on their way.
   const files = new Map();
+  const reach = new Map();
   const bundles = new Map();
   const typeOf = (file) => (file.endsWith('.png') ? 'image/png' : 'image/webp');
+  const longer = (bytes) => new Error(`longer than an image of its size can be (${bytes} bytes); not shown`);
 
-  function fetchBlob(file) {
-    return fetchOk(packUrl + file, 'blob');
-  }
   function bundle(file) {
     let p = bundles.get(file);
     if (!p) {
-      p = fetchBlob(file);
+      p = fetchAtMost(packUrl + file, reach.get(file)).then(({ bytes }) => new Blob([bytes]));
       p.catch(() => bundles.delete(file));
       bundles.set(file, p);
     }
     return p;
+  }
+
+  // The image's bytes as a Blob, once the app has seen its header and given
+  // the most it may be; null when the app refuses it.
+  function bytesOf(name, where) {
+    const type = typeOf(where.file);
+    const capOf = (head) => fits.header(name, head);
+    if (where.offset >= 0) {
+      return bundle(where.file).then(async (b) => {
+        if (b.size < where.offset + where.length) throw new Error(`not in ${where.file}, which has ${b.size} bytes`);
+        const part = b.slice(where.offset, where.offset + where.length, type);
+        const cap = capOf(new Uint8Array(await part.slice(0, packRules.pngHeaderBytes).arrayBuffer()));
+        if (!cap) return null;
+        if (part.size > cap) throw longer(part.size);
+        return part;
+      });
+    }
+    return fetchesOnTheirWay.during(async () => {
+      const read = await readAtMost(await fetchFile(packUrl + where.file), { head: packRules.pngHeaderBytes, capOf });
+      if (!read) return null;
+      if (read.over) throw longer(read.bytes - 1);
+      return new Blob(read.chunks, { type });
+    });
   }
 
   function fetchImage(name) {
@@ -41,17 +72,17 @@ function createImages({ packUrl, drawer, report, arrived }) {
     images.set(name, entry);
     const where = files.get(name) || { file: `images/${name}.png`, offset: -1 };
     const file = where.offset >= 0 ? `${where.file} (${name})` : where.file;
-    const bytes = where.offset >= 0
-      ? bundle(where.file).then((b) => {
-        if (b.size < where.offset + where.length) throw new Error('not in the bundle');
-        return b.slice(where.offset, where.offset + where.length, typeOf(where.file));
-      })
-      : fetchBlob(where.file).then((b) => new Blob([b], { type: typeOf(where.file) }));
-    const done = bytes
-      .then((blob) => createImageBitmap(blob))
+    const refused = () => { entry.state = 'failed'; };
+    const done = bytesOf(name, where)
+      .then((blob) => blob && createImageBitmap(blob))
       .then(
         (bitmap) => {
+          if (!bitmap) return refused();
           if (images.get(name) !== entry) return bitmap.close();
+          if (!fits.decoded(name, bitmap.width, bitmap.height)) {
+            bitmap.close();
+            return refused();
+          }
           entry.bitmap = bitmap;
           entry.state = 'ready';
           drawer.upload(bitmap);
@@ -61,14 +92,20 @@ function createImages({ packUrl, drawer, report, arrived }) {
           }
         },
         (e) => {
+          // Cut short by the page being left: no problem, and fetched again if it is shown again.
+          if (pageFetches.ended(e)) {
+            if (images.get(name) === entry) images.delete(name);
+            return;
+          }
           entry.state = 'failed';
-          report(`content: ${file}: ${e && (e.reason || e.message) ? e.reason || e.message : 'cannot be decoded'}`);
+          const why = e && e.message ? e.message.replace(packUrl + where.file + ': ', '') : 'cannot be decoded';
+          pageFetches.sayUnlessLeft(e, () => report(`content: ${file}: ${why}`));
         });
     return { entry, done };
   }
 
   function pump() {
-    while (inFlight < atOnce && queue.length) {
+    while (inFlight < fetchesAtOnce && queue.length) {
       const name = queue.shift();
       if (images.has(name)) continue;
       ++inFlight;
@@ -90,18 +127,23 @@ function createImages({ packUrl, drawer, report, arrived }) {
   }
 
   return {
-    // Takes the index's image lines: where each image is.
+    // Takes the index's image lines: where each image is (words as the app splits them).
     useIndex(lines) {
       for (const line of lines) {
-        const w = line.trim().split(/\s+/);
-        if (w[0] !== 'image' || w.length < 5) continue;
-        files.set(w[1], w.length >= 7 ? { file: w[4], offset: Number(w[5]), length: Number(w[6]) }
-                                      : { file: w[4], offset: -1 });
+        const w = line.split(/[ \t\v\f\r]+/).filter(Boolean);
+        if (w[0] !== 'image' || (w.length !== 5 && w.length !== 7) || !plainPath(w[4])) continue;
+        const where = w.length === 7 ? { file: w[4], offset: Number(w[5]), length: Number(w[6]) }
+                                     : { file: w[4], offset: -1 };
+        if (where.offset >= 0) {
+          if (!(Number.isSafeInteger(where.offset) && Number.isSafeInteger(where.length))) continue;
+          reach.set(where.file, Math.max(reach.get(where.file) || 0, where.offset + where.length));
+        }
+        files.set(w[1], where);
       }
     },
     // Starts fetching a bundle before any image in it is asked for (the first screen's).
     preload(file) {
-      bundle(file).catch(() => {});
+      if (reach.has(file)) bundle(file).catch(() => {});
     },
     // Draws the image if it has come; false while it is on its way.
     draw(name, x, y, opacity) {

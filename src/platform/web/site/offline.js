@@ -1,8 +1,9 @@
 // The page's side of the offline copy (service-worker.js makes it): it
 // registers the worker once the first screen has shown, naming the sound form
-// to keep, tells it while the page's own fetches are on their way, follows
-// the copy with a thin bar and a line at the top, and offers the reload that
-// brings a new version in.
+// to keep, tells it while the page's own fetches are on their way, follows the copy
+// with a thin bar and a line at the top, says on that line and in the
+// console why a copy could not be made, and offers the reload that brings a
+// new version in.
 'use strict';
 
 function createOffline() {
@@ -27,12 +28,15 @@ function createOffline() {
     // The version of the copy being made or made last, and whether it waits for this page to close.
     version: null,
     waiting: false,
-    // What the line said last, once the copy was complete.
+    // What the line said last, once the copy was complete or had failed.
     said: '',
     registration: null,
     begun: false,
     completing: false,
     shownFor: 8000,
+    // How long a copy's end is waited on for the worker's reason, and its timer.
+    reasonWaitMs: 2000,
+    failing: null,
     begin(soundForm) {
       if (this.begun) return;
       this.begun = true;
@@ -47,7 +51,7 @@ function createOffline() {
       navigator.serviceWorker.addEventListener('message', (e) => this.heard(e.data && e.data.offline));
       this.button.addEventListener('click', () => this.takeOver());
       // The copy goes after the page's own fetches.
-      pageFetches.listeners.add((busy) => {
+      fetchesOnTheirWay.listeners.add((busy) => {
         const worker = this.registration && this.registration.installing;
         if (worker) worker.postMessage({ pageBusy: busy });
       });
@@ -67,7 +71,10 @@ function createOffline() {
         if (this.state !== 'copying') this.show(0, 1);
         worker.addEventListener('statechange', () => {
           if (worker.state === 'installed') this.complete();
-          else if (worker.state === 'redundant' && this.state === 'copying') this.heard({ state: 'failed' });
+          // The worker's word on why may come just after: it is waited for a moment.
+          else if (worker.state === 'redundant' && this.state === 'copying') {
+            this.failing = setTimeout(() => this.failed('the browser stopped the copy'), this.reasonWaitMs);
+          }
         });
       };
       registration.addEventListener('updatefound', installing);
@@ -89,14 +96,24 @@ function createOffline() {
       if (!m) return;
       if (m.version) this.version = m.version;
       if (m.state === 'copying') this.show(m.done, m.total);
-      else if (m.state === 'failed' && this.state !== 'failed') {
-        this.state = 'failed';
-        this.box.hidden = true;
-        console.info(`hadith-reader: the offline copy is not complete${m.reason ? ' (' + m.reason + ')' : ''}; ` +
-                     'it is tried again on the next visit');
-      } else if (m.state === 'others-open') {
+      else if (m.state === 'failed') this.failed(m.reason || 'no reason given');
+      else if (m.state === 'others-open') {
         this.line.textContent = 'The new version opens once the other pages of the reader are closed.';
       }
+    },
+    // The copy could not be made: the reason is said in the console and on
+    // the line, for a few seconds.
+    failed(reason) {
+      clearTimeout(this.failing);
+      if (this.state === 'failed') return;
+      this.state = 'failed';
+      this.said = `The offline copy could not be made (${reason}); it is tried again on the next visit`;
+      console.info(`hadith-reader: ${this.said}`);
+      this.bar.parentNode.hidden = true;
+      this.line.textContent = this.said;
+      this.button.hidden = true;
+      this.box.hidden = false;
+      setTimeout(() => { if (this.state === 'failed') this.box.hidden = true; }, this.shownFor);
     },
     // The copy is whole (its worker installed): the browser is asked to keep
     // it, and the line says how much it holds. A page served by an older

@@ -16,8 +16,10 @@ const hadithPage = (() => {
   const canvas = document.getElementById('screen');
   const loading = document.getElementById('loading');
   const progressBar = document.querySelector('#progress div');
-  const { list: problems, report, showNotice } = createProblems({
-    box: document.getElementById('problems'), notice: document.getElementById('notice'), loading });
+  const problemsBox = createProblems({
+    box: document.getElementById('problems'), notice: document.getElementById('notice'), loading,
+    resized: () => layout() });
+  const { list: problems, report, showNotice } = problemsBox;
 
   let module = null;
   const scripted = query.has('script');
@@ -54,6 +56,7 @@ const hadithPage = (() => {
   // as its UTF-8 bytes copied into the app's heap and their count (a copy on
   // the stack, as the runtime's own call makes it, overflows it for a large
   // text), freed after the call; a lone half of a UTF-16 pair goes as U+FFFD.
+  // A Uint8Array goes the same way, as its bytes and their count.
   // Gives a number, or the string the app returns when `returns` is 'string'.
   const utf8 = new TextEncoder();
   function callApp(name, returns, ...args) {
@@ -61,11 +64,11 @@ const hadithPage = (() => {
     try {
       const values = [];
       for (const arg of args) {
-        if (typeof arg !== 'string') {
+        if (typeof arg !== 'string' && !(arg instanceof Uint8Array)) {
           values.push(arg);
           continue;
         }
-        const bytes = utf8.encode(arg);
+        const bytes = typeof arg === 'string' ? utf8.encode(arg) : arg;
         const at = module._malloc(Math.max(1, bytes.length));
         if (!at) throw new Error(`the app has no room for a text of ${bytes.length} bytes`);
         copies.push(at);
@@ -79,7 +82,16 @@ const hadithPage = (() => {
     }
   }
 
-  const images = createImages({ packUrl, drawer, report, arrived: wake });
+  // The app holds each image to the size it laid it out for and to its role's limit.
+  const images = createImages({
+    packUrl, drawer, report, arrived: wake,
+    fits: {
+      header: (name, bytes) =>
+        callApp('web_image_header', 'number', name, bytes),
+      decoded: (name, width, height) =>
+        callApp('web_image_decoded', 'number', name, width, height) === 1,
+    },
+  });
   const sound = createSound({ packUrl, report });
   const settings = createSettings({
     report,
@@ -133,9 +145,10 @@ const hadithPage = (() => {
     return m;
   }
 
-  // The canvas letterboxed and centred in the viewport, at the device's pixel ratio.
+  // The canvas letterboxed and centred in the viewport above the problems
+  // box (when it shows), at the device's pixel ratio.
   function layout() {
-    const vw = window.innerWidth, vh = window.innerHeight;
+    const vw = window.innerWidth, vh = Math.max(1, window.innerHeight - problemsBox.height());
     const fit = Math.min(vw / logicalWidth, vh / logicalHeight);
     const cssWidth = Math.floor(logicalWidth * fit), cssHeight = Math.floor(logicalHeight * fit);
     canvas.style.width = cssWidth + 'px';
@@ -143,8 +156,12 @@ const hadithPage = (() => {
     canvas.style.left = Math.floor((vw - cssWidth) / 2) + 'px';
     canvas.style.top = Math.floor((vh - cssHeight) / 2) + 'px';
     const ratio = window.devicePixelRatio || 1;
-    canvas.width = Math.max(1, Math.round(cssWidth * ratio));
-    canvas.height = Math.max(1, Math.round(cssHeight * ratio));
+    const width = Math.max(1, Math.round(cssWidth * ratio)), height = Math.max(1, Math.round(cssHeight * ratio));
+    // Sizing a canvas clears it, even to the size it has.
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+    }
     scale = canvas.width / logicalWidth;
     redraw();
   }
@@ -192,6 +209,47 @@ const hadithPage = (() => {
     media.listen();
   }
 
+  // The text files an index lists that the app reads: a line (split at the
+  // spaces the app's reader splits at) `text FILE`, or `text FILE BUNDLE
+  // OFFSET LENGTH` for a slice of a bundle (a plain path in the pack), with
+  // FILE one of the app's (packRules.textFiles), each once: [{ file, bundle,
+  // offset, length }]. Nothing else is fetched, so no line makes the page
+  // fetch or write a path the app refuses; the app names every line it
+  // cannot use.
+  function textsOf(lines) {
+    const known = new Set(packRules.textFiles), texts = new Map();
+    const number = (w) => /^[0-9]{1,15}$/.test(w);
+    for (const line of lines) {
+      const w = line.split(/[ \t\v\f\r]+/).filter(Boolean);
+      if (w[0] !== 'text' || !known.has(w[1]) || texts.has(w[1])) continue;
+      if (w.length === 2) texts.set(w[1], { file: w[1] });
+      else if (w.length === 5 && plainPath(w[2]) && number(w[3]) && number(w[4])) {
+        texts.set(w[1], { file: w[1], bundle: w[2], offset: Number(w[3]), length: Number(w[4]) });
+      }
+    }
+    return [...texts.values()];
+  }
+
+  // Each text file read no further than `cap` and one byte: its own file, or
+  // its slice of a bundle (fetched once, no further than its slices reach).
+  function textReader(texts, cap) {
+    const reach = new Map(), bundles = new Map();
+    for (const t of texts) {
+      if (t.bundle) reach.set(t.bundle, Math.max(reach.get(t.bundle) || 0, t.offset + Math.min(t.length, cap + 1)));
+    }
+    return (t) => {
+      if (!t.bundle) return fetchAtMost(packUrl + t.file, cap).then((read) => read.bytes);
+      if (!bundles.has(t.bundle)) bundles.set(t.bundle, fetchAtMost(packUrl + t.bundle, reach.get(t.bundle)));
+      return bundles.get(t.bundle).then(({ bytes }) => {
+        if (bytes.length < t.offset + Math.min(t.length, cap + 1)) {
+          throw Object.assign(new Error(`${packUrl}${t.file}: not in ${t.bundle}, which has ${bytes.length} bytes`),
+                              { status: 0 });
+        }
+        return bytes.subarray(t.offset, t.offset + Math.min(t.length, cap + 1));
+      });
+    };
+  }
+
   async function start() {
     if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
       showNotice('Hadith Reader needs WebAssembly, which this browser does not have. ' +
@@ -203,42 +261,48 @@ const hadithPage = (() => {
     // Read while the pack loads; the app starts from what it read.
     const stored = settings.open(() => { if (module) settings.fromOtherTab(module.FS); });
     try {
-      const index = await fetchOk(packUrl + 'pack-index.txt', 'text');
-      const lines = index.split('\n');
-      const texts = lines.filter((l) => l.startsWith('text ')).map((l) => l.slice(5).trim().split(/\s+/));
+      if (typeof packRules !== 'object') throw new Error('pack_rules.js is missing: the site was not built whole');
+      // Each read no further than the app's cap and one byte: a longer one
+      // is put in the file system as far as that, and the app says it is
+      // too large, as it does on the desktop.
+      const cap = packRules.textBytes;
+      const index = await fetchAtMost(packUrl + packRules.indexFile, cap);
+      const lines = index.over ? [] : new TextDecoder().decode(index.bytes).split('\n');
+      const texts = textsOf(lines);
       webForms = lines.some((l) => l.startsWith('forms '));
       images.useIndex(lines);
       sound.useIndex(lines);
       // The first screen's images (the menu's bundle), while the app starts.
-      if (webForms) images.preload('images/menu.bundle');
+      images.preload('images/menu.bundle');
       // The index, each text file, the app's start.
       progress.total = 1 + texts.length + 1;
       advance();
-      // A text file is its own file, or a slice of a bundle fetched once.
-      const bundles = new Map();
-      const bytesOf = ([file, bundle, offset, length]) => {
-        if (bundle === undefined) return fetchOk(packUrl + file).then((b) => new Uint8Array(b));
-        if (!bundles.has(bundle)) bundles.set(bundle, fetchOk(packUrl + bundle));
-        return bundles.get(bundle).then((b) => {
-          if (b.byteLength < Number(offset) + Number(length)) throw new Error(`${bundle}: too short`);
-          return new Uint8Array(b, Number(offset), Number(length));
-        });
-      };
-      const files = Promise.all(texts.map((words) =>
-        bytesOf(words).then(
-          (bytes) => { advance(); return [words[0], bytes]; },
-          // The app names a text file it cannot read, as it does on the desktop.
-          () => { advance(); return null; })));
+      // A missing one the app names, as it does on the desktop; any other
+      // reason the page names, in place of the app's "missing".
+      const unfetched = new Set();
+      const read = textReader(texts, cap);
+      const files = inTurn(texts, fetchesAtOnce, (text) =>
+        read(text).then(
+          (bytes) => { advance(); return [text.file, bytes]; },
+          (e) => {
+            advance();
+            if (e.status !== 404 && !pageFetches.ended(e)) {
+              unfetched.add(`hadith-reader: content: ${text.file}: missing`);
+              pageFetches.sayUnlessLeft(e, () => report(`content: ${e.message.slice(packUrl.length)}`));
+            }
+            return null;
+          }));
+      // The app's script is one of the page's, deferred.
       if (typeof createReader !== 'function') throw new Error('hadith-reader.js cannot be loaded');
       const loaded = (await files).filter(Boolean);
       await stored;
       module = await createReader({
         locateFile: (file) => versioned(file),
         print: (line) => console.log(line),
-        printErr: (line) => report(line),
+        printErr: (line) => { if (!unfetched.has(line)) report(line); },
         preRun: [(m) => {
           m.FS.mkdir('/pack');
-          m.FS.writeFile('/pack/pack-index.txt', index);
+          m.FS.writeFile('/pack/' + packRules.indexFile, index.bytes);
           for (const [file, bytes] of loaded) {
             const dir = file.split('/').slice(0, -1).join('/');
             if (dir) m.FS.mkdirTree('/pack/' + dir);
@@ -251,9 +315,13 @@ const hadithPage = (() => {
       run.attach();
       advance();
       settings.recover(module.FS).catch(() => {});
-      // A page opened to play a script (?script) runs no steps until it is handed one.
+      // A page opened to play a script (?script) runs no steps until a test
+      // hands it one; a person who opens it is told so, and offered the app.
       if (scripted) {
-        loading.hidden = true;
+        showNotice('This page was opened with ?script, for a test: it plays a script a test hands it, and ' +
+                   'nothing else.', 'Open Hadith Reader', () => {
+          location.href = location.pathname;
+        });
         appRuns();
         return;
       }
@@ -330,6 +398,7 @@ const hadithPage = (() => {
     // in a page opened with ?script: { error, shots: [{ name, shot }] }.
     runScript(text) {
       if (!scripted) throw new Error('a script plays only in a page opened with ?script');
+      problemsBox.hideNotice();
       return JSON.parse(callApp('web_run_script', 'string', text));
     },
     // What the app shows and plays now, as a script's shot records it.

@@ -38,6 +38,7 @@ const chosen = new URL(self.location.href).searchParams.get('sound');
 const otherForm = (path) => chosen !== null && path.startsWith('pack/sounds/') &&
   soundForms.some((form) => form !== chosen && path.endsWith('.' + form));
 const kept = files.filter(([path]) => !otherForm(path));
+const redirectedAway = 'redirected to another site, whose files the offline copy does not keep';
 const listed = new Set(kept.map(([path]) => path));
 // How long the copy waits at most for the page's own fetches before it goes on.
 const pageFirstMs = 3000;
@@ -64,6 +65,47 @@ function pageDone() {
   });
 }
 
+// The listed file at `path` as the server gives it, its bytes and headers,
+// read no further than its listed `bytes` (and one, to tell a longer file):
+// a body without end costs no more. Asked for by the site's version, as the
+// page asks (the page itself afresh). Throws with the reason it is not the
+// file: the server's status, a redirect to another site, another length.
+async function fetchListed(path, bytes) {
+  const url = unversioned.has(path) ? path : `${path}?v=${assets}`;
+  const mode = unversioned.has(path) ? 'no-cache' : 'default';
+  let response;
+  try {
+    response = await fetch(url, { cache: mode });
+  } catch (e) {
+    // A redirect to another site that does not let this one read it fails
+    // as a network error: asked again without following, it is told apart.
+    const again = await fetch(url, { cache: mode, redirect: 'manual' }).catch(() => null);
+    if (again && again.type === 'opaqueredirect') throw new Error(`${path}: ${redirectedAway}`);
+    throw new Error(`${path}: ${e && e.message ? e.message : e}`);
+  }
+  if (new URL(response.url).origin !== self.location.origin) {
+    throw new Error(`${path}: ${redirectedAway} (${new URL(response.url).origin})`);
+  }
+  if (!response.ok) throw new Error(`${path}: ${response.status} ${response.statusText}`.trim());
+  const reader = response.body.getReader();
+  const body = new Uint8Array(bytes);
+  let got = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    if (got + value.length > bytes) {
+      reader.cancel().catch(() => {});
+      throw new Error(`${path}: larger than the ${bytes} bytes listed`);
+    }
+    body.set(value, got);
+    got += value.length;
+  }
+  if (got !== bytes) {
+    throw new Error(`${path}: ${got} bytes, not the ${bytes} listed`);
+  }
+  return { body, headers: response.headers };
+}
+
 // Whether `body` is the listed file.
 async function isListed(body, bytes, digest) {
   return body.byteLength === bytes && (await digestOf(body)) === digest;
@@ -85,14 +127,11 @@ async function fill() {
         const had = await cache.match(path);
         if (!had || !(await isListed(await had.arrayBuffer(), bytes, digest))) {
           await pageDone();
-          const response = unversioned.has(path) ? await fetch(path, { cache: 'no-cache' })
-            : await fetch(`${path}?v=${assets}`);
-          if (!response.ok) throw new Error(`${path}: ${response.status} ${response.statusText}`.trim());
-          const body = await response.arrayBuffer();
+          const { body, headers: given } = await fetchListed(path, bytes);
           if (!(await isListed(body, bytes, digest))) {
             throw new Error(`${path}: not the file of this version (the site changed while it was copied)`);
           }
-          const headers = new Headers(response.headers);
+          const headers = new Headers(given);
           // The body is kept decoded: its encoding and length are the network's.
           headers.delete('Content-Encoding');
           headers.delete('Content-Length');

@@ -60,21 +60,26 @@ function createSound({ packUrl, report }) {
     current: null,
     restAfterMs: 1000,
     restTimer: null,
-    // The web forms: the pieces by name ({ rate, channels, frames, starts }), the sounds'
-    // names (sounds/NAME or NAME:K), the forms, the probe; the form chosen here.
+    // The web forms: the pieces by name ({ rate, channels, frames, starts }),
+    // the forms, the probe; the form chosen here.
     pieces: new Map(),
     forms: [],
     probe: null,
     form: null,
     choosing: null,
     decoders: new Map(),
-    // Takes the web forms' lines of the pack's index.
+    // Takes the web forms' lines of the pack's index (words as the app splits
+    // them): only names and numbers the app would take too.
     useIndex(lines) {
+      const name = (w) => /^[A-Za-z0-9_]{1,64}$/.test(w);
+      const count = (w, most) => /^[0-9]{1,15}$/.test(w) && Number(w) >= 1 && Number(w) <= most;
       for (const line of lines) {
-        const w = line.trim().split(/\s+/);
-        if (w[0] === 'forms') this.forms = w.slice(1);
-        else if (w[0] === 'probe') this.probe = { frames: Number(w[1]), rate: Number(w[2]) };
-        else if (w[0] === 'pieces' && w.length > 4) {
+        const w = line.split(/[ \t\v\f\r]+/).filter(Boolean);
+        if (w[0] === 'forms' && w.length > 1 && w.length <= 9 && w.slice(1).every(name)) this.forms = w.slice(1);
+        else if (w[0] === 'probe' && w.length === 3 && count(w[1], 1e10) && count(w[2], 384000)) {
+          this.probe = { frames: Number(w[1]), rate: Number(w[2]) };
+        } else if (w[0] === 'pieces' && w.length > 4 && w.length <= 4 + 4096 && name(w[1]) && count(w[2], 384000) &&
+                   Number(w[2]) >= 1000 && count(w[3], 8) && w.slice(4).every((f) => count(f, 192000 * 3600))) {
           const frames = w.slice(4).map(Number);
           const starts = [0];
           for (const f of frames) starts.push(starts[starts.length - 1] + f);
@@ -178,15 +183,17 @@ function createSound({ packUrl, report }) {
     held() {
       return this.buffers.size;
     },
-    // What `url` plays: the pieces of a web form ({ name, set, first, last }), or the file itself.
+    // What `url` plays: the pieces of a web form ({ name, set, first, last }:
+    // sounds/NAME all of them, sounds/NAME-K piece K), or the file itself.
     resolve(url) {
       const word = url.slice(url.lastIndexOf('/') + 1);
-      const [name, piece] = word.split(':');
-      const set = this.pieces.get(name);
-      if (!set) return { url, set: null, first: 0, last: 0 };
-      const k = piece === undefined ? -1 : Number(piece);
-      if (piece !== undefined && !(k >= 0 && k < set.frames.length)) return { url, set: null, first: 0, last: 0 };
-      return { name, set, first: k < 0 ? 0 : k, last: k < 0 ? set.frames.length - 1 : k };
+      const whole = this.pieces.get(word);
+      if (whole) return { name: word, set: whole, first: 0, last: whole.frames.length - 1 };
+      const m = /^([A-Za-z0-9_]+)-([0-9]+)$/.exec(word);
+      const set = m && this.pieces.get(m[1]);
+      const k = m ? Number(m[2]) : -1;
+      if (!set || k >= set.frames.length) return { url, set: null, first: 0, last: 0 };
+      return { name: m[1], set, first: k, last: k };
     },
     // The decoded piece `k` of what `cur` plays (its whole file without web forms).
     piece(cur, k) {
@@ -210,7 +217,10 @@ function createSound({ packUrl, report }) {
       });
       p.catch((e) => {
         if (this.buffers.get(url) === p) this.buffers.delete(url);
-        report(`content: ${url.slice(packUrl.length)}: ${e && (e.reason || e.message) ? e.reason || e.message : 'cannot be decoded'}`);
+        // Cut short by the page being left: no problem.
+        pageFetches.sayUnlessLeft(e, () =>
+          report(`content: ${url.slice(packUrl.length)}: ` +
+                 `${e && e.message ? e.message.replace(url + ': ', '') : 'cannot be decoded'}`));
       });
       this.buffers.set(url, p);
       while (this.buffers.size > this.kept) this.buffers.delete(this.buffers.keys().next().value);
