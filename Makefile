@@ -131,34 +131,16 @@ EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
 EDITION ?=
 WEB_EDITION = $(if $(EDITION),$(EDITION),$(BUILD)/demo-edition-source)
 WEB_PACK = $(if $(EDITION),$(WEB_BUILD)/edition-pack,$(BUILD)/demo-content)
-# After the app and the pack in its web forms: what the page may read of a
-# pack (pack_rules.js, from the app's own rules), the fonts cut down to the
-# glyphs its texts use, the icons a phone installs it with (192 and 512
-# pixels, and the maskable form it crops to its own shape), the web app
-# manifest, robots.txt, and last the service worker with the version and the
-# list of the offline copy, computed from every file of the site as it then
-# is, and the compressed copies beside the files.
+# After the app: the pack in its web forms and everything else of the site
+# (tools/web_site.sh says what).
 WEB_SITE = $(WEB_BUILD)/site
-WEB_ICON_SIZES = 192 512
-WEB_MASKABLE_ICON_SIZES = 512
 web: PACKAGES += $(WEB_PACKAGES)
 web: build
 	@$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release > /dev/null
 	@$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 	@cmake --build $(BUILD) --target demo_content hadith-pack hadith-web-pack hadith-web-rules hadith-web-manifest make_app_icon -j $(JOBS)
 	@$(if $(EDITION),./$(BUILD)/tools/pack/hadith-pack build --quiet $(EDITION) $(WEB_PACK))
-	@cmake -DFOLDER=$(WEB_SITE)/pack -DHOLDS=pack-index.txt -DRECORD=.hadith-web-pack -P tools/forget_unrecorded_folder.cmake
-	@cmake -DFOLDER=$(WEB_SITE)/pack -DRECORD=.hadith-web-pack -P tools/forget_compressed_copies.cmake
-	@./$(BUILD)/tools/hadith-web-pack --web-forms $(WEB_PACK) $(WEB_SITE)/pack
-	@./$(BUILD)/tools/hadith-web-rules $(WEB_SITE)
-	@rm -rf $(WEB_SITE)/fonts
-	@$(WEB_PYTHON) tools/web_fonts.py $(WEB_PACK) $(WEB_SITE)/fonts
-	@rm -rf $(WEB_SITE)/icons
-	@./$(BUILD)/packaging/make_app_icon $(WEB_SITE)/icons hadith-reader $(WEB_ICON_SIZES)
-	@./$(BUILD)/packaging/make_app_icon --maskable $(WEB_SITE)/icons hadith-reader-maskable $(WEB_MASKABLE_ICON_SIZES)
-	@./$(BUILD)/tools/hadith-web-manifest $(WEB_EDITION) $(WEB_SITE)
-	@printf 'User-agent: *\nAllow: /\n' > $(WEB_SITE)/robots.txt
-	@cmake -DSITE=$(WEB_SITE) -DWORKER=src/platform/web/site/service-worker.js -P tools/web_offline.cmake
+	@WEB_PYTHON=$(WEB_PYTHON) sh tools/web_site.sh $(BUILD) $(WEB_PACK) $(WEB_EDITION) $(WEB_SITE)
 	@echo "the site is in $(WEB_SITE)"
 
 web-serve: web

@@ -2,7 +2,7 @@
 // file or the slice of a bundle the index names, else NAME.png) and decoded
 // by the browser (createImageBitmap, off the main thread) the first time it
 // is drawn or wanted ahead; the list wanted ahead fetched most wanted first, a
-// few at a time. A bundle is fetched once, no longer than its slices reach,
+// few at a time, once the first screen has shown. A bundle is fetched once, no longer than its slices reach,
 // and each image in it is still a picture of its own, decoded and released on
 // its own. The app sees each image's header (PNG or WebP) as it comes,
 // before a pixel is decoded, and the size decoded: an image of a size it did
@@ -104,8 +104,12 @@ function createImages({ packUrl, drawer, report, arrived, fits }) {
     return { entry, done };
   }
 
+  // Nothing is fetched ahead before the first screen has shown whole, so
+  // that its own images have the network to themselves.
+  let aheadHeld = true;
+
   function pump() {
-    while (inFlight < fetchesAtOnce && queue.length) {
+    while (!aheadHeld && inFlight < fetchesAtOnce && queue.length) {
       const name = queue.shift();
       if (images.has(name)) continue;
       ++inFlight;
@@ -140,6 +144,11 @@ function createImages({ packUrl, drawer, report, arrived, fits }) {
         }
         files.set(w[1], where);
       }
+    },
+    // The first screen has shown: what is wanted ahead is fetched now.
+    fetchAhead() {
+      aheadHeld = false;
+      pump();
     },
     // Starts fetching a bundle before any image in it is asked for (the first screen's).
     preload(file) {

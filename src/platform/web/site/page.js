@@ -333,9 +333,11 @@ const hadithPage = (() => {
     }
   }
 
-  // What the first screen does not draw: the fonts, the sound form this
-  // browser decodes exactly, then the offline copy of the files in that form.
+  // What the first screen does not draw: the images wanted ahead, the fonts,
+  // the sound form this browser decodes exactly, then the offline copy of the
+  // files in that form.
   function afterFirstScreen() {
+    images.fetchAhead();
     loadFont('hadith-heading', 'heading');
     loadFont('hadith-small', 'small');
     if (scripted) return;

@@ -322,7 +322,8 @@ function createSound({ packUrl, report }) {
         cur.startedAt += now - when;
         when = now;
       }
-      const node = { source: s, k };
+      // Its context time is kept, so that a test can see the pieces joined sample for sample.
+      const node = { source: s, k, when };
       cur.nodes.push(node);
       s.onended = () => {
         const at = cur.nodes.indexOf(node);
