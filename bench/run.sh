@@ -2,8 +2,9 @@
 # Runs every benchmark that was built and prints its figures with their targets.
 # The drawing, start-up and memory figures use the generated demo content pack.
 # The real-window section needs a display: without DISPLAY it starts its own
-# Xvfb. BENCH_BEFORE=BIN also plays its scripts on an older build of the app
-# (one with --realtime and --frame-log), in turn with this one;
+# Xvfb. BENCH_BEFORE=BIN also plays its scripts (real-window and offscreen)
+# on an older build of the app (one with --realtime and --frame-log), in turn
+# with this one;
 # LONG_RUN_DRAWN sets the long run's drawn frames (default 100000).
 set -u
 build=${BENCH_BUILD:-build-bench}
@@ -48,6 +49,9 @@ if [ -z "$content" ]; then
     exit $status
 fi
 echo
+echo "== Semantic layer ($content)"
+run semantics_bench --content "$content"
+echo
 echo "== Drawing ($content)"
 run draw_bench --content "$content"
 echo
@@ -65,6 +69,16 @@ fi
 echo
 echo "== Memory"
 run memory_walk --content "$content"
+echo
+echo "== Offscreen scripted runs"
+if [ -x "$build/hadith-reader" ]; then
+    before=""
+    [ -n "${BENCH_BEFORE:-}" ] && before="--before $BENCH_BEFORE"
+    # shellcheck disable=SC2086
+    run offscreen_run --content "$content" --app "$build/hadith-reader" $before
+else
+    echo "  (hadith-reader not built: offscreen runs not measured)"
+fi
 
 echo
 echo "== Real window"
@@ -113,6 +127,7 @@ echo "== The browser build (headless Chromium)"
 if [ -n "${WEB_SITE:-}" ] && [ -f "$WEB_SITE/hadith-reader.wasm" ] && [ -d "${WEB_NODE_MODULES:-}" ] &&
    [ -x "$build/hadith-reader" ]; then
     node "$here/web_bench.mjs" "$WEB_SITE" "$WEB_NODE_MODULES" "$build/hadith-reader" "$content" || status=1
+    node "$here/web_semantics_bench.mjs" "$WEB_SITE" "$WEB_NODE_MODULES" || status=1
 else
     echo "  (no browser build: make bench builds it with make web)"
 fi

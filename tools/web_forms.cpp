@@ -34,6 +34,7 @@ namespace {
 constexpr const char* menu_bundle = "images/menu.bundle";
 constexpr const char* interface_bundle = "images/interface.bundle";
 constexpr const char* texts_bundle = "texts.bundle";
+constexpr const char* later_bundle = "later.bundle";
 // An image of at most this many pixels, not an overlay, goes into the interface bundle.
 constexpr long long bundled_pixels = 720LL * 320;
 // The probe: the first quarter second of the first recitation, or less.
@@ -150,19 +151,24 @@ bool write_images(const fs::path& pack, content::PackIndex& index, const fs::pat
 
 // --- Texts ----------------------------------------------------------------------
 
+// The text files read before the first frame in one bundle, those read after
+// the first screen (the hadith's words) in another.
 bool write_texts(const fs::path& pack, content::PackIndex& index, const fs::path& out, std::set<std::string>& replaced,
                  std::set<std::string>& written, std::string& why) {
-    std::string bundle;
-    for (const std::string& file : index.texts) {
-        std::string bytes;
-        if (!read_file(pack / file, bytes)) return why = file + ": cannot be read", false;
-        index.text_slices[file] = {texts_bundle, static_cast<long long>(bundle.size()),
-                                   static_cast<long long>(bytes.size())};
-        bundle += bytes;
-        replaced.insert(file);
+    for (const auto& [files, name] : {std::pair<const std::vector<std::string>&, const char*>{index.texts, texts_bundle},
+                                      std::pair<const std::vector<std::string>&, const char*>{index.later, later_bundle}}) {
+        std::string bundle;
+        for (const std::string& file : files) {
+            std::string bytes;
+            if (!read_file(pack / file, bytes)) return why = file + ": cannot be read", false;
+            index.text_slices[file] = {name, static_cast<long long>(bundle.size()), static_cast<long long>(bytes.size())};
+            bundle += bytes;
+            replaced.insert(file);
+        }
+        if (files.empty()) continue;
+        if (!write_file(out / name, bundle, why)) return why = std::string(name) + ": " + why, false;
+        written.insert(name);
     }
-    if (!write_file(out / texts_bundle, bundle, why)) return why = std::string(texts_bundle) + ": " + why, false;
-    written.insert(texts_bundle);
     return true;
 }
 

@@ -5,7 +5,8 @@
 //   the menu's in one bundle and the other small ones (the list, the bar, the
 //   captions) in another, each image a slice of its bundle; pages and
 //   overlays a file each.
-// - Texts: every text file the app reads before its first frame in one bundle.
+// - Texts: every text file the app reads before its first frame in one
+//   bundle, those it reads after the first screen (the words) in another.
 // - Sounds: each recitation cut at its segments' bounds (found by the
 //   segment's samples in the recitation) into pieces that together are the
 //   whole recitation, each piece in every form (Ogg Vorbis first, FLAC for an

@@ -31,13 +31,14 @@ int main(int argc, char** argv) {
     const nlohmann::json rules = {
         {"indexFile", content::pack_index_file},
         {"textFiles", content::pack_text_files()},
+        {"laterFiles", content::pack_later_files()},
         {"textBytes", content::max_pack_text_bytes},
         {"pngHeaderBytes", content::png_header_bytes},
     };
     const fs::path file = site / "pack_rules.js", fresh = site / "pack_rules.js.tmp";
     std::ofstream out(fresh, std::ios::trunc);
     out << "// What the page may read of a pack before the app runs, as the app reads it: the index's file,\n"
-           "// the text files it may list, the most bytes of one that are read, the bytes of a PNG's header.\n"
+           "// the text files it may list (before the first screen, and after it), the most bytes of one that are read, the bytes of a PNG's header.\n"
            "// Written by hadith-web-rules from the app's own values (src/content/); not to be edited.\n"
            "'use strict';\n\n"
            "const packRules = Object.freeze("

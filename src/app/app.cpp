@@ -107,6 +107,9 @@ App::App(content::ContentPack& content, std::string settings_path, platform::Ren
     report_unknown_kinds(content, registry_);
     scene_ = std::make_unique<scene::Scene>(registry_, content, content, renderer, options.screen_width,
                                             options.screen_height);
+    scene_->set_mark_drawer([](const scene::Element& e, platform::Renderer& r) {
+        draw_focus_ring({e.x, e.y, static_cast<double>(e.width), static_cast<double>(e.height)}, r);
+    });
 }
 
 void App::start() { scene_->start(std::string(content::screen::menu)); }
@@ -114,12 +117,38 @@ void App::start() { scene_->start(std::string(content::screen::menu)); }
 void App::frame(bool draw) {
     const core::AppState before = state_;
     desktop_.feed(*scene_);
+    scene_->mark(keyboard_focus());
     scene_->frame(draw);
-    still_ = state_ == before;
+    still_ = state_ == before && !focus_changed_;
+    focus_changed_ = false;
+    // The focused control went (a screen change) or can no longer be
+    // pressed (play become pause): the nearest one takes the focus, and the
+    // next frame draws its ring.
+    if (focus_.shown()) {
+        const scene::Element* e = scene_->find_id(focus_.element());
+        if (!e || !e->active() || !e->visible) {
+            focus_.follow(semantic_tree(*this));
+            still_ = false;
+        }
+    }
 }
 
 void App::queue_input(const platform::InputEvent& event) {
     using Type = platform::InputEvent::Type;
+    using platform::Key;
+    if (event.type == Type::key && (event.key == Key::focus_next || event.key == Key::focus_previous)) {
+        focus_.move(semantic_tree(*this), event.key == Key::focus_next ? 1 : -1);
+        focus_changed_ = true;
+        return;
+    }
+    if (event.type == Type::key && (event.key == Key::activate || (event.key == Key::play_pause && focus_.shown()))) {
+        if (focus_.shown()) activate(focus_.kind());
+        return;
+    }
+    if (event.type == Type::press && focus_.shown()) {
+        focus_.hide();
+        focus_changed_ = true;
+    }
     if (event.type == Type::wheel || event.type == Type::key) {
         desktop_.add(event);
     } else if (desktop_.let_through(event, *scene_)) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/desktop_input.h"
+#include "app/keyboard_focus.h"
 #include "content/catalogue.h"
 #include "content/content_pack.h"
 #include "content/rules.h"
@@ -58,8 +59,16 @@ public:
     // One frame of the scene, with the next event of a desktop gesture first.
     void frame(bool draw = true);
     // Touches and the back key go to the scene; a wheel step or a key is
-    // made into the touches a finger would make (DesktopInput).
+    // made into the touches a finger would make (DesktopInput). Tab and
+    // Shift+Tab move the keyboard's focus, Enter (and Space while the ring
+    // shows) press the focused control; a touch hides the ring.
     void queue_input(const platform::InputEvent& event);
+    // A control of the semantic tree activated (by a screen reader): a tap
+    // on the middle of the first active element of the kind, only while one
+    // is, through the same path as the desktop's keys.
+    void activate(std::string_view kind) { desktop_.add_tap(kind); }
+    // The element the keyboard's focus ring is drawn around; 0 while it is hidden.
+    std::uint64_t keyboard_focus() const { return focus_.shown() ? focus_.element() : 0; }
     // No desktop gesture under way or waiting.
     bool desktop_idle() const { return desktop_.idle(); }
     // Nothing can change until input comes: the last frame changed neither
@@ -71,7 +80,10 @@ public:
     bool quit_requested() const { return system_.quit_requested(); }
 
     scene::Scene& scene() { return *scene_; }
+    const scene::Scene& scene() const { return *scene_; }
     core::AppState& state() { return state_; }
+    const core::AppState& state() const { return state_; }
+    const content::ContentPack& content() const { return services_.content; }
     const content::Catalogue& catalogue() const { return catalogue_; }
     core::SettingsStore& settings() { return settings_; }
     const scene::BehaviourRegistry& behaviours() const { return registry_; }
@@ -85,6 +97,9 @@ private:
     scene::BehaviourRegistry registry_;
     std::unique_ptr<scene::Scene> scene_;
     DesktopInput desktop_{services_};
+    KeyboardFocus focus_;
+    // The focus moved or its ring was hidden since the last frame: the next one draws.
+    bool focus_changed_ = false;
     bool still_ = false;
 };
 

@@ -19,13 +19,6 @@ using platform::InputEvent;
 using platform::Key;
 using Type = platform::InputEvent::Type;
 
-// The page area, above the bottom bar (or the whole screen without one):
-// a gesture's finger stays in it, away from the controls.
-double page_area_bottom(const scene::Scene& scene) {
-    const scene::Element* bar = scene.find(bar::kind::base);
-    return bar && bar->y > 0 && bar->y <= scene.height() ? bar->y : scene.height();
-}
-
 InputEvent touch(Type type, double x, double y) { return {type, x, y}; }
 
 // The bar controls a key taps, the first active one of them: Space plays,
@@ -58,6 +51,11 @@ const scene::Element* control_to_tap(const scene::Scene& scene, Key key) {
 
 }  // namespace
 
+double page_area_bottom(const scene::Scene& scene) {
+    const scene::Element* bar = scene.find(bar::kind::base);
+    return bar && bar->y > 0 && bar->y <= scene.height() ? bar->y : scene.height();
+}
+
 void DesktopInput::add(const InputEvent& e) {
     double notches = e.notches;
     if (e.type == Type::key && e.key == Key::scroll_up) notches = 1;
@@ -77,6 +75,15 @@ void DesktopInput::add(const InputEvent& e) {
         static_cast<long>(max_waiting_keys))
         return;
     waiting_.push_back({false, 0, e.key});
+}
+
+void DesktopInput::add_tap(std::string_view kind) {
+    if (std::count_if(waiting_.begin(), waiting_.end(), [](const Waiting& w) { return !w.wheel; }) >=
+        static_cast<long>(max_waiting_keys))
+        return;
+    Waiting w;
+    w.kind = std::string(kind);
+    waiting_.push_back(std::move(w));
 }
 
 bool DesktopInput::let_through(const InputEvent& e, scene::Scene& scene) {
@@ -116,6 +123,12 @@ void DesktopInput::feed(scene::Scene& scene) {
     while (!waiting_.empty()) {
         const Waiting w = waiting_.front();
         waiting_.pop_front();
+        if (!w.kind.empty()) {
+            const scene::Element* element = scene.find(w.kind);
+            if (!element) continue;
+            start_tap(scene, *element);
+            return;
+        }
         if (w.wheel ? start_scroll(scene, w.px) : start_key(scene, w.key)) return;
     }
 }
@@ -215,8 +228,8 @@ bool DesktopInput::start_key(scene::Scene& scene, Key key) {
             return false;
         steps_ = {touch(Type::press, from, y), touch(Type::move, to, y), touch(Type::release, to, y)};
     } else if (const scene::Element* control = control_to_tap(scene, key)) {
-        const double x = control->x + control->width / 2.0, cy = control->y + control->height / 2.0;
-        steps_ = {touch(Type::press, x, cy), touch(Type::release, x, cy)};
+        start_tap(scene, *control);
+        return true;
     } else {
         return false;
     }
@@ -224,6 +237,14 @@ bool DesktopInput::start_key(scene::Scene& scene, Key key) {
     scene.queue_input(steps_.front());
     steps_.pop_front();
     return true;
+}
+
+void DesktopInput::start_tap(scene::Scene& scene, const scene::Element& element) {
+    const double x = element.x + element.width / 2.0, y = element.y + element.height / 2.0;
+    steps_ = {touch(Type::press, x, y), touch(Type::release, x, y)};
+    gesture_ = Gesture::steps;
+    scene.queue_input(steps_.front());
+    steps_.pop_front();
 }
 
 }  // namespace app

@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <deque>
+#include <string>
+#include <string_view>
 
 #include "core/services.h"
 #include "platform/input.h"
@@ -28,12 +30,20 @@ constexpr double scroll_glide_px = 8;
 // repeats faster than pages can turn.
 constexpr std::size_t max_waiting_keys = 4;
 
+// The page area's foot: the bottom bar's top (or the screen's foot without
+// one). A gesture's finger stays above it, away from the controls.
+double page_area_bottom(const scene::Scene& scene);
+
 class DesktopInput {
 public:
     explicit DesktopInput(const core::Services& services) : s_(services) {}
 
     // A wheel step or a key: it waits for its turn.
     void add(const platform::InputEvent& event);
+    // A tap on the middle of the first active element of the kind, when its
+    // turn comes: a control pressed from the keyboard's focus or a screen
+    // reader. None while no element of the kind is active.
+    void add_tap(std::string_view kind);
     // The user's own touch or back key, before the scene gets it. A gesture
     // under way is finished first, at once and at its end point; a press
     // drops the desktop input still waiting, as a finger is on the screen and
@@ -52,6 +62,8 @@ private:
         bool wheel = false;
         double px = 0;  // wheel: how far the page is to move, down for a positive value
         platform::Key key = platform::Key::previous;
+        // A tap on an element of this kind, when not empty.
+        std::string kind;
     };
     // A drag of the page: the finger went down at (x, press_y) with the page
     // at page_y0 and is now at touch_y; the page is to come to `target`.
@@ -73,6 +85,8 @@ private:
 
     bool start_scroll(scene::Scene& scene, double px);
     bool start_key(scene::Scene& scene, platform::Key key);
+    // A press and a release on the element's middle.
+    void start_tap(scene::Scene& scene, const scene::Element& element);
     void scroll_frame(scene::Scene& scene);
     void finish(scene::Scene& scene);
     // The whole px of a wheel amount; the fraction is kept for the next one.

@@ -1,10 +1,15 @@
+// The frame log's file and its lines, written by hand to cost little a frame.
 #include "app/frame_log.h"
 
 #include <sys/resource.h>
 
 #include <charconv>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <string>
+
+#include "base/regular_file.h"
 
 namespace app {
 
@@ -12,14 +17,30 @@ const char* FrameLog::header() {
     return "# frame start_ms step_ms draw_ms present_ms decoded_ahead decoded_in_frame uploaded caught_up cpu_ms";
 }
 
+FrameLog::~FrameLog() { close(); }
+
 bool FrameLog::open(const std::string& path, std::string& error) {
-    out_.open(path, std::ios::trunc);
+    close();
+    base::RegularFile file = base::create_regular_file(path);
+    if (file.is_open()) out_ = file.release_as_stdio();
     if (!out_) {
-        error = "cannot write the frame log '" + path + "'";
+        // Opened, but no stream could be made of it.
+        const std::string why = file.is_open() ? std::strerror(errno) : file.why_not_written();
+        error = "cannot write the frame log '" + path + "': " + why;
         return false;
     }
-    out_ << header() << "\n";
+    first_written_ = false;
+    std::fputs(header(), out_);
+    std::fputc('\n', out_);
     return true;
+}
+
+bool FrameLog::close() {
+    if (!out_) return true;
+    const bool written = !std::ferror(out_);
+    const bool closed = std::fclose(out_) == 0;
+    out_ = nullptr;
+    return written && closed;
 }
 
 namespace {
@@ -66,12 +87,12 @@ void FrameLog::write(const FrameRecord& r) {
     line += ' ';
     put_ms(line, r.cpu_ms, 1);
     line += '\n';
-    out_ << line;
+    std::fwrite(line.data(), 1, line.size(), out_);
     // The first line reaches the file at once, so that a watcher of the run
     // (the benchmark) can tell when its steps began on its own clock.
     if (!first_written_) {
         first_written_ = true;
-        out_.flush();
+        std::fflush(out_);
     }
 }
 

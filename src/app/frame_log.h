@@ -4,7 +4,7 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
 #include <string>
 
 namespace app {
@@ -33,18 +33,27 @@ struct FrameRecord {
 
 class FrameLog {
 public:
-    // False with the reason when the file cannot be written.
+    FrameLog() = default;
+    FrameLog(const FrameLog&) = delete;
+    FrameLog& operator=(const FrameLog&) = delete;
+    ~FrameLog();
+
+    // Opened as every file the app writes to on its own is
+    // (base::create_regular_file): a FIFO, a device, a folder or a link at
+    // `path` is refused at once, never waited on. False with the one line
+    // that says so, naming the path and what is there.
     bool open(const std::string& path, std::string& error);
-    bool is_open() const { return out_.is_open(); }
+    bool is_open() const { return out_ != nullptr; }
     void write(const FrameRecord& r);
-    // False when a line could not be written.
-    bool good() const { return out_.good(); }
+    // Writes out what is left and closes the file; false when a line could
+    // not be written.
+    bool close();
 
     // The header line, which names the columns.
     static const char* header();
 
 private:
-    std::ofstream out_;
+    std::FILE* out_ = nullptr;
     bool first_written_ = false;
 };
 

@@ -13,19 +13,6 @@ auto fields(const MediaState& m) {
                     m.can_next);
 }
 
-// A two-line title ('#' between the lines) on one line, one space between
-// words.
-std::string one_line(const std::string& title) {
-    std::string out;
-    for (char c : title) {
-        if (c == '#') c = ' ';
-        if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
-        out += c;
-    }
-    while (!out.empty() && out.back() == ' ') out.pop_back();
-    return out;
-}
-
 }  // namespace
 
 bool MediaState::operator==(const MediaState& o) const { return fields(*this) == fields(o); }
@@ -39,7 +26,7 @@ MediaState media_state(App& app, const content::ContentPack& pack) {
     else if (state.paused) m.status = MediaState::Status::paused;
     if (m.status != MediaState::Status::stopped && content::Catalogue::valid(state.hadith)) {
         m.hadith = state.hadith;
-        m.title = one_line(pack.title(state.hadith));
+        m.title = content::one_line_title(pack.title(state.hadith));
     }
     m.can_play = scene.exists(bar::kind::btn_play_all);
     m.can_pause = scene.exists(bar::kind::pause);

@@ -1,4 +1,4 @@
-// The one opener of files the app and its tools read: regular files only.
+// The one opener of the files the app and its tools read or write: regular files only.
 #include "base/regular_file.h"
 
 #include <cerrno>
@@ -13,7 +13,7 @@ namespace base {
 
 RegularFile::RegularFile(RegularFile&& other) noexcept
     : status_(other.status_), fd_(std::exchange(other.fd_, -1)), size_(other.size_), kind_(std::move(other.kind_)),
-      reason_(std::move(other.reason_)) {
+      reason_(std::move(other.reason_)), writing_(other.writing_) {
     other.status_ = Status::missing;
 }
 
@@ -25,6 +25,7 @@ RegularFile& RegularFile::operator=(RegularFile&& other) noexcept {
         size_ = other.size_;
         kind_ = std::move(other.kind_);
         reason_ = std::move(other.reason_);
+        writing_ = other.writing_;
     }
     return *this;
 }
@@ -43,15 +44,22 @@ std::string RegularFile::problem() const {
         return kind_;
     case Status::unreadable:
         return reason_.empty() ? "unreadable" : "unreadable (" + reason_ + ")";
+    case Status::unwritable:
+        return reason_.empty() ? "unwritable" : "unwritable (" + reason_ + ")";
     }
     return {};
+}
+
+std::string RegularFile::why_not_written() const {
+    if (status_ == Status::not_a_file) return "it is " + kind_ + ", not a regular file";
+    return reason_.empty() ? problem() : reason_;
 }
 
 int RegularFile::release() { return std::exchange(fd_, -1); }
 
 std::FILE* RegularFile::release_as_stdio() {
     if (fd_ < 0) return nullptr;
-    std::FILE* stream = ::fdopen(fd_, "rb");
+    std::FILE* stream = ::fdopen(fd_, writing_ ? "wb" : "rb");
     if (stream) fd_ = -1;
     return stream;
 }
@@ -61,6 +69,7 @@ std::string kind_of_mode(unsigned mode) {
     if (S_ISFIFO(mode)) return "a FIFO";
     if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
     if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISLNK(mode)) return "a symbolic link";
     return "not a regular file";
 }
 
@@ -89,26 +98,63 @@ RegularFile open_regular_file(const std::string& path) {
         if (!absent) file.reason_ = std::strerror(errno);
         return file;
     }
+    file.keep_if_regular(fd);
+    return file;
+}
+
+void RegularFile::keep_if_regular(int fd) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        file.status_ = RegularFile::Status::unreadable;
-        file.reason_ = std::strerror(errno);
+        status_ = writing_ ? Status::unwritable : Status::unreadable;
+        reason_ = std::strerror(errno);
         ::close(fd);
-        return file;
+        return;
     }
     if (!S_ISREG(st.st_mode)) {
-        file.status_ = RegularFile::Status::not_a_file;
-        file.kind_ = kind_of_mode(st.st_mode);
+        status_ = Status::not_a_file;
+        kind_ = kind_of_mode(st.st_mode);
         ::close(fd);
-        return file;
+        return;
     }
-    // A regular file reads the same either way; readers that hand the
-    // descriptor on (stdio, decoders) expect a blocking one.
+    // A regular file reads and writes the same either way; readers that hand
+    // the descriptor on (stdio, decoders) expect a blocking one.
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    file.status_ = RegularFile::Status::open;
-    file.fd_ = fd;
-    file.size_ = static_cast<long long>(st.st_size);
+    status_ = Status::open;
+    fd_ = fd;
+    size_ = static_cast<long long>(st.st_size);
+}
+
+RegularFile create_regular_file(const std::string& path) {
+    RegularFile file;
+    file.writing_ = true;
+    auto refuse = [&file](const std::string& kind) {
+        file.status_ = RegularFile::Status::not_a_file;
+        file.kind_ = kind;
+        return std::move(file);
+    };
+    // Opening a FIFO to write waits for a reader, and opening a device may
+    // act on it: what is there is looked at first, the link itself and not
+    // where it leads, and opened only when it is a regular file.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return refuse(kind_of_mode(st.st_mode));
+    // Something put there since is refused all the same: O_NOFOLLOW for a
+    // link, O_NONBLOCK for a FIFO, O_NOCTTY for a terminal; no O_TRUNC, as
+    // only a regular file is emptied.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0666);
+    if (fd < 0) {
+        if (errno == ELOOP) return refuse(kind_of_mode(S_IFLNK));
+        file.status_ = RegularFile::Status::unwritable;
+        file.reason_ = std::strerror(errno);
+        return file;
+    }
+    file.keep_if_regular(fd);
+    if (file.is_open() && ::ftruncate(file.fd_, 0) != 0) {
+        file.status_ = RegularFile::Status::unwritable;
+        file.reason_ = std::strerror(errno);
+        ::close(file.release());
+    }
+    file.size_ = 0;
     return file;
 }
 

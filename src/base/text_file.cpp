@@ -42,7 +42,9 @@ TextFile read_text_file(const std::string& path, std::size_t cap) {
         file.status = TextFile::Status::not_a_file;
         file.kind = opened.kind();
         return file;
+    // A file opened to read is never unwritable; both are a reason from the system.
     case RegularFile::Status::unreadable:
+    case RegularFile::Status::unwritable:
         file.status = TextFile::Status::unreadable;
         file.reason = opened.reason();
         return file;

@@ -170,6 +170,9 @@ ContentPack::ContentPack(std::string root) : root_(std::move(root)) {
     } else {
         report_once(std::string(titles_file) + ": " + titles.problem());
     }
+    words_ = PackWords(root_);
+    if (!words_.absence().empty()) std::cerr << "hadith-reader: content: " << words_.absence() << "\n";
+    hadith_words(0);
     // Optional: without it the contact icon opens nothing.
     std::string contact_problem;
     contact_url_ = read_contact_url(root_, contact_problem);
@@ -360,6 +363,24 @@ void ContentPack::report_once(const std::string& what) const {
     if (!reported_.insert(what).second) return;
     problems_.push_back(what);
     std::cerr << "hadith-reader: content: " << what << "\n";
+}
+
+std::string one_line_title(const std::string& title) {
+    std::string out;
+    for (char c : title) {
+        if (c == '#') c = ' ';
+        if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+        out += c;
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+const HadithWords* ContentPack::hadith_words(int hadith) const {
+    const HadithWords* words = words_.hadith(hadith);
+    for (; words_problems_told_ < words_.problems().size(); ++words_problems_told_)
+        report_once(words_.problems()[words_problems_told_]);
+    return words;
 }
 
 }  // namespace content

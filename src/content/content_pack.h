@@ -10,6 +10,7 @@
 //   catalogue.json           optional: the pack's own catalogue of the 42 hadith
 //   contact.txt              optional: the maker's https address, which the contact icon opens
 //   edition.txt              optional: the edition's name, one line, which the desktop's media controls show
+//   words/                   optional: the words a screen reader says (content/pack_words.h)
 #pragma once
 
 #include <map>
@@ -22,6 +23,7 @@
 
 #include "content/catalogue.h"
 #include "content/image_rules.h"
+#include "content/pack_words.h"
 #include "platform/images.h"
 #include "platform/renderer.h"
 #include "scene/layout.h"
@@ -59,6 +61,9 @@ constexpr std::size_t max_edition_name_bytes = 256;
 // base::first_control_character finds), and empty without a problem when the
 // pack has no such file.
 std::string read_edition_name(const std::string& root, std::string& problem);
+
+// A two-line title ('#' between the lines) on one line, one space between words.
+std::string one_line_title(const std::string& title);
 
 // Whether a word can name an element kind: 1 to 64 of a-z, 0-9 and '_'.
 bool valid_kind_name(std::string_view kind);
@@ -129,6 +134,13 @@ public:
     // empty when the overlay stays where it was created.
     const std::string& overlay_part(const std::string& overlay) const;
 
+    // The words a screen reader says: the interface's, and hadith N's
+    // (read when first wanted; nullptr when the pack has none for it). A
+    // pack without words says so once, and its screens are offered unnamed.
+    const PackWords& words() const { return words_; }
+    PackWords& words() { return words_; }
+    const HadithWords* hadith_words(int hadith) const;
+
     std::string image_path(const std::string& image) const;
     // The first existing file for the sound id, or an empty string.
     std::string sound_path(int sound_id) const;
@@ -188,6 +200,9 @@ private:
     std::string contact_url_;
     std::string edition_name_;
     std::map<std::string, std::string> overlay_parts_;
+    PackWords words_;
+    // How many of the words' problems have been told.
+    mutable std::size_t words_problems_told_ = 0;
     std::set<std::string> imageless_;
     std::map<std::string, ImageRole> image_roles_;
     // Why the images folder cannot be read, said once for all its images.

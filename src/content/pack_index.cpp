@@ -8,14 +8,24 @@
 #include "base/number.h"
 #include "content/content_pack.h"
 #include "content/pack_catalogue.h"
+#include "content/pack_words.h"
 
 namespace content {
 
 const std::vector<std::string>& pack_text_files() {
     static const std::vector<std::string> files = [] {
-        std::vector<std::string> out = {pack_catalogue_file, titles_file, overlays_file, pack_contact_file,
-                                        pack_edition_file};
+        std::vector<std::string> out = {pack_catalogue_file, titles_file,       overlays_file,
+                                        pack_contact_file,   pack_edition_file, interface_words_file};
         for (std::string_view screen : ContentPack::screens) out.push_back(layout_file(screen));
+        return out;
+    }();
+    return files;
+}
+
+const std::vector<std::string>& pack_later_files() {
+    static const std::vector<std::string> files = [] {
+        std::vector<std::string> out;
+        for (int n = first_hadith; n <= last_hadith; ++n) out.push_back(hadith_words_file(n));
         return out;
     }();
     return files;
@@ -37,6 +47,11 @@ PackIndex index_pack(const std::string& root) {
     std::error_code ec;
     for (const std::string& file : pack_text_files()) {
         if (fs::is_regular_file(fs::path(root) / file, ec)) index.texts.push_back(file);
+    }
+    // A phone on a slow network pays for every byte before the first screen:
+    // the 42 hadith's words come after it.
+    for (const std::string& file : pack_later_files()) {
+        if (fs::is_regular_file(fs::path(root) / file, ec)) index.later.push_back(file);
     }
     for (fs::directory_iterator it(fs::path(root) / "images", ec), end; !ec && it != end; it.increment(ec)) {
         if (it->path().extension() != ".png") continue;
@@ -109,15 +124,16 @@ bool read_slice(const std::vector<std::string>& w, std::size_t at, PackSlice& sl
 
 // One line of the index, its kind `what` and its words `w`, into `index`; false when unusable.
 bool read_line(const std::string& what, const std::vector<std::string>& w, PackIndex& index) {
-    if (what == "text") {
-        const std::vector<std::string>& known = pack_text_files();
+    if (what == "text" || what == "later") {
+        std::vector<std::string>& listed = what == "text" ? index.texts : index.later;
+        const std::vector<std::string>& known = what == "text" ? pack_text_files() : pack_later_files();
         PackSlice slice;
         if (w.empty() || std::find(known.begin(), known.end(), w[0]) == known.end() ||
-            std::find(index.texts.begin(), index.texts.end(), w[0]) != index.texts.end() ||
+            std::find(listed.begin(), listed.end(), w[0]) != listed.end() ||
             (w.size() > 1 && !read_slice(w, 1, slice, true))) {
             return false;
         }
-        index.texts.push_back(w[0]);
+        listed.push_back(w[0]);
         if (w.size() > 1) index.text_slices[w[0]] = slice;
         return true;
     }
@@ -179,6 +195,11 @@ std::string write_pack_index(const PackIndex& index) {
     std::ostringstream out;
     for (const std::string& file : index.texts) {
         out << "text " << file;
+        if (auto it = index.text_slices.find(file); it != index.text_slices.end()) write_slice(out, it->second);
+        out << "\n";
+    }
+    for (const std::string& file : index.later) {
+        out << "later " << file;
         if (auto it = index.text_slices.find(file); it != index.text_slices.end()) write_slice(out, it->second);
         out << "\n";
     }

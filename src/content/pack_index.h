@@ -4,13 +4,15 @@
 // it) and the file of every sound id. One entry a line:
 //
 //   text FILE        a text file to read before the first frame: one of pack_text_files()
+//   later FILE       a text file fetched after the first screen has shown (a hadith's
+//                    words for screen readers): one of pack_later_files()
 //   image NAME W H   images/NAME.png is W x H pixels
 //   sound ID FILE    sound ID is sounds/FILE, a plain file name
 //
 // A site's web forms (tools/web_forms.h) add where each file's bytes are and
 // the pieces its sounds are cut into; the app reads only the names and sizes:
 //
-//   text FILE BUNDLE OFFSET LENGTH       FILE's bytes are BUNDLE's from OFFSET on
+//   text FILE BUNDLE OFFSET LENGTH       FILE's bytes are BUNDLE's from OFFSET on (later FILE ... too)
 //   image NAME W H FILE [OFFSET LENGTH]  the image is FILE, or that slice of it
 //   forms FORM...                        the forms each sound piece is in, first choice first
 //   probe FRAMES RATE                    sounds/probe.FORM decodes to FRAMES frames at RATE
@@ -32,6 +34,9 @@ inline constexpr const char* pack_index_file = "pack-index.txt";
 // The text files the pack reader reads, by their path in the pack: the only
 // ones an index may list, so that a page reading them fetches nothing else.
 const std::vector<std::string>& pack_text_files();
+// The text files fetched after the first screen (the 42 hadith's words), the
+// only ones an index may list as later.
+const std::vector<std::string>& pack_later_files();
 
 // Whether a word is a sound's file name an index may give: 1 to 255 of
 // letters, digits, '.', '_' and '-', not beginning with '.', so that
@@ -58,10 +63,11 @@ bool pieces_name(const std::string& name);
 
 struct PackIndex {
     std::vector<std::string> texts;
+    std::vector<std::string> later;
     std::map<std::string, platform::Size> images;
     std::map<int, std::string> sounds;
     // The web forms: where texts and images are, and the sounds' pieces.
-    std::map<std::string, PackSlice> text_slices;
+    std::map<std::string, PackSlice> text_slices;  // of the texts and the later ones
     std::map<std::string, PackSlice> image_files;
     std::vector<std::string> sound_forms;
     long long probe_frames = 0;
@@ -70,14 +76,16 @@ struct PackIndex {
 };
 
 // The index of the pack in the folder `root`: the text files the pack reader
-// reads that are there, every PNG image whose header gives a usable size, and
+// reads that are there (the interface's words among them; the hadith's words
+// later), every PNG image whose header gives a usable size, and
 // for each sound id the file the pack reader would play.
 PackIndex index_pack(const std::string& root);
 
 std::string write_pack_index(const PackIndex& index);
 
 // Reads an index's text; the numbers of unusable lines go to `bad_lines`: a
-// text file not among pack_text_files() or listed twice, an image name that
+// text file not among pack_text_files() (a later one not among
+// pack_later_files()) or listed twice, an image name that
 // is no element's or a size that is none, a sound id that is none or a file
 // name that is not plain_sound_file(); a slice, a form, a probe or pieces
 // that are none.

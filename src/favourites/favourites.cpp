@@ -93,7 +93,7 @@ void register_favourites(scene::BehaviourRegistry& registry, core::Services& ser
             })
         .on(Event::back_key, [](Scene& scene, Element&) { scene.go_to(content::screen::menu); })
         .draws_with([](Scene&, Element&, platform::Renderer& renderer) {
-            renderer.draw_text(platform::Font::heading, "Favourites", heading_x, heading_y, heading_colour);
+            renderer.draw_text(platform::Font::heading, heading_text, heading_x, heading_y, heading_colour);
         });
     // The favourites screen's list uses the selection bar of the menu's layout.
     registry.require_in_layout(content::screen::menu, reader::kind::highlight);

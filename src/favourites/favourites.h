@@ -13,6 +13,9 @@ namespace kind {
 inline constexpr std::string_view favourites = "favourites";
 }  // namespace kind
 
+// The screen's heading, drawn above the grid.
+inline constexpr const char* heading_text = "Favourites";
+
 // Where btn_favourites' layout cursor ended: the place for a next button and
 // how many buttons were placed.
 struct GridCursor {

@@ -3,8 +3,10 @@
 
 namespace platform {
 
-// The keys of a desktop keyboard the app knows, by what they do; the last
-// five are the desktop's media controls, each the bar control of its name.
+// The keys of a desktop keyboard the app knows, by what they do: play to
+// next_segment are the desktop's media controls, each the bar control of its
+// name; the last three move the keyboard's focus through the controls shown
+// and press the focused one.
 enum class Key {
     back,
     previous,
@@ -18,6 +20,9 @@ enum class Key {
     stop,
     previous_segment,
     next_segment,
+    focus_next,
+    focus_previous,
+    activate,
 };
 
 struct InputEvent {

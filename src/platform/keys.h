@@ -1,5 +1,6 @@
 // The desktop keys the app knows, by name: the names a script uses, which
-// are also the names SDL gives those keys (matched without regard to case).
+// are also the names SDL gives those keys (matched without regard to case);
+// "shift+" before a name is that key with Shift held.
 #pragma once
 
 #include <array>
@@ -16,7 +17,11 @@ struct KeyName {
     bool repeats;
 };
 
-inline constexpr std::array<KeyName, 10> desktop_keys = {{
+inline constexpr std::string_view shift_prefix = "shift+";
+
+// A name with Shift comes before the same key without, which takes the key
+// whether Shift is held or not.
+inline constexpr std::array<KeyName, 13> desktop_keys = {{
     {"left", Key::previous, true},
     {"pageup", Key::previous, true},
     {"right", Key::next, true},
@@ -27,6 +32,9 @@ inline constexpr std::array<KeyName, 10> desktop_keys = {{
     {"escape", Key::back, false},
     {"backspace", Key::back, false},
     {"f11", Key::full_screen, false},
+    {"shift+tab", Key::focus_previous, true},
+    {"tab", Key::focus_next, true},
+    {"return", Key::activate, false},
 }};
 
 // The key of that name, or nullptr.

@@ -341,8 +341,19 @@ void Scene::record(platform::DrawList& into) {
             into.draw_image(e->image(), e->x, e->y, e->opacity);
         }
     }
+    if (marked_ != 0 && mark_drawer_) {
+        const Element* e = find_id(marked_);
+        if (e && e->active() && e->visible) mark_drawer_(*e, into);
+    }
     into.end_frame();
     recorded_is_current_ = true;
+}
+
+const Element* Scene::find_id(std::uint64_t id) const {
+    for (const auto& e : elements_) {
+        if (e->id() == id && !e->removed_) return e.get();
+    }
+    return nullptr;
 }
 
 void Scene::draw() {

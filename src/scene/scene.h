@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -117,6 +118,15 @@ public:
     // Leaves the current screen once the frame's handlers have all run.
     void go_to(std::string_view screen) { next_screen_ = std::string(screen); }
 
+    // A mark drawn over the whole picture around one element while it is
+    // active and visible (the keyboard's focus ring); 0 marks none. The
+    // drawer is set once; marking is a change of the picture like any other.
+    using MarkDrawer = std::function<void(const Element&, platform::Renderer&)>;
+    void set_mark_drawer(MarkDrawer draw) { mark_drawer_ = std::move(draw); }
+    void mark(std::uint64_t element) { marked_ = element; }
+    // The element of that id, active or not; nullptr when it is gone.
+    const Element* find_id(std::uint64_t id) const;
+
     // Every element of the screen, active or not, in creation order (removed ones excluded).
     std::vector<const Element*> elements() const;
     // The same, one by one, without making a list.
@@ -213,6 +223,8 @@ private:
     };
     std::vector<Look> looks_;
     bool still_ = false;
+    MarkDrawer mark_drawer_;
+    std::uint64_t marked_ = 0;
 };
 
 }  // namespace scene

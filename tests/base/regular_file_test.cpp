@@ -1,11 +1,13 @@
-// The regular-file opener: only regular files are opened, and whatever else is
-// in a file's place is named for what it is, at once, without waiting.
+// The regular-file openers, to read and to write: only regular files are
+// opened, and whatever else is in a file's place is named for what it is, at
+// once, without waiting.
 #include "base/regular_file.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -109,6 +111,75 @@ TEST(RegularFile, AFileTheUserMayNotReadSaysSo) {
     std::ofstream(dir.file("secret")) << "x";
     ::chmod(dir.file("secret").c_str(), 0);
     EXPECT_EQ(base::open_regular_file(dir.file("secret")).problem(), "unreadable (Permission denied)");
+}
+
+std::string contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(RegularFile, AFileToWriteIsCreatedOrEmptiedAndAnythingElseIsRefusedUnopened) {
+    testing_support::TempDir dir;
+    std::ofstream(dir.file("plain")) << "twelve bytes";
+    std::ofstream(dir.file("target")) << "kept whole";
+    std::filesystem::create_directory(dir.file("folder"));
+    // A FIFO without a reader: opened to write, it would wait for one for ever.
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    std::filesystem::create_symlink(dir.file("target"), dir.file("link-to-file"));
+    std::filesystem::create_symlink(dir.file("fifo"), dir.file("link-to-fifo"));
+    std::filesystem::create_symlink(dir.file("nowhere"), dir.file("dangling"));
+    const struct {
+        std::string path;
+        Status status;
+        const char* problem;
+    } cases[] = {
+        {dir.file("new"), Status::open, ""},
+        {dir.file("plain"), Status::open, ""},
+        {dir.file("folder"), Status::not_a_file, "a folder"},
+        {dir.file("fifo"), Status::not_a_file, "a FIFO"},
+        {"/dev/null", Status::not_a_file, "a device"},
+        // A link is not followed: the file it names is not emptied, and one
+        // that names nothing makes no file there.
+        {dir.file("link-to-file"), Status::not_a_file, "a symbolic link"},
+        {dir.file("link-to-fifo"), Status::not_a_file, "a symbolic link"},
+        {dir.file("dangling"), Status::not_a_file, "a symbolic link"},
+        {dir.file("no-such-folder/file"), Status::unwritable, "unwritable (No such file or directory)"},
+        {dir.file("plain/under"), Status::unwritable, "unwritable (Not a directory)"},
+    };
+    for (const auto& c : cases) {
+        const base::RegularFile f = base::create_regular_file(c.path);
+        EXPECT_EQ(f.status(), c.status) << c.path;
+        EXPECT_EQ(f.problem(), c.problem) << c.path;
+        EXPECT_EQ(f.fd() >= 0, c.status == Status::open) << c.path;
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.file("new")));
+    EXPECT_EQ(contents(dir.file("plain")), "");
+    EXPECT_EQ(contents(dir.file("target")), "kept whole");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("nowhere")));
+    EXPECT_EQ(std::filesystem::status(dir.file("fifo")).type(), std::filesystem::file_type::fifo);
+}
+
+TEST(RegularFile, AFileOpenedToWriteWritesBlockingThroughStdio) {
+    testing_support::TempDir dir;
+    std::ofstream(dir.file("log")) << "an older and longer text";
+    base::RegularFile f = base::create_regular_file(dir.file("log"));
+    ASSERT_TRUE(f.is_open());
+    EXPECT_EQ(f.size(), 0);
+    EXPECT_FALSE(::fcntl(f.fd(), F_GETFL) & O_NONBLOCK);
+    std::FILE* stream = f.release_as_stdio();
+    ASSERT_NE(stream, nullptr);
+    EXPECT_GE(std::fputs("new", stream), 0);
+    EXPECT_EQ(std::fclose(stream), 0);
+    EXPECT_EQ(contents(dir.file("log")), "new");
+}
+
+TEST(RegularFile, AFileTheUserMayNotWriteSaysSo) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes every file";
+    testing_support::TempDir dir;
+    std::ofstream(dir.file("locked")) << "x";
+    ::chmod(dir.file("locked").c_str(), 0400);
+    EXPECT_EQ(base::create_regular_file(dir.file("locked")).problem(), "unwritable (Permission denied)");
+    EXPECT_EQ(contents(dir.file("locked")), "x");
 }
 
 }  // namespace

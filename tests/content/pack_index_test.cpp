@@ -35,9 +35,15 @@ TEST(PackIndex, ListsTheTextFilesImageSizesAndSoundsOfAFolder) {
     write(root / "sounds/7.ogg", "OggS");
     write(root / "sounds/8.wav", "RIFF");
     write(root / "sounds/intro.wav", "RIFF");
+    write(root / "words/interface.txt", "language en\n");
+    write(root / "words/hadith02.txt", "arabic.language ar\n");
+    write(root / "words/hadith41.txt", "arabic.language ar\n");
 
     const content::PackIndex index = content::index_pack(root.string());
-    EXPECT_EQ(index.texts, (std::vector<std::string>{"titles.txt", "contact.txt", "layouts/menu.layout"}));
+    EXPECT_EQ(index.texts, (std::vector<std::string>{"titles.txt", "contact.txt", "words/interface.txt",
+                                                     "layouts/menu.layout"}));
+    // The hadith's words are fetched after the first screen.
+    EXPECT_EQ(index.later, (std::vector<std::string>{"words/hadith02.txt", "words/hadith41.txt"}));
     ASSERT_EQ(index.images.size(), 1u);
     EXPECT_EQ(index.images.at("page_one").w, 720);
     EXPECT_EQ(index.images.at("page_one").h, 1000);
@@ -46,6 +52,7 @@ TEST(PackIndex, ListsTheTextFilesImageSizesAndSoundsOfAFolder) {
 
     const content::PackIndex back = content::parse_pack_index(content::write_pack_index(index));
     EXPECT_EQ(back.texts, index.texts);
+    EXPECT_EQ(back.later, index.later);
     EXPECT_EQ(back.sounds, index.sounds);
     ASSERT_EQ(back.images.count("page_one"), 1u);
     EXPECT_EQ(back.images.at("page_one").h, 1000);
@@ -65,11 +72,14 @@ TEST(PackIndex, SkipsUnusableLinesAndSaysWhichThoseAre) {
         "sound 13 ../13.wav\n"     // 10
         "\n"                       // 11: blank
         "sound 14 14.wav extra\n"  // 12
-        "colour red\r\n";          // 13
+        "colour red\r\n"           // 13
+        "later words/hadith05.txt\n"  // 14
+        "later ../words\n";           // 15
     std::vector<int> bad;
     const content::PackIndex index = content::parse_pack_index(text, &bad);
-    EXPECT_EQ(bad, (std::vector<int>{2, 3, 5, 6, 7, 9, 10, 12, 13}));
+    EXPECT_EQ(bad, (std::vector<int>{2, 3, 5, 6, 7, 9, 10, 12, 13, 15}));
     EXPECT_EQ(index.texts, (std::vector<std::string>{"titles.txt"}));
+    EXPECT_EQ(index.later, (std::vector<std::string>{"words/hadith05.txt"}));
     EXPECT_EQ(index.images.size(), 1u);
     EXPECT_EQ(index.sounds, (std::map<int, std::string>{{12, "12.wav"}}));
 }

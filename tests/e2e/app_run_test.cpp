@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -56,7 +57,7 @@ protected:
 
     // Runs the binary with a script made of `script` (when not empty) and the given arguments.
     e2e::RunResult run(const std::vector<std::string>& args, const std::string& script = "",
-                       std::map<std::string, std::string> env = {}) {
+                       std::map<std::string, std::string> env = {}, int timeout_seconds = 60) {
         std::vector<std::string> all = args;
         if (!script.empty()) {
             std::ofstream(dir_.file("run.script")) << script;
@@ -65,7 +66,7 @@ protected:
         env.emplace("SDL_VIDEODRIVER", "offscreen");
         env.emplace("SDL_AUDIODRIVER", "disk");
         env.emplace("SDL_DISKAUDIOFILE", audio_file());
-        return e2e::run_program(HADITH_READER_BIN, all, env, dir_.path());
+        return e2e::run_program(HADITH_READER_BIN, all, env, dir_.path(), timeout_seconds);
     }
 
     // The first-use tour is over: touches reach the controls at once.
@@ -92,6 +93,18 @@ protected:
 
     TempDir dir_;
 };
+
+// What a run printed but the disk audio driver's announcement (SDL's own
+// lines) and the bare pack's missing assets.
+std::vector<std::string> failure_lines(const std::string& err) {
+    std::vector<std::string> lines;
+    for (const std::string& line : e2e::lines_of(err)) {
+        if (line.rfind("CRITICAL:", 0) != 0 && line.find("hadith-reader: content:") == std::string::npos &&
+            line.find("content pack has") == std::string::npos)
+            lines.push_back(line);
+    }
+    return lines;
+}
 
 struct FailingRun {
     std::vector<std::string> args;
@@ -136,16 +149,63 @@ TEST_F(ReaderRun, FailuresSayOneLineAndExitNonZero) {
         const e2e::RunResult r = run(f.args, f.script, f.env);
         const std::string what = f.args[0] + (f.args.size() > 1 ? " " + f.args[1] : "");
         EXPECT_EQ(r.exit_code, f.exit_code) << what << "\n" << r.err;
-        // The disk audio driver announces itself; that line is SDL's own.
-        std::vector<std::string> lines;
-        for (const std::string& line : e2e::lines_of(r.err)) {
-            if (line.rfind("CRITICAL:", 0) != 0 && line.find("hadith-reader: content:") == std::string::npos &&
-                line.find("content pack has") == std::string::npos)
-                lines.push_back(line);
-        }
+        const std::vector<std::string> lines = failure_lines(r.err);
         ASSERT_EQ(lines.size(), 1u) << what << "\n" << r.err;
         EXPECT_NE(lines[0].find(f.message), std::string::npos) << what << ": " << lines[0];
         EXPECT_EQ(lines[0].rfind("hadith-reader: ", 0), 0u) << lines[0];
+    }
+}
+
+// A FIFO at --frame-log, opened to write, would wait for a reader before the
+// app starts; it, and anything else that is no regular file, is refused at
+// once in one line that names the path and what is there.
+TEST_F(ReaderRun, AFrameLogThatIsNoRegularFileIsRefusedAtOnceInOneLine) {
+    ASSERT_EQ(::mkfifo(dir_.file("fifo").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir_.file("folder"));
+    std::ofstream(dir_.file("notes.txt")) << "kept";
+    std::filesystem::create_symlink(dir_.file("notes.txt"), dir_.file("link"));
+    const struct {
+        std::string path;
+        const char* what;
+    } cases[] = {
+        {dir_.file("fifo"), "a FIFO"},
+        {dir_.file("folder"), "a folder"},
+        {"/dev/null", "a device"},
+        {dir_.file("link"), "a symbolic link"},
+    };
+    for (const auto& c : cases) {
+        const auto started = std::chrono::steady_clock::now();
+        const e2e::RunResult r =
+            run({"--content", bare_pack(), "--data-dir", dir_.file("data"), "--frame-log", c.path}, "wait 1\n", {}, 20);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        ASSERT_NE(r.exit_code, -1) << c.path << ": still running after " << seconds << " s";
+        EXPECT_EQ(r.exit_code, 1) << c.path << "\n" << r.err;
+        const std::vector<std::string> lines = e2e::lines_of(r.err);
+        ASSERT_EQ(lines.size(), 1u) << c.path << "\n" << r.err;
+        EXPECT_EQ(lines[0], "hadith-reader: cannot write the frame log '" + c.path + "': it is " + c.what +
+                                ", not a regular file");
+    }
+    EXPECT_EQ(std::filesystem::status(dir_.file("fifo")).type(), std::filesystem::file_type::fifo);
+    EXPECT_EQ(slurp(dir_.file("notes.txt")), "kept");
+}
+
+// A script's shot is written only to regular files too: a FIFO in the place
+// of its picture or of its JSON stops the script at that line, at once.
+TEST_F(ReaderRun, AShotWhoseFileIsAFifoStopsTheScriptInOneLine) {
+    for (const char* ext : {".png", ".json"}) {
+        const std::string fifo = shot("first", ext);
+        std::filesystem::remove(fifo);
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        const e2e::RunResult r = run({"--content", bare_pack(), "--data-dir", dir_.file("data")}, "wait 1\nshot first\n",
+                                     {}, 20);
+        ASSERT_NE(r.exit_code, -1) << ext << ": still running";
+        EXPECT_EQ(r.exit_code, 1) << ext << "\n" << r.err;
+        const std::vector<std::string> ours = failure_lines(r.err);
+        ASSERT_EQ(ours.size(), 1u) << ext << "\n" << r.err;
+        EXPECT_EQ(ours[0], "hadith-reader: script " + dir_.file("run.script") + ": line 2: cannot write " + fifo +
+                               ": it is a FIFO, not a regular file");
+        EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo) << ext;
+        std::filesystem::remove(fifo);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -155,6 +156,18 @@ platform::sdl::WindowOptions window_of(int w, int h) {
     return o;
 }
 
+// Opens a 720 x 1280 window on the renderer `driver`; false when that one is
+// not to be had here.
+bool open_on(const char* driver, platform::sdl::SdlWindow& window, std::string& error) {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver);
+    const bool opened = window.open(window_of(720, 1280), error);
+    SDL_RendererInfo info{};
+    const bool as_asked =
+        opened && SDL_GetRendererInfo(window.renderer(), &info) == 0 && std::string(info.name) == driver;
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    return as_asked;
+}
+
 TEST_F(SdlBackend, DrawsImagesWithOpacityAndRectangles) {
     platform::sdl::SdlWindow window;
     std::string error;
@@ -195,15 +208,9 @@ TEST_F(SdlBackend, EveryRendererShowsImagesInTheirOwnColours) {
     const std::pair<int, int> points[] = {{50, 25}, {50, 125}, {10, 210}, {150, 250}, {190, 290}, {350, 25}};
     std::vector<std::vector<platform::Color>> seen;
     for (const char* driver : {"software", "opengl"}) {
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver);
         platform::sdl::SdlWindow window;
         std::string error;
-        const bool opened = window.open(window_of(720, 1280), error);
-        SDL_RendererInfo info{};
-        const bool as_asked = opened && SDL_GetRendererInfo(window.renderer(), &info) == 0 &&
-                              std::string(info.name) == driver;
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-        if (!as_asked) {
+        if (!open_on(driver, window, error)) {
             if (std::string(driver) == "software") FAIL() << error;
             GTEST_SKIP() << "no " << driver << " renderer here";
         }
@@ -247,6 +254,49 @@ TEST_F(SdlBackend, ReleasesKeepWhatTheScreenShowsAndReloadTheRest) {
     const Picture p = frame_of(r, [&] { r.draw_image("red", 0, 0, 1.0); });
     EXPECT_EQ(r.texture_count(), 1u);
     EXPECT_TRUE(near(p.at(50, 25), {255, 0, 0}));
+}
+
+// Offscreen, an OpenGL present waits for nothing, and a texture destroyed
+// while presented frames that draw it are still queued would live on in them:
+// there a release first waits for those frames to be drawn, once for all it
+// drops, and only when something was presented since. The software renderer
+// draws as it is asked and never waits.
+TEST_F(SdlBackend, OffscreenOnOpenGlATextureGoesOnlyOnceTheFramesDrawingItAreDrawn) {
+    for (const char* driver : {"software", "opengl"}) {
+        platform::sdl::SdlWindow window;
+        std::string error;
+        if (!open_on(driver, window, error)) {
+            if (std::string(driver) == "software") FAIL() << error;
+            GTEST_SKIP() << "no " << driver << " renderer here";
+        }
+        const bool waits = std::string(driver) == "opengl";
+        SdlRenderer r(window.renderer(), assets(), 720, 1280);
+        auto frame = [&r] {
+            r.begin_frame();
+            r.draw_image("red", 0, 0, 1.0);
+            r.draw_image("blue", 0, 100, 1.0);
+            r.draw_text(platform::Font::small, "a line", 0, 500, {255, 255, 255});
+            r.end_frame();
+        };
+        platform::DrawList red_only;
+        red_only.draw_image("red", 0, 0, 1.0);
+        const struct {
+            const char* step;
+            std::function<void()> run;
+            std::size_t waits_after;
+        } steps[] = {
+            {"three frames that drop nothing", [&] { frame(); frame(); frame(); }, 0},
+            {"a release of the blue image and the line", [&] { r.release_textures_except(red_only); }, 1},
+            {"another release with nothing presented since", [&] { r.release_texture("red"); }, 1},
+            {"a frame, then the red image dropped", [&] { frame(); r.release_texture("red"); }, 2},
+            {"a frame, then every texture", [&] { frame(); r.release_all_textures(); }, 3},
+        };
+        for (const auto& step : steps) {
+            step.run();
+            EXPECT_EQ(r.waits_for_drawing(), waits ? step.waits_after : 0u) << driver << ": " << step.step;
+        }
+        EXPECT_EQ(r.texture_count(), 0u) << driver;
+    }
 }
 
 // An image wholly off the screen shows nothing: it is not even loaded.
@@ -833,6 +883,13 @@ TEST_F(SdlBackend, InputBecomesOneTouchPointAndTheBackKey) {
         {key(SDLK_RETURN, 0, KMOD_LALT), {}},
         {key(SDLK_RIGHT, 0, KMOD_LCTRL), {}},
         {key(SDLK_LEFT, 0, KMOD_RALT), {}},
+        // The keyboard's focus: Tab, held repeating, Shift+Tab back, Enter pressing it.
+        {key(SDLK_TAB, 0), {InputEvent::of_key(Key::focus_next)}},
+        {key(SDLK_TAB, 1), {InputEvent::of_key(Key::focus_next)}},
+        {key(SDLK_TAB, 0, KMOD_RSHIFT), {InputEvent::of_key(Key::focus_previous)}},
+        {key(SDLK_RETURN, 0), {InputEvent::of_key(Key::activate)}},
+        {key(SDLK_RETURN, 1), {}},
+        {key(SDLK_TAB, 0, KMOD_LCTRL), {}},
         // A wheel notch, a touchpad's fraction of one; none made up from a touch.
         {wheel(0, 1), {InputEvent::wheel(1)}},
         {wheel(0, -0.25f), {InputEvent::wheel(-0.25)}},

@@ -31,7 +31,7 @@ TEST(SoakScript, WritesAndReadsTheScriptCommands) {
 }
 
 TEST(SoakScript, RejectsLinesItCannotRead) {
-    for (const char* bad : {"press 1", "wait -3", "wait x", "jump 1 2", "back 1", "release 1 2 3", "key", "key tab",
+    for (const char* bad : {"press 1", "wait -3", "wait x", "jump 1 2", "back 1", "release 1 2 3", "key", "key insert",
                             "wheel", "wheel 2x", "wheel 1000"}) {
         EventList out;
         std::string error;

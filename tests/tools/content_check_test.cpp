@@ -261,6 +261,19 @@ TEST(ContentCheck, NamesEachBrokenAsset) {
          {"overlays.txt: no line for highlight201"}, 1},
         {"overlay on a part of another hadith", [](MirrorPack& m) { m.edit_line("overlays.txt", 1, "highlight201 hadith24_pg1_ar"); },
          {"overlays.txt: line 1 is not", "overlays.txt: no line for highlight201"}, 2},
+        // Line 1 of a hadith's words is a comment, 2 to 4 the Arabic page's
+        // language, direction and heading, then one text a segment.
+        {"a segment without its words", [](MirrorPack& m) { m.edit_line("words/hadith05.txt", 8, ""); },
+         {"words/hadith05.txt: 3 Arabic texts, but hadith 5 has 4 segments"}, 1},
+        {"words that are not UTF-8", [](MirrorPack& m) { m.edit_line("words/hadith07.txt", 5, "arabic.1 \xc3("); },
+         {"words/hadith07.txt: line 5: is not UTF-8 text"}, 1},
+        {"words over their bound",
+         [](MirrorPack& m) { m.edit_line("words/hadith09.txt", 5, "arabic.1 " + std::string(9000, 'x')); },
+         {"words/hadith09.txt: line 5: arabic.1: longer than 8192 bytes"}, 1},
+        {"a hadith without words", [](MirrorPack& m) { m.remove("words/hadith12.txt"); },
+         {"words/hadith12.txt: missing"}, 1},
+        {"interface words without a direction", [](MirrorPack& m) { m.edit_line("words/interface.txt", 3, "direction up"); },
+         {"words/interface.txt: direction must be ltr or rtl"}, 1},
     };
     check_each(cases);
 }
@@ -286,6 +299,16 @@ TEST(ContentCheck, TakesAnOverlayReachingOverThePartsBelowTheOneItLiesOn) {
          },
          {"overlays.txt: no line for highlight2401"}, 1},
     });
+}
+
+// A pack made before packs held words still works: said once, not counted.
+TEST(ContentCheck, APackWithoutWordsIsGoodAndSaysSoOnce) {
+    MirrorPack m;
+    fs::remove_all(m.root() / "words");
+    const Report r = check(m.root());
+    EXPECT_EQ(r.result, 0) << r.text;
+    ASSERT_EQ(r.problems.size(), 1u) << r.text;
+    EXPECT_EQ(r.problems[0], "words/interface.txt: missing: the pack has no words for screen readers");
 }
 
 // Whatever a hostile pack holds, the check ends soon, in bounded memory, with

@@ -15,6 +15,7 @@
 #include <sndfile.h>
 
 #include "content/pack_index.h"
+#include "content/pack_words.h"
 #include "e2e/run_binary.h"
 #include "support/app_harness.h"
 #include "support/files.h"
@@ -64,6 +65,7 @@ short tone(long long k) { return static_cast<short>(9000 * std::sin(k * 0.05) + 
 void write_pack(const fs::path& pack) {
     write(pack / "titles.txt", "one\n");
     write(pack / "edition.txt", "An edition\n");
+    write(pack / content::hadith_words_file(3), "the words of hadith 3\n");
     for (const char* screen : {"menu", "reader", "intro", "contact"}) {
         write(pack / "layouts" / (std::string(screen) + ".layout"),
               std::string("# a layout\n") + (std::string(screen) == "menu" ? "menu_title 0 0\n" : "btn_menu 0 0\n"));
@@ -98,9 +100,14 @@ TEST(WebForms, ImagesTextsAndSoundsInTheFormsAPhoneFetches) {
     const content::PackIndex index = content::parse_pack_index(read(out / content::pack_index_file), &bad);
     EXPECT_TRUE(bad.empty());
 
-    // Texts: each a slice of the one bundle, byte for byte; no copy beside it.
-    ASSERT_EQ(index.text_slices.size(), index.texts.size());
-    for (const std::string& file : index.texts) {
+    // Texts: each a slice of its bundle, byte for byte, the words in the
+    // later one; no copy beside them.
+    ASSERT_EQ(index.later, std::vector<std::string>{content::hadith_words_file(3)});
+    EXPECT_EQ(index.text_slices.at(index.later[0]).file, "later.bundle");
+    ASSERT_EQ(index.text_slices.size(), index.texts.size() + 1);
+    std::vector<std::string> all = index.texts;
+    all.push_back(index.later[0]);
+    for (const std::string& file : all) {
         const content::PackSlice& s = index.text_slices.at(file);
         EXPECT_EQ(read(out / s.file).substr(static_cast<std::size_t>(s.offset), static_cast<std::size_t>(s.length)),
                   read(pack / file))

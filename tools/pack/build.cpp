@@ -29,6 +29,7 @@
 #include "catalogue.h"
 #include "demo_pack.h"
 #include "content/pack_catalogue.h"
+#include "content/pack_words.h"
 #include "edition.h"
 #include "hasher.h"
 #include "images.h"
@@ -498,12 +499,39 @@ bool save(Picture& picture, const fs::path& dir, const std::string& name, std::v
     return true;
 }
 
+bool write_file(const fs::path& path, const std::string& text, std::string& why) {
+    errno = 0;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
+    int error = errno;
+    if (f && std::fclose(f) != 0) {
+        ok = false;
+        if (!error) error = errno;
+    }
+    if (!ok) why = std::string("cannot be written (") + std::strerror(error) + ")";
+    return ok;
+}
+
+// A page's words as a screen reader says them: its language, direction,
+// heading and paragraphs (each Arabic one a segment).
+content::PageWords page_words(const PageStyle& style, const PageLayout& page, const std::vector<Paragraph>& paragraphs) {
+    content::PageWords w;
+    w.language = style.language;
+    w.direction = style.right_to_left ? content::Direction::right_to_left : content::Direction::left_to_right;
+    w.heading = page.heading();
+    w.paragraphs = texts_of(paragraphs);
+    return w;
+}
+
 Built build_hadith(const Edition& e, const HadithSource& h, const Typesetter& type, int n, const fs::path& dir) {
     Built b;
     b.result = h.planned;
+    std::string words = "# The words of hadith " + std::to_string(n) + " as a screen reader says them\n";
     for (const bool arabic : {true, false}) {
         const PageStyle style = page_style(e, arabic);
         const PageLayout page(type, style, n, texts_of(arabic ? h.arabic : h.translation));
+        words += content::write_page_words(arabic ? "arabic." : "translation.",
+                                           page_words(style, page, arabic ? h.arabic : h.translation));
         const std::vector<std::string> names = content::page_part_names(n, page.parts(), arabic ? "ar" : "en");
         for (int k = 0; k < page.parts(); ++k) {
             Picture picture(static_cast<int>(style.width), static_cast<int>(page.part_height(k)));
@@ -518,6 +546,12 @@ Built build_hadith(const Edition& e, const HadithSource& h, const Typesetter& ty
             if (!save(overlay, dir, content::segment_overlay(n * 100 + p + 1), b.files, b.error)) return b;
         }
     }
+    const std::string words_file = content::hadith_words_file(n);
+    if (!write_file(dir / words_file, words, b.error)) {
+        b.error = words_file + ": " + b.error;
+        return b;
+    }
+    b.files.push_back(words_file);
     const SoundFormat format = e.text("sound.format") == "wav" ? SoundFormat::wav : SoundFormat::ogg;
     const std::string ext = sound_extension(format);
     std::vector<Cut> cuts;
@@ -574,7 +608,7 @@ std::vector<std::string> pack_paths(const json& list) {
 // written before records listed every file.
 std::set<std::string> fixed_files(const tools::DemoPack& app) {
     std::set<std::string> files = {titles_file, overlays_file, content::pack_catalogue_file, content::pack_contact_file,
-                                   content::pack_edition_file, manifest_file};
+                                   content::pack_edition_file, content::interface_words_file, manifest_file};
     for (const auto& [screen, layout] : app.layouts) files.insert(layout_file(screen));
     for (const auto& font : pack_fonts) files.insert(font.file);
     return files;
@@ -664,19 +698,6 @@ std::string manifest_text(const std::string& catalogue, const std::string& inter
     return j.dump(1) + "\n";
 }
 
-bool write_file(const fs::path& path, const std::string& text, std::string& why) {
-    errno = 0;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
-    int error = errno;
-    if (f && std::fclose(f) != 0) {
-        ok = false;
-        if (!error) error = errno;
-    }
-    if (!ok) why = std::string("cannot be written (") + std::strerror(error) + ")";
-    return ok;
-}
-
 bool all_present(const fs::path& dir, const std::vector<std::string>& files) {
     std::error_code ec;
     return std::all_of(files.begin(), files.end(), [&](const std::string& f) { return fs::is_regular_file(dir / f, ec); });
@@ -750,6 +771,21 @@ private:
 
 // How a build's refusals name it and its record.
 constexpr FolderOwner builder = {"hadith-pack", "a pack made by hadith-pack", manifest_file, "a build", "the pack"};
+
+// The interface's words: its language (the translation's) and every
+// interface text of the edition but the page headings' patterns and digits,
+// which the hadith's own words hold filled in.
+std::string interface_words(const Edition& e) {
+    content::InterfaceWords w;
+    w.language = e.text("edition.translation_language");
+    w.direction = right_to_left_language(w.language) ? content::Direction::right_to_left
+                                                     : content::Direction::left_to_right;
+    for (const KeySpec& k : edition_keys()) {
+        const std::string id = std::string(k.section) + "." + k.key;
+        if (std::string(k.section) == "texts" && setting_use(id) == SettingUse::interface) w.texts[k.key] = e.text(id);
+    }
+    return "# Every interface text of the edition, as a screen reader says it\n" + content::write_interface_words(w);
+}
 
 // Whether the build may replace OUT: never when the source or a base lies
 // inside it or OUT inside one of them, nor when OUT holds anything the pack's
@@ -890,7 +926,7 @@ BuildSummary build_pack(const BuildOptions& options, std::ostream& report) {
         fs::remove_all(fresh, ec);
         return summary;
     };
-    for (const char* sub : {"images", "sounds", "fonts", "layouts"}) {
+    for (const char* sub : {"images", "sounds", "fonts", "layouts", "words"}) {
         fs::create_directories(fresh / sub, ec);
         if (ec) return fail("cannot make " + (fresh / sub).string());
     }
@@ -987,6 +1023,8 @@ BuildSummary build_pack(const BuildOptions& options, std::ostream& report) {
     // The edition's name goes with it, for the desktop's media controls.
     const std::string& name = edition.text("edition.name");
     if (!name.empty()) texts.emplace_back(content::pack_edition_file, name + "\n");
+    // Every interface text, for screen readers.
+    texts.emplace_back(content::interface_words_file, interface_words(edition));
     if (!options.built_in_catalogue) {
         texts.emplace_back(content::pack_catalogue_file, content::write_pack_catalogue(catalogue));
     }

@@ -118,6 +118,16 @@ std::vector<KeySpec> make_keys() {
         {"texts", "intro_end", K::text, ""},
         {"texts", "contact_title", K::text, "Contact"},
         {"texts", "fb_icon", K::text, "Our page"},
+        // Not drawn: what a screen reader says as the app changes ({n} the
+        // hadith number, {k} and {segments} a segment's place), and the name
+        // of the tour tip's way on.
+        {"texts", "spoken_reciting", K::text, "Hadith {n}, reciting"},
+        {"texts", "spoken_segment", K::text, "Segment {k} of {segments}, looping"},
+        {"texts", "spoken_paused", K::text, "Paused"},
+        {"texts", "spoken_stopped", K::text, "Stopped"},
+        {"texts", "spoken_favourite", K::text, "Added to favourites"},
+        {"texts", "spoken_not_favourite", K::text, "Removed from favourites"},
+        {"texts", "spoken_next_tip", K::text, "Next tip"},
     };
     // Paragraph keys are made here so that their count is written once.
     static std::vector<std::string> names;

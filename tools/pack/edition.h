@@ -43,6 +43,9 @@ struct KeySpec {
 // Every key the builder reads, in the order a complete edition.ini lists them.
 const std::vector<KeySpec>& edition_keys();
 
+// The interface texts that are said, never drawn, begin so ("spoken_paused").
+constexpr const char* spoken_prefix = "spoken_";
+
 // How many paragraphs the intro and contact texts may have (intro_1 ...).
 constexpr int intro_paragraphs = 12;
 constexpr int contact_paragraphs = 6;

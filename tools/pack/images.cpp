@@ -344,6 +344,8 @@ std::vector<InterfaceText> interface_texts(const Edition& e) {
     for (const KeySpec& k : edition_keys()) {
         if (std::string(k.section) != "texts") continue;
         const std::string key = k.key;
+        // Said, never drawn: no font needs to hold it.
+        if (key.rfind(spoken_prefix, 0) == 0) continue;
         FontRole role = FontRole::interface_bold;
         auto it = drawn_in.find(key);
         if (it != drawn_in.end()) role = it->second;

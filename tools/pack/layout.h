@@ -72,6 +72,8 @@ public:
     const std::vector<PageLine>& lines() const { return lines_; }
 
     void draw_part(Picture& picture, int part) const;
+    // The heading of the page's first part, as drawn.
+    std::string heading() const { return filled(style_.first_heading, 0); }
 
     // The part on which paragraph p (0-based) starts: its overlay lies on it.
     int overlay_part(int paragraph) const;

@@ -27,6 +27,7 @@
 #include "content/catalogue.h"
 #include "content/content_pack.h"
 #include "content/image_rules.h"
+#include "content/pack_words.h"
 #include "content/rules.h"
 #include "platform/sdl/png_decoder.h"
 #include "platform/sdl/sdl_file.h"
@@ -100,6 +101,7 @@ public:
         check_fonts();
         check_overlay_parts();
         check_reader_geometry();
+        check_words();
         std::string contact_problem;
         content::read_contact_url(dir_, contact_problem);
         if (!contact_problem.empty()) problem(contact_problem);
@@ -449,6 +451,38 @@ private:
             if (e.kind == bar::kind::btn_favourite && e.y < screen_height - favourite_drop) {
                 problem("layouts/reader.layout: btn_favourite at y " + std::to_string(static_cast<int>(e.y)) +
                         " stays on the screen when moved " + std::to_string(favourite_drop) + " px down");
+            }
+        }
+    }
+
+    // The words a screen reader says: a pack without any still works (it is
+    // said, not counted); one that has them has them for every hadith, one
+    // text for each of its segments, as UTF-8 lines within their bound.
+    void check_words() {
+        const base::TextFile interface =
+            base::read_text_file(dir_ + "/" + content::interface_words_file, content::max_words_file_bytes);
+        if (interface.status == base::TextFile::Status::missing) {
+            report_ << content::interface_words_file << ": missing: the pack has no words for screen readers\n";
+            return;
+        }
+        content::InterfaceWords words;
+        std::string why;
+        if (!interface.read()) {
+            problem(std::string(content::interface_words_file) + ": " + interface.problem());
+        } else if (!content::parse_interface_words(interface.text, words, why)) {
+            problem(std::string(content::interface_words_file) + ": " + why);
+        }
+        for (const HadithRecord& r : catalogue_.all()) {
+            const std::string name = content::hadith_words_file(r.number);
+            const base::TextFile file = base::read_text_file(dir_ + "/" + name, content::max_words_file_bytes);
+            content::HadithWords hadith;
+            if (!file.read()) {
+                problem(name + ": " + file.problem());
+            } else if (!content::parse_hadith_words(file.text, hadith, why)) {
+                problem(name + ": " + why);
+            } else if (hadith.arabic.paragraphs.size() != static_cast<std::size_t>(r.segments)) {
+                problem(name + ": " + std::to_string(hadith.arabic.paragraphs.size()) + " Arabic texts, but hadith " +
+                        std::to_string(r.number) + " has " + std::to_string(r.segments) + " segments: one text a segment");
             }
         }
     }

@@ -2,8 +2,9 @@
 
 #include <malloc.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "app/sdl/sdl_stop_signal.h"
 #include "app/sdl/sound_length.h"
 #include "app/sdl/sdl_window_keeper.h"
+#include "base/regular_file.h"
 #include "content/content_pack.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_renderer.h"
@@ -158,12 +160,16 @@ public:
         // Draws the screen as it is now, after any screen change of the last frame.
         if (!renderer_.capture([this] { app_.scene().draw(); }, base + ".png", error)) return false;
         const platform::sdl::SoundRecord r = sound_.now_playing();
-        std::ofstream json(base + ".json", std::ios::trunc);
-        json << shot_json(app_, SoundNow{r.playing, r.sound_id, r.looping, r.paused},
-                          SystemNow{system_.kept_awake(), system_.opened_urls()});
-        json.close();
-        if (!json) {
-            error = "cannot write " + base + ".json";
+        const std::string json = shot_json(app_, SoundNow{r.playing, r.sound_id, r.looping, r.paused},
+                                           SystemNow{system_.kept_awake(), system_.opened_urls()});
+        // Only to a regular file, as the picture: a FIFO there would wait for a reader.
+        base::RegularFile file = base::create_regular_file(base + ".json");
+        std::FILE* out = file.release_as_stdio();
+        const bool written = out && std::fwrite(json.data(), 1, json.size(), out) == json.size();
+        const bool closed = out && std::fclose(out) == 0;
+        if (!written || !closed) {
+            const std::string why = out ? std::strerror(errno) : file.why_not_written();
+            error = "cannot write " + base + ".json" + (why.empty() ? "" : ": " + why);
             return false;
         }
         return true;
@@ -202,6 +208,14 @@ int run_sdl_app(const RunOptions& o) {
     // scratch surfaces of scaled drawing among them) stay on the heap.
     mallopt(M_MMAP_THRESHOLD, 2 << 20);
 #endif
+    std::string error;
+    // Before a window opens: a frame log that cannot be written refuses the
+    // run at once, as the log is what such a run is for.
+    FrameLog log;
+    if (!o.frame_log.empty() && !log.open(o.frame_log, error)) {
+        std::cerr << prefix << error << "\n";
+        return 1;
+    }
     SdlLibraries sdl;
     // Touch is read from finger events; mouse events are not made into touches.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -209,7 +223,6 @@ int run_sdl_app(const RunOptions& o) {
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     // The logical screen is portrait; phones keep it that way.
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
-    std::string error;
     if (!sdl.start_video(error)) {
         std::cerr << prefix << "no display: " << error << "\n";
         return 1;
@@ -299,11 +312,6 @@ int run_sdl_app(const RunOptions& o) {
                   << " problem(s), listed above; the app runs without those assets\n";
     }
 
-    FrameLog log;
-    if (!o.frame_log.empty() && !log.open(o.frame_log, error)) {
-        std::cerr << prefix << error << "\n";
-        return 1;
-    }
     // Interactive and --realtime runs keep real time: 60 steps a second.
     SdlLoop::Options lo;
     lo.paced = !o.scripted || o.realtime;
@@ -338,7 +346,7 @@ int run_sdl_app(const RunOptions& o) {
         }
     }
     kept.save(true);
-    if (log.is_open() && !log.good()) {
+    if (log.is_open() && !log.close()) {
         std::cerr << prefix << "cannot write the frame log '" << o.frame_log << "'\n";
         return 1;
     }

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -21,6 +22,7 @@
 #include "app/frame_clock.h"
 #include "app/media_state.h"
 #include "app/prefetch.h"
+#include "app/semantics.h"
 #include "app/script.h"
 #include "base/text_file.h"
 #include "content/content_pack.h"
@@ -67,6 +69,8 @@ public:
                     content::screen_height),
           sound_([this](int id) { return sound_url(id); }) {
         for (const auto& [image, size] : index_.images) pack_.set_listed_image_size(image, size);
+        // The hadith's words come after the first screen; the page names a file it could not fetch.
+        pack_.words().set_missing_is_a_problem(false);
     }
 
     bool start() {
@@ -121,7 +125,10 @@ public:
         for (; due > 0 && !app_->quit_requested(); --due) {
             const bool drawn = draw && due == 1;
             step(drawn);
-            if (!app_->still()) continue;
+            if (!app_->still()) {
+                semantics_due_ = true;
+                continue;
+            }
             // Only after a drawn step, or while nothing is drawn: one run
             // undrawn to catch up may have left the canvas showing an older
             // picture. A hidden page is drawn anew when it shows again.
@@ -219,11 +226,55 @@ public:
         app_->scene().force_redraw();
     }
 
+    // A control of the semantic layer activated (by a screen reader): a tap
+    // on its kind's element, only while one is active.
+    void activate(std::string_view kind) {
+        if (app_->quit_requested()) return;
+        app_->activate(kind);
+    }
+
+    // The hadith's words have come: they are read when next wanted, and the
+    // layer is worked out again now (a page shown without its words gets
+    // them), without waking the steps.
+    void words_arrived() {
+        pack_.words().forget_missing();
+        semantics_due_ = true;
+        tell_semantics();
+    }
+
+    // The semantic layer's work after each tick that changed something (the
+    // tree worked out, told and put into the page's elements), in ms, since
+    // the last call: for the bench.
+    std::string take_semantics_times() {
+        std::string out = "[";
+        for (std::size_t i = 0; i < semantics_times_.size(); ++i)
+            out += (i ? "," : "") + std::to_string(semantics_times_[i]);
+        semantics_times_.clear();
+        return out + "]";
+    }
+
     const std::string& shot() {
         const platform::web::SoundRecord r = sound_.now_playing();
         shot_ = app::shot_json(*app_, app::SoundNow{r.playing, r.sound_id, r.looping, r.paused},
                                app::SystemNow{system_.kept_awake(), system_.opened_urls()});
         return shot_;
+    }
+
+    // The semantic layer follows the screen: after a tick whose steps
+    // changed something the tree is worked out again and told only when it
+    // differs; a still app tells nothing and works nothing out. The page
+    // asks once the tick's own work is done, its settings stored first.
+    void tell_semantics() {
+        if (!semantics_due_) return;
+        semantics_due_ = false;
+        const double start = emscripten_get_now();
+        if (semantics_.update(*app_, app_->keyboard_focus())) {
+            const std::string tree = app::semantic_json(semantics_.tree(), semantics_.version(), &semantics_.before());
+            web_semantics(tree.c_str());
+        }
+        const std::string said = semantics_.take_message();
+        if (!said.empty()) web_say(said.c_str());
+        if (semantics_times_.size() < max_semantics_times) semantics_times_.push_back(emscripten_get_now() - start);
     }
 
 private:
@@ -254,6 +305,12 @@ private:
     std::unique_ptr<app::FrameClock> clock_;
     app::ImagesAhead ahead_;
     std::optional<app::MediaState> media_told_;
+    app::Semantics semantics_;
+    // The first tick tells the layer the first screen.
+    bool semantics_due_ = true;
+    // The bench's times, kept until it takes them (a page nobody measures keeps this many at most).
+    static constexpr std::size_t max_semantics_times = 4096;
+    std::vector<double> semantics_times_;
     bool asleep_ = false;
     std::string shot_;
 };
@@ -333,6 +390,30 @@ EMSCRIPTEN_KEEPALIVE int web_key(const char* name, int length, int repeat) {
 // Wheel notches, positive away from the user; a touchpad gives fractions.
 EMSCRIPTEN_KEEPALIVE void web_wheel(double notches) {
     if (run && notches != 0) run->input(platform::InputEvent::wheel(notches));
+}
+
+// A control of the semantic layer activated, by the element kind it names:
+// what a tap on the middle of that kind's element does, only while it is active.
+EMSCRIPTEN_KEEPALIVE void web_activate(const char* kind, int length) {
+    if (run) run->activate(std::string(text_of(kind, length)));
+}
+
+// After a tick, once the page has done its own work of the tick: the
+// semantic layer told what changed, if anything did.
+EMSCRIPTEN_KEEPALIVE void web_semantics_after_tick() {
+    if (run) run->tell_semantics();
+}
+
+// The hadith's words (the index's "later" files) are in the file system now.
+EMSCRIPTEN_KEEPALIVE void web_words_arrived() {
+    if (run) run->words_arrived();
+}
+
+// The semantic layer's work after each tick that did any since the last call, in ms, as a JSON list.
+EMSCRIPTEN_KEEPALIVE const char* web_semantics_times() {
+    static std::string result;
+    result = run ? run->take_semantics_times() : "[]";
+    return result.c_str();
 }
 
 // The canvas was resized or shown again: its picture is drawn anew.

@@ -15,7 +15,10 @@ std::optional<Key> desktop_key(const SDL_KeyboardEvent& k) {
     }
     if (mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) return std::nullopt;
     for (const KeyName& named : desktop_keys) {
-        if (SDL_GetKeyFromName(std::string(named.name).c_str()) != sym) continue;
+        std::string_view name = named.name;
+        const bool shifted = name.substr(0, shift_prefix.size()) == shift_prefix;
+        if (shifted) name.remove_prefix(shift_prefix.size());
+        if (SDL_GetKeyFromName(std::string(name).c_str()) != sym || (shifted && !(mod & KMOD_SHIFT))) continue;
         if (k.repeat && !named.repeats) return std::nullopt;
         return named.key;
     }

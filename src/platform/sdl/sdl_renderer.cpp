@@ -40,6 +40,12 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 namespace {
 
+// OpenGL in any of its forms (opengl, opengles2).
+bool is_gl(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(renderer, &info) == 0 && info.name && std::string_view(info.name).rfind("opengl", 0) == 0;
+}
+
 bool makes_textures_in(const SDL_RendererInfo& info, Uint32 format) {
     for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
         if (info.texture_formats[i] == format) return true;
@@ -57,8 +63,7 @@ ImageFormats texture_formats(SDL_Renderer* renderer) {
     ImageFormats f;
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer, &info) != 0) return f;
-    const bool gl = info.name && std::string_view(info.name).rfind("opengl", 0) == 0;
-    if (gl && SDL_BYTEORDER == SDL_LIL_ENDIAN && makes_textures_in(info, SDL_PIXELFORMAT_ABGR8888) &&
+    if (is_gl(renderer) && SDL_BYTEORDER == SDL_LIL_ENDIAN && makes_textures_in(info, SDL_PIXELFORMAT_ABGR8888) &&
         makes_textures_in(info, SDL_PIXELFORMAT_BGR888)) {
         f.transparent = SDL_PIXELFORMAT_ABGR8888;
         f.opaque = SDL_PIXELFORMAT_BGR888;
@@ -70,6 +75,28 @@ ImageFormats texture_formats(SDL_Renderer* renderer) {
     return f;
 }
 
+// Video drivers whose windows show nothing: their surface is a buffer in
+// memory, and an OpenGL present there (a swap of a pbuffer) neither shows the
+// frame nor waits for it to be drawn.
+constexpr std::string_view drivers_that_show_nothing[] = {"offscreen"};
+
+// glFinish where an OpenGL present waits for nothing, else null. There the
+// main thread runs ahead of Mesa's rasterizer threads, and a texture
+// destroyed while frames that draw it are still queued lives on in them: a
+// scripted run's memory grew by about 100 KB a presented frame, to gigabytes,
+// as pages came and went. Waiting before a texture goes frees it at once;
+// waiting after every present bounded it too but took two to four times as
+// long, as no frame was then drawn while the next was made.
+using FinishGl = void (*)();
+FinishGl finish_where_present_waits_for_nothing(SDL_Renderer* renderer) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || !is_gl(renderer)) return nullptr;
+    for (std::string_view quiet : drivers_that_show_nothing) {
+        if (quiet == driver) return reinterpret_cast<FinishGl>(SDL_GL_GetProcAddress("glFinish"));
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, DrawingAssets assets, int width, int height,
@@ -79,7 +106,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, DrawingAssets assets, int width
       width_(width),
       height_(height),
       composition_(composition),
-      cache_(image_cache_bytes, texture_formats(renderer)) {
+      cache_(image_cache_bytes, texture_formats(renderer)),
+      finish_gl_(finish_where_present_waits_for_nothing(renderer)) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
@@ -271,6 +299,7 @@ void SdlRenderer::end_frame() {
         SDL_RenderCopy(renderer_, canvas_, nullptr, nullptr);
     }
     SDL_RenderPresent(renderer_);
+    frames_in_flight_ = finish_gl_ != nullptr;
     const double now = now_ms();
     drawing += now - present_start;
     activity_.presented = true;
@@ -286,15 +315,15 @@ SdlRenderer::Activity SdlRenderer::take_activity() {
 }
 
 void SdlRenderer::release_image_textures() {
-    for (auto& [name, t] : images_) SDL_DestroyTexture(t.texture);
+    for (auto& [name, t] : images_) destroy_texture(t.texture);
     images_.clear();
 }
 
 void SdlRenderer::release_all_textures() {
     release_image_textures();
-    for (auto& [name, t] : texts_) SDL_DestroyTexture(t.texture);
+    for (auto& [name, t] : texts_) destroy_texture(t.texture);
     texts_.clear();
-    if (canvas_) SDL_DestroyTexture(canvas_);
+    if (canvas_) destroy_texture(canvas_);
     canvas_ = nullptr;
 }
 
@@ -305,13 +334,13 @@ void SdlRenderer::release_textures_except(const DrawList& shown) {
         if (c.type != DrawCall::Type::text) continue;
         for (const std::string& line : lines_of(c.name)) lines.insert(text_key(c.font, line, c.color));
     }
-    auto drop_unshown = [](std::unordered_map<std::string, Texture>& textures, const std::set<std::string>& kept) {
+    auto drop_unshown = [this](std::unordered_map<std::string, Texture>& textures, const std::set<std::string>& kept) {
         for (auto it = textures.begin(); it != textures.end();) {
             if (kept.count(it->first)) {
                 ++it;
                 continue;
             }
-            SDL_DestroyTexture(it->second.texture);
+            destroy_texture(it->second.texture);
             it = textures.erase(it);
         }
     };
@@ -322,8 +351,17 @@ void SdlRenderer::release_textures_except(const DrawList& shown) {
 void SdlRenderer::release_texture(const std::string& image) {
     auto it = images_.find(image);
     if (it == images_.end()) return;
-    SDL_DestroyTexture(it->second.texture);
+    destroy_texture(it->second.texture);
     images_.erase(it);
+}
+
+void SdlRenderer::destroy_texture(SDL_Texture* texture) {
+    if (frames_in_flight_) {
+        finish_gl_();
+        frames_in_flight_ = false;
+        ++waits_for_drawing_;
+    }
+    SDL_DestroyTexture(texture);
 }
 
 void SdlRenderer::decode_ahead(const std::vector<std::string>& images) {
@@ -389,8 +427,11 @@ bool SdlRenderer::save_frame(const std::string& png_path, std::string& error) {
         out = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32);
         ok = out && SDL_BlitScaled(shown, nullptr, out, nullptr) == 0;
     }
-    if (ok) ok = IMG_SavePNG(out, png_path.c_str()) == 0;
-    if (!ok) error = std::string("cannot write ") + png_path + ": " + SDL_GetError();
+    // Written only to a regular file: a FIFO in the shot's place would wait for a reader.
+    std::string problem;
+    SDL_RWops* file = ok ? create_regular_stream(png_path, problem) : nullptr;
+    if (ok) ok = file && IMG_SavePNG_RW(out, file, 1) == 0;
+    if (!ok) error = "cannot write " + png_path + ": " + (problem.empty() ? SDL_GetError() : problem);
     if (out && out != shown) SDL_FreeSurface(out);
     SDL_FreeSurface(shown);
     return ok;

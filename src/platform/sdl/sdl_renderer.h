@@ -86,6 +86,12 @@ public:
     // rows of the window's output size.
     bool read_window(std::vector<std::uint8_t>& rgba, int& w, int& h);
 
+    // How often a texture's destruction waited for the frames presented
+    // before it to be drawn: only on an OpenGL renderer whose present waits
+    // for nothing (on the offscreen video driver), and once for all the
+    // textures a release drops.
+    std::size_t waits_for_drawing() const { return waits_for_drawing_; }
+
     // Textures now resident, images and text together.
     std::size_t texture_count() const { return images_.size() + texts_.size(); }
     // Whether the image has a texture now.
@@ -129,6 +135,8 @@ private:
     // textures made for another scale go.
     void follow_scale();
     void release_image_textures();
+    // Destroys a texture once no frame presented may still draw it.
+    void destroy_texture(SDL_Texture* texture);
     bool save_frame(const std::string& png_path, std::string& error);
     void complain_once(const std::string& what);
 
@@ -158,6 +166,11 @@ private:
     std::string capture_error_;
     Activity activity_;
     double frame_started_ms_ = 0;
+    // glFinish where a present waits for nothing, else null; whether frames
+    // presented since the last wait may still be drawing.
+    void (*finish_gl_)() = nullptr;
+    bool frames_in_flight_ = false;
+    std::size_t waits_for_drawing_ = 0;
 };
 
 }  // namespace platform::sdl

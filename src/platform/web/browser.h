@@ -35,6 +35,12 @@ int web_sound_ended();
 // edition's name.
 void web_media_state(int status, const char* title, const char* edition);
 
+// The semantic layer beside the canvas (semantics.js): the tree of what the
+// screen shows as app::semantic_json writes it, told only when it changed,
+// and what a polite live region says of a change.
+void web_semantics(const char* tree);
+void web_say(const char* text);
+
 // The system.
 void web_keep_awake();
 int web_open_url(const char* url);

@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 
+#include "app/keyboard_focus.h"
 #include "e2e/run_binary.h"
 #include "e2e/scenarios/shot.h"
 #include "platform/sdl/sdl_picture.h"
@@ -896,6 +897,49 @@ TEST_F(Scenario, TheWheelScrollsAndTheKeysTurnPagesAndPlayAsFingersWould) {
     }
 }
 
+// Whether the keyboard's focus ring is drawn around the element: the ring's
+// colour at the middle of each of its four sides, just outside the element.
+bool ring_around(const platform::sdl::Picture& p, const ShotElement& e) {
+    const double out = app::focus_ring_gap + app::focus_ring_width / 2;
+    const double cx = e.x + e.width / 2.0, cy = e.y + e.height / 2.0;
+    const std::pair<double, double> sides[] = {
+        {e.x - out, cy}, {e.x + e.width - 1 + out, cy}, {cx, e.y - out}, {cx, e.y + e.height - 1 + out}};
+    for (const auto& [x, y] : sides) {
+        const auto c = p.at(static_cast<int>(x), static_cast<int>(y));
+        const platform::Color want = app::focus_ring_colour;
+        if (std::abs(c.r - want.r) > 8 || std::abs(c.g - want.g) > 8 || std::abs(c.b - want.b) > 8) return false;
+    }
+    return true;
+}
+
+TEST_F(Scenario, TheKeyboardAloneMovesTheRingAndPressesTheFocusedControl) {
+    play("keyboard_focus", tour_done_settings);
+    const struct {
+        const char* shot;
+        const char* around;  // the ring's element, or none
+        const char* hidden_from;
+    } rings[] = {{"k01_ring_on_start", "btn_start", nullptr},
+                 {"k02_list_focused", "btn_hadith19", nullptr},
+                 {"k03_ring_hidden", nullptr, "btn_hadith19"},
+                 {"k04_hadith", "btn_play_previous", nullptr},
+                 {"k05_segment", "btn_play_previous", nullptr}};
+    for (const auto& r : rings) {
+        SCOPED_TRACE(r.shot);
+        const platform::sdl::Picture p = picture(r.shot);
+        if (r.around) EXPECT_TRUE(ring_around(p, element(shot(r.shot), r.around)));
+        if (r.hidden_from) EXPECT_FALSE(ring_around(p, element(shot(r.shot), r.hidden_from)));
+    }
+    EXPECT_EQ(shot("k02_list_focused").value("hadith"), 0);
+    EXPECT_EQ(shot("k02_list_focused").with_prefix("btn_hadith").size(), 42u);
+    EXPECT_EQ(shot("k04_hadith").value("hadith"), 19);
+    expect_bar(shot("k04_hadith"), idle, "k04_hadith");
+    const Shot& segment = shot("k05_segment");
+    EXPECT_EQ(segment.value("playing"), 1901);
+    EXPECT_EQ(segment.count("highlight1901"), 1);
+    EXPECT_TRUE(segment.sound_playing);
+    EXPECT_EQ(segment.sound_id, 1901);
+}
+
 // A run that sleeps through the frames in which nothing can change takes the
 // shots of one that runs every frame: the same state, elements and frame
 // numbers, the same pictures. Played without a sound device, so that the run
@@ -965,7 +1009,8 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, SleepingRun,
                                            SleepCase{"overlay_pause_english", tour_done},
                                            SleepCase{"favourites_full", all_favourites_settings},
                                            SleepCase{"favourite_under_quit", all_favourites_settings},
-                                           SleepCase{"desktop_keys_wheel", tour_done}),
+                                           SleepCase{"desktop_keys_wheel", tour_done},
+                                           SleepCase{"keyboard_focus", tour_done}),
                          [](const ::testing::TestParamInfo<SleepCase>& info) { return std::string(info.param.script); });
 
 // The window as a run leaves it and the next run opens it: read back from

@@ -13,6 +13,7 @@
 #include "content/catalogue.h"
 #include "content/content_pack.h"
 #include "content/pack_catalogue.h"
+#include "content/pack_words.h"
 #include "demo_pack.h"
 #include "edition.h"
 #include "layout.h"
@@ -321,6 +322,29 @@ TEST(UrduEdition, BuildsAndItsTranslationReadsRightToLeftShaped) {
     // Arabic pages, taken from the demo edition, are the demo's to the byte.
     EXPECT_TRUE(slurp(dir.path() / "pack/images/eng_trans.png") != slurp(demo_pack / "images/eng_trans.png"));
     EXPECT_TRUE(slurp(dir.path() / "pack/images/hadith03_ar.png") == slurp(demo_pack / "images/hadith03_ar.png"));
+
+    // Beside the pictures, their words as a screen reader says them, read
+    // back as the app reads them: each page's paragraphs in its language and
+    // direction, under the heading it draws, and every interface text.
+    const content::PackWords words((dir.path() / "pack").string());
+    ASSERT_TRUE(words.present()) << (words.problems().empty() ? "" : words.problems().front());
+    EXPECT_EQ(words.interface().language, "ur");
+    EXPECT_EQ(words.interface().direction, content::Direction::right_to_left);
+    EXPECT_EQ(words.interface().text("btn_play_all"), "چلائیں");
+    EXPECT_EQ(words.interface().text("spoken_paused"), "Paused") << "a text the edition leaves out is the default";
+    for (int n : {1, 2, 3}) {
+        SCOPED_TRACE("words of hadith " + std::to_string(n));
+        const content::HadithWords* w = words.hadith(n);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->arabic.language, "ar");
+        EXPECT_EQ(w->arabic.direction, content::Direction::right_to_left);
+        EXPECT_EQ(w->arabic.paragraphs, laid.paragraphs(n, true));
+        EXPECT_EQ(w->arabic.heading, laid.page(n, true)->heading());
+        EXPECT_EQ(w->translation.language, "ur");
+        EXPECT_EQ(w->translation.direction, content::Direction::right_to_left);
+        EXPECT_EQ(w->translation.paragraphs, laid.paragraphs(n, false));
+    }
+    EXPECT_TRUE(words.problems().empty()) << words.problems().front();
 }
 
 }  // namespace

@@ -34,10 +34,12 @@ function createInput({ canvas, logicalWidth, logicalHeight, app, gesture }) {
   canvas.addEventListener('pointercancel', end);
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
   // The desktop's keys by the names the app gives them ("ArrowLeft" is
-  // "left", " " is "space"); a key the app takes does nothing else.
+  // "left", " " is "space", Enter is "return", Shift+Tab "shift+tab"); a key
+  // the app takes does nothing else.
   window.addEventListener('keydown', (e) => {
     if (e.ctrlKey || e.altKey || e.metaKey) return;
-    const name = e.key === ' ' ? 'space' : e.key.toLowerCase().replace(/^arrow/, '');
+    const named = { ' ': 'space', Enter: 'return' }[e.key] || e.key.toLowerCase().replace(/^arrow/, '');
+    const name = e.key === 'Tab' && e.shiftKey ? 'shift+tab' : named;
     if (app.key(name, e.repeat)) {
       e.preventDefault();
       // A key is a gesture too: sound may start from it.

@@ -6,7 +6,8 @@
 // them through browser_library.js: drawing (canvas_drawer.js or
 // webgl_drawer.js), images (images.js), sound (sound.js), the settings
 // (settings.js), input (input.js), the run of its steps (run.js), the offline
-// copy (offline.js), the media session (media.js) and the system (system.js).
+// copy (offline.js), the media session (media.js), the system (system.js)
+// and the semantic layer for screen readers (semantics.js).
 'use strict';
 
 const hadithPage = (() => {
@@ -43,7 +44,11 @@ const hadithPage = (() => {
     tick: (now, pace) => module._web_tick(now, pace),
     drawn: () => framesDrawn,
     arriving: () => images.arriving(),
-    after: () => settings.store(module.FS),
+    // The settings stored first, then the semantic layer told what the tick changed.
+    after: () => {
+      settings.store(module.FS);
+      module._web_semantics_after_tick();
+    },
     ended: () => {
       if (!quitCalled) showNotice('Hadith Reader could not start: ' + (problems[problems.length - 1] || 'see the console'));
     },
@@ -105,6 +110,19 @@ const hadithPage = (() => {
     },
   });
 
+  const semantics = createSemantics({
+    root: document.getElementById('semantics'),
+    live: document.getElementById('said'),
+    logicalWidth, logicalHeight,
+    activate(kind) {
+      if (!live()) return;
+      callApp('web_activate', 'number', kind);
+      wake();
+    },
+  });
+  // The pack's text files fetched after the first screen (the hadith's words).
+  let later = [];
+
   // Loading, with the bar showing how far.
   const progress = { done: 0, total: 1 };
   function advance(n = 1) {
@@ -155,6 +173,7 @@ const hadithPage = (() => {
     canvas.style.height = cssHeight + 'px';
     canvas.style.left = Math.floor((vw - cssWidth) / 2) + 'px';
     canvas.style.top = Math.floor((vh - cssHeight) / 2) + 'px';
+    semantics.layout(Math.floor((vw - cssWidth) / 2), Math.floor((vh - cssHeight) / 2), cssWidth, cssHeight);
     const ratio = window.devicePixelRatio || 1;
     const width = Math.max(1, Math.round(cssWidth * ratio)), height = Math.max(1, Math.round(cssHeight * ratio));
     // Sizing a canvas clears it, even to the size it has.
@@ -210,18 +229,19 @@ const hadithPage = (() => {
   }
 
   // The text files an index lists that the app reads: a line (split at the
-  // spaces the app's reader splits at) `text FILE`, or `text FILE BUNDLE
+  // spaces the app's reader splits at) `WORD FILE`, or `WORD FILE BUNDLE
   // OFFSET LENGTH` for a slice of a bundle (a plain path in the pack), with
-  // FILE one of the app's (packRules.textFiles), each once: [{ file, bundle,
-  // offset, length }]. Nothing else is fetched, so no line makes the page
-  // fetch or write a path the app refuses; the app names every line it
-  // cannot use.
-  function textsOf(lines) {
-    const known = new Set(packRules.textFiles), texts = new Map();
+  // FILE one of the app's `known` (packRules.textFiles before the first
+  // screen, `text`, packRules.laterFiles after it, `later`), each once:
+  // [{ file, bundle, offset, length }]. Nothing else is fetched, so no line
+  // makes the page fetch or write a path the app refuses; the app names
+  // every line it cannot use.
+  function filesOf(lines, word, knownFiles) {
+    const known = new Set(knownFiles), texts = new Map();
     const number = (w) => /^[0-9]{1,15}$/.test(w);
     for (const line of lines) {
       const w = line.split(/[ \t\v\f\r]+/).filter(Boolean);
-      if (w[0] !== 'text' || !known.has(w[1]) || texts.has(w[1])) continue;
+      if (w[0] !== word || !known.has(w[1]) || texts.has(w[1])) continue;
       if (w.length === 2) texts.set(w[1], { file: w[1] });
       else if (w.length === 5 && plainPath(w[2]) && number(w[3]) && number(w[4])) {
         texts.set(w[1], { file: w[1], bundle: w[2], offset: Number(w[3]), length: Number(w[4]) });
@@ -268,7 +288,8 @@ const hadithPage = (() => {
       const cap = packRules.textBytes;
       const index = await fetchAtMost(packUrl + packRules.indexFile, cap);
       const lines = index.over ? [] : new TextDecoder().decode(index.bytes).split('\n');
-      const texts = textsOf(lines);
+      const texts = filesOf(lines, 'text', packRules.textFiles);
+      later = filesOf(lines, 'later', packRules.laterFiles);
       webForms = lines.some((l) => l.startsWith('forms '));
       images.useIndex(lines);
       sound.useIndex(lines);
@@ -333,11 +354,33 @@ const hadithPage = (() => {
     }
   }
 
-  // What the first screen does not draw: the images wanted ahead, the fonts,
-  // the sound form this browser decodes exactly, then the offline copy of the
-  // files in that form.
+  // The files a screen doesn't need first, put into the app's file system
+  // as they come, three at a time; the app is told once they all have (it
+  // updates its semantic layer then, and runs no step for it).
+  async function loadLater() {
+    const read = textReader(later, packRules.textBytes);
+    await inTurn(later, fetchesAtOnce, async (text) => {
+      const file = text.file;
+      try {
+        const bytes = await read(text);
+        const dir = file.split('/').slice(0, -1).join('/');
+        if (dir) module.FS.mkdirTree('/pack/' + dir);
+        module.FS.writeFile('/pack/' + file, bytes);
+      } catch (e) {
+        if (!pageFetches.ended(e)) {
+          pageFetches.sayUnlessLeft(e, () => report(`content: ${file}: cannot be fetched (${e && e.message ? e.message : e})`));
+        }
+      }
+    });
+    if (live()) module._web_words_arrived();
+  }
+
+  // What the first screen does not draw: the images wanted ahead, the
+  // hadith's words, the fonts, the sound form this browser decodes exactly,
+  // then the offline copy of the files in that form.
   function afterFirstScreen() {
     images.fetchAhead();
+    loadLater();
     loadFont('hadith-heading', 'heading');
     loadFont('hadith-small', 'small');
     if (scripted) return;
@@ -351,6 +394,7 @@ const hadithPage = (() => {
   return {
     sound,
     media,
+    semantics,
     problems,
     // Milliseconds from the navigation to the first screen drawn whole, once it was.
     firstScreenMs: null,
@@ -418,6 +462,8 @@ const hadithPage = (() => {
                       waiting: offline.waiting, said: offline.said }),
     // What the browser's storage holds for the settings: { key: text or null }.
     storedSettings: () => settings.stored(),
+    // The semantic layer's work after each tick that changed the screen since the last call, in ms.
+    semanticsTimes: () => (module ? JSON.parse(module.UTF8ToString(module._web_semantics_times())) : []),
     // The app's WebAssembly memory, in bytes.
     wasmBytes() {
       return module ? module.HEAP8.length : 0;

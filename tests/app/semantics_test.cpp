@@ -1,0 +1,315 @@
+// The semantic tree of each screen and configuration: its roles, names and
+// states in reading order, the page's text in its language, what the live
+// region says of each change, and a control activated only while active.
+#include "app/semantics.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "support/app_harness.h"
+
+namespace {
+
+using testing_support::AppHarness;
+
+const std::string tour_due = "[settings]\nloop = 0\ntool_tip = 1\n";
+const std::string tour_done = "[settings]\nloop = 0\ntool_tip = 0\n";
+
+// The harness's pack in memory, with the demo pack's words from disk.
+void with_demo_words(AppHarness& h) { h.pack().words() = content::PackWords(HADITH_DEMO_CONTENT); }
+
+// A node on one line: its depth as indentation, role, name and states; a
+// paragraph of a page is given as its number there (its words are checked apart).
+std::vector<std::string> lines(const app::SemanticTree& tree) {
+    std::vector<std::string> out;
+    int paragraph = 0;
+    // A list's items are checked apart.
+    int list_depth = -1, page_depth = -1;
+    for (const app::SemanticNode& n : tree.nodes) {
+        if (list_depth >= 0 && n.depth > list_depth) continue;
+        list_depth = n.role == app::Role::list ? n.depth : -1;
+        if (page_depth >= 0 && n.depth <= page_depth) page_depth = -1;
+        if (n.role == app::Role::page) paragraph = 0, page_depth = n.depth;
+        std::string line(static_cast<std::size_t>(n.depth) * 2, ' ');
+        line += app::role_name(n.role);
+        if (n.role == app::Role::text && page_depth >= 0) line += " " + std::to_string(++paragraph);
+        else if (!n.name.empty()) line += " " + n.name;
+        if (!n.language.empty()) line += std::string(" [") + n.language + " " + content::direction_name(n.direction) + "]";
+        if (n.toggle) line += n.pressed ? " pressed" : " not pressed";
+        if (n.unavailable) line += " unavailable";
+        if (n.current) line += " current";
+        out.push_back(line);
+    }
+    return out;
+}
+
+void open_english(AppHarness& h) {
+    h.tap("eng_trans");
+    h.settle();
+}
+
+const std::vector<std::string> hadith5_arabic = {
+    "page [ar rtl]", "  heading الحديث ٥", "  text 1", "  text 2", "  text 3", "  text 4"};
+
+std::vector<std::string> joined(std::vector<std::vector<std::string>> parts) {
+    std::vector<std::string> out;
+    for (auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+TEST(SemanticTree, EachScreenInReadingOrderWithItsNamesAndStates) {
+    const std::vector<std::string> idle_bar_after_tour = {
+        "button Loop off not pressed", "button Play", "button Previous", "button Next", "button Stop unavailable",
+        "button Pause unavailable", "button Add to fav. not pressed", "button English translation", "button List",
+        "button Menu"};
+    const struct Case {
+        const char* what;
+        std::string settings;
+        std::function<void(AppHarness&)> go;
+        std::string screen;
+        std::vector<std::string> nodes;
+    } cases[] = {
+        {"the menu", tour_done, [](AppHarness&) {}, "menu",
+         {"heading Forty-Two Hadith", "text Arabic text · English translation · recitation", "button Start",
+          "button Favourites", "button Introduction", "button Contact", "button Quit"}},
+        {"the list, first opened", tour_done, [](AppHarness& h) { h.tap("btn_start"); h.frames(2); }, "list",
+         {"list List", "button Menu"}},
+        {"the list after a hadith: its neighbours' placeholders", tour_done,
+         [](AppHarness& h) {
+             h.open_from_list(5);
+             h.tap("hadith_selection");
+             h.settle();
+         },
+         "list", {"list List", "button Previous unavailable", "button Next unavailable", "button Menu"}},
+        {"a hadith with the tour due: its tip as a dialog, the translation's stand-in", tour_due,
+         [](AppHarness& h) { h.open_from_list(5); }, "hadith",
+         joined({hadith5_arabic,
+                 {"dialog Loop", "  text When on, the recitation starts again each time it ends.", "  button Next tip",
+                  "button Loop off not pressed", "button Play", "button Previous", "button Next",
+                  "button Stop unavailable", "button Pause unavailable", "button Add to fav. not pressed",
+                  "button English translation unavailable", "button List", "button Menu"}})},
+        {"a hadith at rest", tour_done, [](AppHarness& h) { h.open_from_list(5); }, "hadith",
+         joined({hadith5_arabic, idle_bar_after_tour})},
+        {"reciting", tour_done,
+         [](AppHarness& h) {
+             h.open_from_list(5);
+             h.tap("btn_play_all");
+         },
+         "hadith",
+         joined({hadith5_arabic,
+                 {"button Play unavailable", "button Previous", "button Next", "button Stop", "button Pause",
+                  "button Add to fav. not pressed", "button English translation", "button List", "button Menu"}})},
+        {"a segment looping, its paragraph marked", tour_done,
+         [](AppHarness& h) {
+             h.open_from_list(5);
+             h.tap("btn_play_next");
+             h.tap("btn_play_next");
+         },
+         "hadith",
+         {"page [ar rtl]", "  heading الحديث ٥", "  text 1", "  text 2 current", "  text 3", "  text 4",
+          "button Play unavailable", "button Previous", "button Next", "button Stop", "button Pause",
+          "button Add to fav. not pressed", "button English translation", "button List", "button Menu"}},
+        {"loop on, a favourite", tour_done,
+         [](AppHarness& h) {
+             h.open_from_list(5);
+             h.tap("btn_loop_faded");
+             h.tap("btn_favourite");
+         },
+         "hadith",
+         joined({hadith5_arabic,
+                 {"button Loop on pressed", "button Play", "button Previous", "button Next", "button Stop unavailable",
+                  "button Pause unavailable", "button Favourite pressed", "button English translation", "button List",
+                  "button Menu"}})},
+        {"the translation", tour_done,
+         [](AppHarness& h) {
+             h.open_from_list(5);
+             open_english(h);
+         },
+         "hadith",
+         {"page [en ltr]", "  heading Hadith 5 — translation", "  text 1", "  text 2", "  text 3", "  text 4",
+          "button Loop off not pressed", "button Play unavailable", "button Previous unavailable",
+          "button Next unavailable", "button Stop unavailable", "button Pause unavailable",
+          "button Add to fav. not pressed", "button العربية Arabic text", "button List", "button Menu"}},
+        {"the favourites screen", tour_done + "[favourites]\nfav3 = 1\nfav40 = 1\n",
+         [](AppHarness& h) { h.tap("btn_favourites"); h.frames(2); }, "favourites",
+         {"heading Favourites", "list Favourites", "button Quit", "button Menu"}},
+        {"the introduction", tour_done, [](AppHarness& h) { h.tap("btn_intro"); h.frames(2); }, "intro",
+         {"page [en ltr]", "  heading Introduction", "  text 1", "  text 2", "  text 3", "  text 4", "  text 5",
+          "  text 6", "  text 7", "  text 8", "  text 9", "  text 10", "button Menu"}},
+        {"the contact screen", tour_done, [](AppHarness& h) { h.tap("btn_contact"); h.frames(2); }, "contact",
+         {"page [en ltr]", "  heading Contact", "  text 1", "  text 2", "  text 3", "button Our page", "button Menu"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppHarness h(c.settings);
+        with_demo_words(h);
+        h.frames(2);
+        c.go(h);
+        const app::SemanticTree tree = app::semantic_tree(h.app());
+        EXPECT_EQ(tree.screen, c.screen);
+        EXPECT_EQ(tree.language, "en");
+        EXPECT_EQ(lines(tree), c.nodes);
+    }
+}
+
+TEST(SemanticTree, TheListsButtonsAreTheTitlesWhereTheyAreDrawn) {
+    AppHarness h(tour_done);
+    with_demo_words(h);
+    h.tap("btn_start");
+    h.frames(2);
+    const app::SemanticTree tree = app::semantic_tree(h.app());
+    std::vector<const app::SemanticNode*> buttons;
+    for (const app::SemanticNode& n : tree.nodes) {
+        if (n.role == app::Role::button && n.depth == 2) buttons.push_back(&n);
+    }
+    ASSERT_EQ(buttons.size(), 42u);
+    for (int n = 1; n <= 42; ++n) {
+        const app::SemanticNode& b = *buttons[static_cast<std::size_t>(n - 1)];
+        const scene::Element* e = h.scene().find(content::list_button(n));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(b.name, content::one_line_title(h.pack().title(n)));
+        EXPECT_EQ(b.activates, content::list_button(n));
+        EXPECT_EQ(b.bounds, (app::Bounds{e->x, e->y, double(e->width), double(e->height)}));
+    }
+    EXPECT_EQ(buttons[9]->name, "Hadith 10: on honesty and the reward of kindness") << "a two-line title on one line";
+}
+
+TEST(SemanticTree, APagesTextIsItsWordsInItsLanguageAndTheControlsLieWhereTheyAreDrawn) {
+    AppHarness h(tour_done);
+    with_demo_words(h);
+    h.open_from_list(24);  // three Arabic parts
+    const content::HadithWords* words = h.pack().hadith_words(24);
+    ASSERT_NE(words, nullptr);
+    app::SemanticTree tree = app::semantic_tree(h.app());
+    std::vector<std::string> texts;
+    for (const app::SemanticNode& n : tree.nodes) {
+        if (n.role == app::Role::text && n.depth == 1) texts.push_back(n.name);
+        if (n.role != app::Role::button || n.unavailable) continue;
+        const scene::Element* e = h.scene().find(n.activates);
+        ASSERT_NE(e, nullptr) << n.name;
+        EXPECT_EQ(n.bounds, (app::Bounds{e->x, e->y, double(e->width), double(e->height)})) << n.name;
+    }
+    EXPECT_EQ(texts, words->arabic.paragraphs);
+    // The page is its three parts stacked; its paragraphs share it, in order, below its heading.
+    const app::Bounds& page = tree.nodes[0].bounds;
+    double parts = 0;
+    for (const std::string& part : h.app().catalogue().find(24)->arabic_parts) parts += h.scene().find(part)->height;
+    EXPECT_EQ(page.y, 0);
+    EXPECT_EQ(page.h, parts);
+    // The page, its heading, then its paragraphs.
+    const app::SemanticNode& last = tree.nodes[1 + texts.size()];
+    EXPECT_NEAR(last.bounds.y + last.bounds.h, page.y + page.h, 0.01);
+}
+
+// What the live region says, change by change.
+TEST(SpokenChange, SaysWhatEachChangeDid) {
+    AppHarness h(tour_done);
+    with_demo_words(h);
+    h.frames(2);
+    app::Semantics semantics;
+    semantics.update(h.app());
+    EXPECT_EQ(semantics.take_message(), "") << "the first screen is not said";
+    const struct {
+        const char* what;
+        std::function<void(AppHarness&)> go;
+        std::string said;
+    } steps[] = {
+        {"the list", [](AppHarness& h) { h.tap("btn_start"); h.frames(2); }, "List"},
+        {"a hadith opened", [](AppHarness& h) { h.tap("btn_hadith05"); h.settle(); h.frames(30); },
+         "Hadith 5: on kindness and truth"},
+        {"play", [](AppHarness& h) { h.tap("btn_play_all"); }, "Hadith 5, reciting"},
+        {"pause", [](AppHarness& h) { h.tap("pause"); }, "Paused"},
+        {"stop", [](AppHarness& h) { h.tap("stop"); }, "Stopped"},
+        {"a segment", [](AppHarness& h) { h.tap("btn_play_next"); }, "Segment 1 of 4, looping"},
+        {"the next", [](AppHarness& h) { h.tap("btn_play_next"); }, "Segment 2 of 4, looping"},
+        {"marked", [](AppHarness& h) { h.tap("btn_favourite"); }, "Added to favourites"},
+        {"unmarked", [](AppHarness& h) { h.tap("btn_favourite_1"); }, "Removed from favourites"},
+        {"nothing changed", [](AppHarness& h) { h.frames(20); }, ""},
+        {"the translation", [](AppHarness& h) { h.tap("stop"); h.tap("eng_trans"); h.settle(); },
+         "English. Stopped"},
+        {"back to the list", [](AppHarness& h) { h.tap("hadith_selection"); h.settle(); }, "List"},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.go(h);
+        semantics.update(h.app());
+        EXPECT_EQ(semantics.take_message(), s.said);
+    }
+}
+
+TEST(Semantics, TellsANewVersionOnlyWhenTheTreeChanged) {
+    AppHarness h(tour_done);
+    with_demo_words(h);
+    h.frames(2);
+    app::Semantics semantics;
+    EXPECT_TRUE(semantics.update(h.app()));
+    const std::uint64_t first = semantics.version();
+    h.frames(10);
+    EXPECT_FALSE(semantics.update(h.app()));
+    EXPECT_EQ(semantics.version(), first);
+    h.tap("btn_start");
+    h.frames(2);
+    EXPECT_TRUE(semantics.update(h.app()));
+    EXPECT_EQ(semantics.version(), first + 1);
+    EXPECT_NE(app::semantic_json(semantics.tree(), semantics.version()).find("\"activates\":\"btn_hadith42\""),
+              std::string::npos);
+}
+
+// A tree of the same shape is told as the fields of the nodes that changed.
+TEST(Semantics, ATreeOfTheSameShapeIsToldAsWhatChanged) {
+    AppHarness h(tour_done);
+    with_demo_words(h);
+    h.open_from_list(5);
+    app::Semantics semantics;
+    semantics.update(h.app(), h.app().keyboard_focus());
+    const std::string first = app::semantic_json(semantics.tree(), semantics.version(), &semantics.before());
+    EXPECT_NE(first.find("\"nodes\":["), std::string::npos);
+    h.app().queue_input(platform::InputEvent::of_key(platform::Key::focus_next));
+    h.frames(2);
+    ASSERT_TRUE(semantics.update(h.app(), h.app().keyboard_focus()));
+    const std::string changed = app::semantic_json(semantics.tree(), semantics.version(), &semantics.before());
+    EXPECT_EQ(changed.find("\"nodes\""), std::string::npos) << changed;
+    EXPECT_NE(changed.find("\"changed\":[{\"focused\":true,\"index\":6}]"), std::string::npos) << changed;
+    // Another screen: the whole tree again.
+    h.tap("hadith_selection");
+    h.settle();
+    semantics.update(h.app(), h.app().keyboard_focus());
+    EXPECT_NE(app::semantic_json(semantics.tree(), semantics.version(), &semantics.before()).find("\"nodes\":["),
+              std::string::npos);
+}
+
+TEST(Semantics, APackWithoutWordsOffersTheControlsUnnamed) {
+    AppHarness h(tour_done);
+    h.frames(2);
+    const app::SemanticTree tree = app::semantic_tree(h.app());
+    ASSERT_EQ(tree.nodes.size(), 5u) << "the menu's five buttons, no heading without its words";
+    for (const app::SemanticNode& n : tree.nodes) {
+        EXPECT_EQ(n.role, app::Role::button);
+        EXPECT_EQ(n.name, "");
+    }
+}
+
+// A control activated does what a tap on its middle does, only while it is active.
+TEST(Activation, TapsTheControlOnlyWhileItIsActive) {
+    AppHarness h(tour_done);
+    with_demo_words(h);
+    h.open_from_list(5);
+    h.app().activate("pause");
+    h.app().activate("stop");
+    h.frames(4);
+    EXPECT_FALSE(h.state().audio_playing);
+    EXPECT_FALSE(h.state().paused);
+    EXPECT_TRUE(h.sound().played_ids().empty());
+    h.app().activate("btn_play_all");
+    h.frames(3);
+    EXPECT_TRUE(h.state().audio_playing);
+    h.app().activate("btn_play_all");
+    h.frames(3);
+    EXPECT_TRUE(h.state().audio_playing) << "play is not active while it plays";
+    h.app().activate("btn_hadith07");
+    h.frames(3);
+    EXPECT_EQ(h.state().hadith, 5) << "the list is not active under a hadith";
+}
+
+}  // namespace
