@@ -11,7 +11,8 @@
 #              (installable: its manifest and icons; kept offline: its service worker); make web EDITION=DIR
 #              builds the site of the edition whose source is DIR instead (its pack, name and colours)
 # make web-serve — serves that site on http://$(WEB_BIND):$(WEB_PORT)/ as a static host should (compressed
-#              copies, cache lifetimes: tools/web_serve.py; WEB_BIND=0.0.0.0 for a phone on the network)
+#              copies, cache lifetimes; WEB_BIND=0.0.0.0 for a phone on the network) with tools/web_serve.sh,
+#              the server the phone benchmark measures the site through
 # make install PREFIX=/usr/local [DESTDIR=...] — builds and installs the app, its tools, demo pack and desktop files
 # make package — builds the Debian package into $(BUILD)/package/
 # make check-install — as root: installs into a temporary DESTDIR, validates the desktop files, builds the
@@ -109,12 +110,22 @@ fuzz: deps
 	    $(FUZZ_BUILD)/corpus/$$name $$seeds; \
 	done
 
-bench: PACKAGES += xvfb $(WEB_PACKAGES) $(WEB_TEST_PACKAGES)
-bench: deps web $(WEB_NODE)/installed
+# The phone section's page audit (Lighthouse, pinned in bench/web/, on
+# Debian's Chromium: it downloads no browser) is installed beside the tests'.
+WEB_BENCH_NODE = $(WEB_BUILD)/bench-node
+bench: PACKAGES += xvfb libsamplerate0-dev $(WEB_PACKAGES) $(WEB_TEST_PACKAGES)
+bench: deps web $(WEB_NODE)/installed $(WEB_BENCH_NODE)/installed
 	@cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DHADITH_BENCH=ON > /dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@BENCH_BUILD=$(BENCH_BUILD) BENCH_BEFORE=$(BENCH_BEFORE) WEB_SITE=$(CURDIR)/$(WEB_BUILD)/site \
-	  WEB_NODE_MODULES=$(CURDIR)/$(WEB_NODE)/node_modules sh bench/run.sh
+	  WEB_NODE_MODULES=$(CURDIR)/$(WEB_NODE)/node_modules \
+	  WEB_BENCH_NODE_MODULES=$(CURDIR)/$(WEB_BENCH_NODE)/node_modules sh bench/run.sh
+
+$(WEB_BENCH_NODE)/installed: bench/web/package.json bench/web/package-lock.json
+	@mkdir -p $(WEB_BENCH_NODE)
+	@cp bench/web/package.json bench/web/package-lock.json $(WEB_BENCH_NODE)/
+	@cd $(WEB_BENCH_NODE) && npm ci --no-audit --no-fund --loglevel=error
+	@touch $@
 
 # The browser build. Debian's emcc needs the Node.js modules of Debian's
 # packages (acorn) whichever Node.js comes first on the PATH.
@@ -144,7 +155,7 @@ web: build
 	@echo "the site is in $(WEB_SITE)"
 
 web-serve: web
-	@python3 tools/web_serve.py $(WEB_SITE) --bind $(WEB_BIND) --port $(WEB_PORT)
+	@sh tools/web_serve.sh $(WEB_SITE) $(WEB_BIND) $(WEB_PORT)
 
 PREFIX ?= /usr/local
 install: build

@@ -131,4 +131,38 @@ if [ -n "${WEB_SITE:-}" ] && [ -f "$WEB_SITE/hadith-reader.wasm" ] && [ -d "${WE
 else
     echo "  (no browser build: make bench builds it with make web)"
 fi
+
+# The browser build as a phone on a mobile network gets it, over the server of
+# make web-serve; beside the demo site, the site of the demo edition recorded as
+# a reciter delivers it (44.1 kHz, 16-bit), for the size of its offline copy,
+# put into a site as make web puts the demo's (tools/web_site.sh).
+echo
+echo "== The browser build as a phone on Slow 4G gets it (headless Chromium, CPU 4x and 6x)"
+if [ -n "${WEB_SITE:-}" ] && [ -f "$WEB_SITE/hadith-reader.wasm" ] && [ -d "${WEB_NODE_MODULES:-}" ] &&
+   [ -d "${WEB_BENCH_NODE_MODULES:-}" ]; then
+    real=-
+    source=""
+    for dir in "$build/demo-edition-source" build/demo-edition-source; do
+        if [ -d "$dir/hadith" ]; then source=$dir; break; fi
+    done
+    made="$build/real-sized"
+    if [ -n "$source" ] && [ -x "$build/bench/real_sized_edition" ] && [ -x "$build/tools/pack/hadith-pack" ] &&
+       [ -x "$build/tools/hadith-web-pack" ]; then
+        rm -rf "$made/site"
+        if "$build/bench/real_sized_edition" "$source" "$made/source" >/dev/null &&
+           "$build/tools/pack/hadith-pack" build --quiet "$made/source" "$made/pack" &&
+           mkdir -p "$made/site" && (cd "$WEB_SITE" && tar --exclude=./pack -cf - .) | (cd "$made/site" && tar -xf -) &&
+           sh "$here/../tools/web_site.sh" "$build" "$made/pack" "$made/source" "$made/site" >/dev/null; then
+            real="$made/site"
+            echo "real-sized edition: site $(du -sm "$made/site" | cut -f1) MB in $made/site ($(find "$made/site" -type f | wc -l) files)"
+        else
+            echo "  (the real-sized edition could not be made: its figures are not measured)"
+        fi
+    else
+        echo "  (real_sized_edition, hadith-pack or hadith-web-pack not built: the real-sized edition is not measured)"
+    fi
+    node "$here/web_phone_bench.mjs" "$WEB_SITE" "$real" "$WEB_NODE_MODULES" "$WEB_BENCH_NODE_MODULES" || status=1
+else
+    echo "  (no browser build or no bench node modules: make bench builds and installs them)"
+fi
 exit $status

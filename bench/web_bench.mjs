@@ -25,8 +25,8 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
-import { readdirSync, readFileSync } from 'node:fs';
 import { serve, launch, phone, tap, until, pageAtRest, firstScreen } from '../tests/web/browser.mjs';
+import { quantile, ms, sleep, rendererOf, threadTimes, busiest, mib } from './web_proc.mjs';
 
 const [site, nodeModules, binary, content] = process.argv.slice(2);
 if (!site || !nodeModules || !binary || !content) {
@@ -35,77 +35,6 @@ if (!site || !nodeModules || !binary || !content) {
 }
 const here = dirname(fileURLToPath(import.meta.url));
 const tourDone = '[settings]\nloop = 0\ntool_tip = 0\n';
-const quantile = (values, q) => {
-  const v = [...values].sort((a, b) => a - b);
-  return v.length ? v[Math.min(v.length - 1, Math.floor(q * v.length))] : NaN;
-};
-const ms = (x) => `${x.toFixed(2)} ms`;
-const sleep = (t) => new Promise((r) => setTimeout(r, t));
-
-// The browser's renderer processes (its descendants started as renderers),
-// the nanoseconds all their threads have run (schedstat's first field), and
-// the one that runs a page: the one whose threads ran through the page's
-// 300 ms of busy work.
-function rendererPids(root) {
-  const children = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (!children.has(parent)) children.set(parent, []);
-      children.get(parent).push(Number(entry));
-    } catch { /* gone */ }
-  }
-  const found = [], queue = [root];
-  while (queue.length) {
-    const pid = queue.shift();
-    for (const child of children.get(pid) || []) {
-      queue.push(child);
-      try {
-        if (readFileSync(`/proc/${child}/cmdline`, 'utf8').includes('--type=renderer')) found.push(child);
-      } catch { /* gone */ }
-    }
-  }
-  return found;
-}
-async function rendererOf(page, root) {
-  const pids = rendererPids(root);
-  const before = pids.map((pid) => threadsNs([pid]));
-  await page.evaluate(() => { for (const t = performance.now(); performance.now() - t < 300;); });
-  const ran = pids.map((pid, i) => threadsNs([pid]) - before[i]);
-  const busiest = ran.indexOf(Math.max(...ran));
-  if (ran[busiest] < 250e6) throw new Error('no renderer ran the page\'s busy work');
-  return pids[busiest];
-}
-// Each thread of a process: its name and the nanoseconds it has run.
-function threadTimes(pid) {
-  const times = new Map();
-  let tasks = [];
-  try { tasks = readdirSync(`/proc/${pid}/task`); } catch { return times; }
-  for (const task of tasks) {
-    try {
-      times.set(task, { name: readFileSync(`/proc/${pid}/task/${task}/comm`, 'utf8').trim(),
-                        ns: Number(readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]) });
-    } catch { /* gone */ }
-  }
-  return times;
-}
-function threadsNs(pids) {
-  let ns = 0;
-  for (const pid of pids) for (const t of threadTimes(pid).values()) ns += t.ns;
-  return ns;
-}
-// The thread that ran most between two readings of threadTimes, and its share of a core.
-function busiest(before, after, wallNs) {
-  let top = { name: 'none', ns: 0 };
-  for (const [task, t] of after) {
-    const ran = t.ns - (before.get(task)?.ns ?? 0);
-    if (ran > top.ns) top = { name: t.name, ns: ran };
-  }
-  return `${top.name} ${((100 * top.ns) / wallNs).toFixed(3)}%`;
-}
-const mib = (x) => `${(x / 1048576).toFixed(1)} MiB`;
 
 // ---- Sizes.
 let total = 0;

@@ -31,8 +31,11 @@ const hadithPage = (() => {
   let quitCalled = false;
   let pendingInFrame = 0;
   let firstScreenShown = false;
-  // A page opened with ?bench keeps how long each animation frame's steps took.
+  // A page opened with ?bench keeps how long each animation frame's steps
+  // took, and when each frame was drawn with how much of it was still on
+  // its way (images, and text lines before their font).
   const ticks = query.has('bench') ? [] : null;
+  const frames = query.has('bench') ? [] : null;
 
   // Drawing on a 2D canvas or with WebGL (webgl_drawer.js), as the page's
   // ?renderer=2d or ?renderer=webgl asks; the 2D canvas by default, which
@@ -419,6 +422,7 @@ const hadithPage = (() => {
     endFrame() {
       drawer.end();
       ++framesDrawn;
+      if (frames) frames.push({ ms: performance.now(), pending: pendingInFrame });
       // The first screen shows once every image it draws has arrived.
       if (firstScreenShown || pendingInFrame > 0) return;
       firstScreenShown = true;
@@ -453,6 +457,10 @@ const hadithPage = (() => {
     },
     // With ?bench: each animation frame's time in the app's steps and whether it drew.
     ticks,
+    // With ?bench: each frame drawn, when its drawing ended (performance.now())
+    // and how many of its images and text lines were not drawn yet, still on
+    // their way; 0: the screen drawn whole.
+    frames,
     // Whether the app is at rest, asking for no animation frames.
     resting: () => run.resting(),
     // How many images are on their way (fetched and decoded, for the screen or ahead).
