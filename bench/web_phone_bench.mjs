@@ -282,7 +282,10 @@ async function cutAndResume(server) {
     const cutSent = link.sent(), seen = link.log.length;
     const next = await copyVisit(link, profile, resumeWatchMs);
     await next.browser.close();
-    const again = link.log.slice(seen).filter((e) => whole.has(e.path));
+    // What every visit asks for afresh is not the copy's: the page, the
+    // worker's script (the browser's check for a new version), the manifest.
+    const afresh = /^\/(\?[^/]*)?$|^\/(index\.html|service-worker\.js|manifest\.webmanifest)(\?|$)/;
+    const again = link.log.slice(seen).filter((e) => whole.has(e.path) && !afresh.test(e.path));
     return { cutSent, whole: whole.size, wholeBytes: [...whole.values()].reduce((a, b) => a + b, 0),
              askedAgain: again.length, sentAgain: again.reduce((sum, e) => sum + e.bytes, 0),
              nextSent: link.sent() - cutSent, next: next.state };

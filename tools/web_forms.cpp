@@ -29,10 +29,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The bundles of small images: the menu's (fetched before the app runs) and
-// the other interface images (the list, the bar, the captions).
-constexpr const char* menu_bundle = "images/menu.bundle";
-constexpr const char* interface_bundle = "images/interface.bundle";
+// The bundles of small images: the menu's (fetched before the app runs), the
+// reader's (the list's buttons and the bar: what Start shows), and the other
+// interface images (the captions, the English controls, the other screens').
+struct Bundle {
+    const char* file;
+    std::string_view screen;  // the layout whose images it holds; none: any other small image
+};
+const Bundle bundles[] = {{"images/menu.bundle", content::screen::menu},
+                          {"images/reader.bundle", content::screen::reader},
+                          {"images/interface.bundle", {}}};
 constexpr const char* texts_bundle = "texts.bundle";
 constexpr const char* later_bundle = "later.bundle";
 // An image of at most this many pixels, not an overlay, goes into the interface bundle.
@@ -118,22 +124,24 @@ bool write_images(const fs::path& pack, content::PackIndex& index, const fs::pat
     }, why);
     if (!made) return false;
 
-    const std::set<std::string> on_menu =
-        kinds_placed(pack / content::layout_file(content::screen::menu));
-    std::string menu, interface;
+    const std::size_t count = std::size(bundles);
+    std::vector<std::set<std::string>> placed(count);
+    for (std::size_t b = 0; b < count; ++b) {
+        if (!bundles[b].screen.empty()) placed[b] = kinds_placed(pack / content::layout_file(bundles[b].screen));
+    }
+    std::vector<std::string> bytes(count);
     for (std::size_t k = 0; k < names.size(); ++k) {
         const std::string& name = names[k];
         const platform::Size size = index.images.at(name);
-        std::string* bundle = on_menu.count(name) ? &menu
-                              : (!overlay_name(name) && static_cast<long long>(size.w) * size.h <= bundled_pixels)
-                                  ? &interface
-                                  : nullptr;
+        const bool small = !overlay_name(name) && static_cast<long long>(size.w) * size.h <= bundled_pixels;
+        std::size_t b = 0;
+        // The first bundle whose screen places it; a small one of no screen's the last.
+        while (b < count && !(bundles[b].screen.empty() ? small : placed[b].count(name) > 0)) ++b;
         replaced.insert("images/" + name + ".png");
-        if (bundle) {
-            const std::string file = bundle == &menu ? menu_bundle : interface_bundle;
-            index.image_files[name] = {file, static_cast<long long>(bundle->size()),
+        if (b < count) {
+            index.image_files[name] = {bundles[b].file, static_cast<long long>(bytes[b].size()),
                                        static_cast<long long>(webp[k].size())};
-            *bundle += webp[k];
+            bytes[b] += webp[k];
             continue;
         }
         const std::string file = "images/" + name + ".webp";
@@ -141,9 +149,9 @@ bool write_images(const fs::path& pack, content::PackIndex& index, const fs::pat
         index.image_files[name] = {file};
         written.insert(file);
     }
-    for (const auto& [file, bytes] : {std::pair<std::string, const std::string&>{menu_bundle, menu},
-                                      std::pair<std::string, const std::string&>{interface_bundle, interface}}) {
-        if (!write_file(out / file, bytes, why)) return why = file + ": " + why, false;
+    for (std::size_t b = 0; b < count; ++b) {
+        const std::string file = bundles[b].file;
+        if (!write_file(out / file, bytes[b], why)) return why = file + ": " + why, false;
         written.insert(file);
     }
     return true;

@@ -2,9 +2,9 @@
 // into a site: what a phone fetches over a slow network and keeps offline.
 //
 // - Images: each PNG as lossless WebP (the same pixels, alpha's colours kept),
-//   the menu's in one bundle and the other small ones (the list, the bar, the
-//   captions) in another, each image a slice of its bundle; pages and
-//   overlays a file each.
+//   the menu's in one bundle, the reader's (the list's buttons, the bar) in
+//   a second and the other small ones (the captions, the other screens') in
+//   a third, each image a slice of its bundle; pages and overlays a file each.
 // - Texts: every text file the app reads before its first frame in one
 //   bundle, those it reads after the first screen (the words) in another.
 // - Sounds: each recitation cut at its segments' bounds (found by the

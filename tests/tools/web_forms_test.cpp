@@ -74,6 +74,7 @@ void write_pack(const fs::path& pack) {
     rgba.colour_type = 6;
     write(pack / "images/menu_title.png", testing_support::png_bytes(40, 20, rgba));
     write(pack / "images/btn_menu.png", testing_support::png_bytes(30, 10));
+    write(pack / "images/tool_tip_loop.png", testing_support::png_bytes(20, 10, rgba));
     write(pack / "images/highlight301.png", testing_support::png_bytes(720, 30, rgba));
     testing_support::PngKind palette;
     palette.colour_type = 3;
@@ -115,10 +116,12 @@ TEST(WebForms, ImagesTextsAndSoundsInTheFormsAPhoneFetches) {
         EXPECT_FALSE(fs::exists(out / file)) << file;
     }
 
-    // Images: the menu's in the menu's bundle, the small one in the
-    // interface's, the overlay and the page alone; each the PNG's pixels.
+    // Images: the menu's in the menu's bundle, the reader's in the
+    // reader's, a small one of no layout in the interface's, the overlay and
+    // the page alone; each the PNG's pixels.
     const std::map<std::string, std::string> where = {{"menu_title", "images/menu.bundle"},
-                                                      {"btn_menu", "images/interface.bundle"},
+                                                      {"btn_menu", "images/reader.bundle"},
+                                                      {"tool_tip_loop", "images/interface.bundle"},
                                                       {"highlight301", "images/highlight301.webp"},
                                                       {"hadith3_ar", "images/hadith3_ar.webp"}};
     for (const auto& [name, file] : where) {

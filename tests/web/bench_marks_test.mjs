@@ -29,13 +29,18 @@ test('with ?bench the first screen is the first frame that lacked nothing', asyn
 });
 
 test('with ?bench a frame drawn before its images came counts them, until they have', async ({ browser, url }) => {
-  // The list's buttons held back by the browser for a second and a half.
+  // The list's buttons held back by the browser until a second and a half
+  // after the tap on Start: their own files, or the bundle of the reader's
+  // images that holds them, which is fetched ahead before the tap.
   const heldMs = 1500;
+  const held = [];
+  let tappedAt = null;
   const { page } = await openPhone(browser, `${url}?bench`, async (p) => {
     await p.setRequestInterception(true);
     p.on('request', (request) => {
-      if (/\/images\/btn_hadith\d\d\.png$/.test(request.url())) setTimeout(() => request.continue(), heldMs);
-      else request.continue();
+      if (!/\/images\/(btn_hadith\d\d\.png|reader\.bundle)(\?|$)/.test(request.url())) return request.continue();
+      if (tappedAt === null) return held.push(request);
+      setTimeout(() => request.continue(), Math.max(0, tappedAt + heldMs - Date.now()));
     });
   });
   try {
@@ -43,6 +48,8 @@ test('with ?bench a frame drawn before its images came counts them, until they h
     const before = await page.evaluate(() => hadithPage.frames.length);
     await tap(page, 'btn_start');
     const tapped = await page.evaluate(() => performance.now());
+    tappedAt = Date.now();
+    setTimeout(() => held.forEach((request) => request.continue()), heldMs);
     await until(page, listShown, 'the list');
     await page.waitForFunction((n) => hadithPage.frames.length > n && hadithPage.frames.at(-1).pending === 0 &&
                                hadithPage.resting(), { timeout: 20000 }, before);

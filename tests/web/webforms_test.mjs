@@ -174,7 +174,7 @@ test('the first screen fetches only what the menu draws; the fonts come after it
     const entries = performance.getEntriesByType('resource');
     return { before: entries.filter((e) => e.startTime <= ms).map(path), after: entries.filter((e) => e.startTime > ms).map(path) };
   });
-  const menu = /^(pack_rules|problems|fetches|canvas_drawer|webgl_drawer|images|sound|settings|input|run|offline|media|system|semantics|hadith-reader|page)\.js$|^hadith-reader\.wasm$|^pack\/(pack-index\.txt|texts\.bundle|images\/menu\.bundle)$|^manifest\.webmanifest$|^icons\//;
+  const menu = /^(pack_rules|page-scripts|hadith-reader)\.js$|^hadith-reader\.wasm$|^pack\/(pack-index\.txt|texts\.bundle|images\/menu\.bundle)$|^manifest\.webmanifest$|^icons\//;
   const other = before.filter((p) => !menu.test(p));
   check(other.length === 0, `fetched before the first screen: ${other.join(', ')}`);
   check(before.includes('pack/images/menu.bundle') && before.includes('hadith-reader.wasm'), `before: ${before.join(', ')}`);

@@ -68,6 +68,8 @@ function createOffline() {
       const installing = () => {
         const worker = registration.installing;
         if (!worker) return;
+        // A worker that begins while the page's fetches are on their way is told so at once.
+        if (fetchesOnTheirWay.count > 0) worker.postMessage({ pageBusy: true });
         if (this.state !== 'copying') this.show(0, 1);
         worker.addEventListener('statechange', () => {
           if (worker.state === 'installed') this.complete();
