@@ -165,4 +165,14 @@ if [ -n "${WEB_SITE:-}" ] && [ -f "$WEB_SITE/hadith-reader.wasm" ] && [ -d "${WE
 else
     echo "  (no browser build or no bench node modules: make bench builds and installs them)"
 fi
+
+# What the canvas's backing store costs: the phone's ratio against the width
+# of the pack's pictures, on the 2D canvas and the software GPU.
+echo
+echo "== The canvas's backing store on a phone (headless Chromium, CPU 4x)"
+if [ -n "${WEB_SITE:-}" ] && [ -f "$WEB_SITE/hadith-reader.wasm" ] && [ -d "${WEB_NODE_MODULES:-}" ]; then
+    node "$here/web_canvas_bench.mjs" "$WEB_SITE" "$WEB_NODE_MODULES" || status=1
+else
+    echo "  (no browser build: make bench builds it with make web)"
+fi
 exit $status

@@ -288,6 +288,7 @@ async function cutAndResume(server) {
     const again = link.log.slice(seen).filter((e) => whole.has(e.path) && !afresh.test(e.path));
     return { cutSent, whole: whole.size, wholeBytes: [...whole.values()].reduce((a, b) => a + b, 0),
              askedAgain: again.length, sentAgain: again.reduce((sum, e) => sum + e.bytes, 0),
+             againPaths: again.slice(0, 5).map((e) => `${e.path} ${e.status}`),
              nextSent: link.sent() - cutSent, next: next.state };
   } finally {
     await link.close();
@@ -486,8 +487,9 @@ try {
   row(`a visit cut ${cutAfterMs / 1000} s into the copy (the browser ended), then the next visit watched ` +
       `${resumeWatchMs / 1000} s`, resumed === null ? 'not measured' :
       `${resumed.whole} files (${mb(resumed.wholeBytes)}) had come whole before the cut; the next visit asked ` +
-      `for ${resumed.askedAgain} of them again and was sent ${mb(resumed.sentAgain)} of them again ` +
-      `(${mb(resumed.nextSent)} in all; its copy ${resumed.next.state})`,
+      `for ${resumed.askedAgain} of them again${resumed.askedAgain ? ` (${resumed.againPaths.join(', ')})` : ''} ` +
+      `and was sent ${mb(resumed.sentAgain)} of them again (${mb(resumed.nextSent)} in all; its copy ` +
+      `${resumed.next.state})`,
       'resumes: nothing that came whole is fetched again', resumed !== null && resumed.askedAgain === 0,
       'every visit starts from nothing');
 

@@ -176,6 +176,7 @@ const hadithPage = (() => {
     canvas.style.height = cssHeight + 'px';
     canvas.style.left = Math.floor((vw - cssWidth) / 2) + 'px';
     canvas.style.top = Math.floor((vh - cssHeight) / 2) + 'px';
+    canvas.classList.add('placed');
     semantics.layout(Math.floor((vw - cssWidth) / 2), Math.floor((vh - cssHeight) / 2), cssWidth, cssHeight);
     const ratio = window.devicePixelRatio || 1;
     const width = Math.max(1, Math.round(cssWidth * ratio)), height = Math.max(1, Math.round(cssHeight * ratio));
