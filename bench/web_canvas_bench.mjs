@@ -14,7 +14,7 @@ import { readFileSync, readdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { serve, launch, phone, tap, swipe, until, pageAtRest } from '../tests/web/browser.mjs';
-import { quantile, sleep, rendererOf, memoryOf, threadsNs, mib } from './web_proc.mjs';
+import { quantile, sleep, rendererOf, rendererPids, memoryOf, threadsNs, mib } from './web_proc.mjs';
 
 const [site, nodeModules] = process.argv.slice(2);
 if (!site || !nodeModules) {
@@ -50,6 +50,18 @@ function processes(root) {
   });
   return { all, gpu };
 }
+// The page's renderer: the one that runs its busy work (tried a few times, as
+// a loaded machine may not give it the time), else the largest renderer.
+async function pageRenderer(page, root) {
+  for (let i = 0; i < 5; ++i) {
+    try {
+      return await rendererOf(page, root);
+    } catch { /* again */ }
+  }
+  const pids = rendererPids(root);
+  return pids.sort((a, b) => memoryOf(b).private - memoryOf(a).private)[0];
+}
+
 async function round(server, size, drawer) {
   const profile = await mkdtemp(join(tmpdir(), 'hadith-canvas-'));
   const browser = await launch(nodeModules, { gpu: drawer.gpu, args: [`--user-data-dir=${profile}`] });
@@ -63,7 +75,7 @@ async function round(server, size, drawer) {
     await page.goto(`${server.url}?bench`, { waitUntil: 'load' });
     await page.waitForFunction(() => hadithPage.firstScreenMs !== null, { timeout: 30000 });
     const canvas = await page.evaluate(() => [document.getElementById('screen').width, document.getElementById('screen').height]);
-    const renderer = await rendererOf(page, browser.process().pid);
+    const renderer = await pageRenderer(page, browser.process().pid);
     await page.emulateCPUThrottling(4);
     await tap(page, 'btn_start');
     await until(page, (s) => s.elements.some((e) => e.kind === 'btn_hadith01' && e.active), 'the list', 20000);
