@@ -283,8 +283,9 @@ async function cutAndResume(server) {
     const next = await copyVisit(link, profile, resumeWatchMs);
     await next.browser.close();
     // What every visit asks for afresh is not the copy's: the page, the
-    // worker's script (the browser's check for a new version), the manifest.
-    const afresh = /^\/(\?[^/]*)?$|^\/(index\.html|service-worker\.js|manifest\.webmanifest)(\?|$)/;
+    // worker's script (the browser's check for a new version), the manifest
+    // and the page's icon (each served to be asked again, tools/web_serve.py).
+    const afresh = /^\/(\?[^/]*)?$|^\/(index\.html|service-worker\.js|manifest\.webmanifest|icons\/[^?]+)(\?|$)/;
     const again = link.log.slice(seen).filter((e) => whole.has(e.path) && !afresh.test(e.path));
     return { cutSent, whole: whole.size, wholeBytes: [...whole.values()].reduce((a, b) => a + b, 0),
              askedAgain: again.length, sentAgain: again.reduce((sum, e) => sum + e.bytes, 0),

@@ -39,8 +39,11 @@ bool encode_webp(const Rgba& image, std::string& webp, std::string& why);
 bool decode_webp(const std::string& webp, Rgba& out);
 
 struct Options {
-    // Vorbis's quality, -0.1 to 1 (0.2 about 50 kbit/s for speech, mono, 44.1 kHz).
-    double vorbis_quality = 0.2;
+    // Vorbis's quality, -0.1 to 1. Measured on speech (espeak-ng's, mono, at
+    // 44.1 kHz): -0.1 is 33.5 kbit/s, 0 49.0, 0.1 59.4, 0.2 63.5; so the
+    // lowest, which keeps 45 minutes of a reciter's speech near 11 MB, and a
+    // real-sized edition's offline copy within 15 MB.
+    double vorbis_quality = -0.1;
     int threads = 4;
 };
 

@@ -1,4 +1,4 @@
-// hadith-web-pack [--web-forms] PACK OUT: the content pack PACK as the browser
+// hadith-web-pack [--web-forms [--vorbis-quality Q]] PACK OUT: the content pack PACK as the browser
 // build serves it: its files copied to OUT (replaced as a whole), with the index
 // of its text files, image sizes and sounds (content/pack_index.h) beside them.
 // With --web-forms its images, texts and sounds go in the forms a phone
@@ -19,6 +19,7 @@
 
 #include "app/script.h"
 #include "base/regular_file.h"
+#include "base/number.h"
 #include "base/utf8.h"
 #include "content/content_pack.h"
 #include "content/pack_index.h"
@@ -118,13 +119,28 @@ int refuse(const std::string& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool web_forms = argc == 4 && std::string(argv[1]) == "--web-forms";
-    if (web_forms) {
+    // --web-forms, and with it --vorbis-quality Q (-0.1 to 1), before PACK OUT.
+    bool web_forms = false, quality_given = false;
+    webforms::Options options;
+    while (argc > 3 && std::string(argv[1]).rfind("--", 0) == 0) {
+        const std::string option = argv[1];
+        if (option == "--web-forms") {
+            web_forms = true;
+        } else if (option == "--vorbis-quality" && argc > 4) {
+            const std::optional<double> q = base::parse_number(argv[2], -0.1, 1.0);
+            if (!q) return refuse(std::string("--vorbis-quality '") + argv[2] + "' is not a number from -0.1 to 1");
+            options.vorbis_quality = *q;
+            quality_given = true;
+            ++argv;
+            --argc;
+        } else {
+            break;
+        }
         ++argv;
         --argc;
     }
-    if (argc != 3) {
-        std::cerr << "usage: hadith-web-pack [--web-forms] PACK OUT\n";
+    if (argc != 3 || (quality_given && !web_forms)) {
+        std::cerr << "usage: hadith-web-pack [--web-forms [--vorbis-quality Q]] PACK OUT\n";
         return 2;
     }
     const fs::path given_pack = argv[1];
@@ -173,7 +189,6 @@ int main(int argc, char** argv) {
     if (web_forms) {
         listed = content::index_pack(pack.string());
         std::set<std::string> written;
-        webforms::Options options;
         options.threads = static_cast<int>(std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
         if (!webforms::write_web_forms(pack, listed, fresh, options, replaced, written, why)) {
             return fail(pack.string() + ": the web forms cannot be made: " + why);

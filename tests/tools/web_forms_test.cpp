@@ -184,4 +184,21 @@ TEST(WebForms, AnImageThatCannotBeDecodedIsRefusedInOneLine) {
     EXPECT_FALSE(fs::exists(out));
 }
 
+TEST(WebForms, AVorbisQualityOutOfItsRangeIsRefusedInOneLine) {
+    testing_support::TempDir dir;
+    const fs::path pack = fs::path(dir.path()) / "pack", out = fs::path(dir.path()) / "site";
+    write_pack(pack);
+    const e2e::RunResult r = e2e::run_program(
+        HADITH_WEB_PACK_BIN, {"--web-forms", "--vorbis-quality", "2", pack.string(), out.string()}, {}, dir.path(), 60);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "hadith-web-pack: --vorbis-quality '2' is not a number from -0.1 to 1\n");
+    EXPECT_FALSE(fs::exists(out));
+    // A quality heard: a higher one makes larger pieces of the same length.
+    ASSERT_EQ(e2e::run_program(HADITH_WEB_PACK_BIN, {"--web-forms", "--vorbis-quality", "0.9", pack.string(),
+                                                     out.string()}, {}, dir.path(), 60).exit_code, 0);
+    const auto high = fs::file_size(out / "sounds/3-1.ogg");
+    ASSERT_EQ(web_forms(dir.path(), pack, out).exit_code, 0);
+    EXPECT_GT(high, fs::file_size(out / "sounds/3-1.ogg"));
+}
+
 }  // namespace

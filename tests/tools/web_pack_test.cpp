@@ -107,7 +107,7 @@ TEST(WebPack, RefusesAMissingPackAndBadArgumentsWithOneLine) {
     EXPECT_FALSE(fs::exists(dir.file("out")));
     r = e2e::run_program(HADITH_WEB_PACK_BIN, {missing}, {}, dir.path());
     EXPECT_EQ(r.exit_code, 2);
-    EXPECT_EQ(r.err, "usage: hadith-web-pack [--web-forms] PACK OUT\n");
+    EXPECT_EQ(r.err, "usage: hadith-web-pack [--web-forms [--vorbis-quality Q]] PACK OUT\n");
 }
 
 // --- OUT ---------------------------------------------------------------------
