@@ -138,6 +138,30 @@ test('a recitation plays its pieces back to back, each at the context time of it
   await page.evaluate(() => hadithPage.sound.stop());
 });
 
+test('a recitation played looping goes on from its last piece to its first at the sample after its end',
+  async ({ page }) => {
+    const { rate, frames } = pieces.get('1');
+    const length = frames.reduce((a, b) => a + b) / rate;
+    const seen = await page.evaluate(async (length) => {
+      const sound = hadithPage.sound;
+      sound.play('pack/sounds/1', true);
+      await new Promise((r) => setTimeout(r, 50));
+      // Half a second before its end, as a pause there and a resume would leave it.
+      sound.pause();
+      sound.current.offset = length - 0.5;
+      sound.resume();
+      const until = Date.now() + 10000;
+      while (Date.now() < until && sound.current.nodes.length < 2) await new Promise((r) => setTimeout(r, 20));
+      const nodes = sound.current.nodes.map((n) => [n.k, n.when]);
+      sound.stop();
+      return nodes;
+    }, length);
+    const last = frames.length - 1;
+    check(seen.length === 2 && seen[0][0] === last && seen[1][0] === 0, `scheduled ${JSON.stringify(seen)}`);
+    const gap = (seen[1][1] - seen[0][1]) * rate - 0.5 * rate;
+    check(Math.abs(gap) < 1, `the first piece again ${gap} frames from the end of the last`);
+  });
+
 test('the images\' WebP, in their bundles or alone, decode here to the PNG\'s pixels', async ({ page }) => {
   for (const name of ['menu_title', 'btn_start', 'btn_hadith24', 'tool_tip_loop', 'hadith24_pg2_ar', 'highlight2401']) {
     const [file, offset, length] = imageOf.get(name);
