@@ -32,11 +32,14 @@ const files = [@HADITH_OFFLINE_FILES@];
 const cachePrefix = 'hadith-reader-';
 const cacheName = cachePrefix + version;
 const fetchesAtOnce = 6;
-// The sound forms a pack's pieces come in; only the page's choice is kept.
-const soundForms = ['ogg', 'flac'];
+// A sound of the pack that is also there in the form the page chose, in
+// another form: only the chosen one is kept (sounds/24-0.flac beside 24-0.ogg).
 const chosen = new URL(self.location.href).searchParams.get('sound');
-const otherForm = (path) => chosen !== null && path.startsWith('pack/sounds/') &&
-  soundForms.some((form) => form !== chosen && path.endsWith('.' + form));
+const inChosenForm = new Set(files.map(([path]) => path)
+  .filter((path) => chosen !== null && path.startsWith('pack/sounds/') && path.endsWith('.' + chosen))
+  .map((path) => path.slice(0, -chosen.length - 1)));
+const otherForm = (path) => path.startsWith('pack/sounds/') && !path.endsWith('.' + chosen) &&
+  inChosenForm.has(path.slice(0, path.lastIndexOf('.')));
 const kept = files.filter(([path]) => !otherForm(path));
 const redirectedAway = 'redirected to another site, whose files the offline copy does not keep';
 const listed = new Set(kept.map(([path]) => path));
