@@ -1,5 +1,6 @@
 // hadith-web-manifest EDITION SITE: writes SITE/manifest.webmanifest, the web
-// app manifest that lets a phone install the browser build: the app's name,
+// app manifest that lets a phone install the browser build: the edition's
+// name (the app's own when the edition names none),
 // portrait and standalone, the theme colour of the edition (its bar's
 // colour, as edition.ini or its defaults give it), the screen's own
 // background behind the app (what the page shows around the canvas), and
@@ -32,6 +33,7 @@ namespace {
 
 constexpr const char* short_name = "Hadith";
 constexpr const char* theme_colour_key = "colours.bar";
+constexpr const char* edition_name_key = "edition.name";
 constexpr const char* maskable_suffix = "-maskable";
 
 struct Icon {
@@ -123,7 +125,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     nlohmann::ordered_json manifest = {
-        {"name", app::app_display_name},
+        {"name", edition.text(edition_name_key).empty() ? std::string(app::app_display_name)
+                                                         : edition.text(edition_name_key)},
         {"short_name", short_name},
         {"id", "./"},
         {"start_url", "./"},

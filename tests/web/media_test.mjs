@@ -61,9 +61,16 @@ async function backToTheList(page) {
 
 // The pack's title of hadith n on one line, and the edition's name.
 const packTexts = (page, n) => page.evaluate(async (n) => {
-  const titles = (await (await fetch('pack/titles.txt')).text()).split('\n');
+  // A text file, or its slice of the texts' bundle that the index names.
+  const index = await (await fetch('pack/pack-index.txt')).text();
+  const text = async (file) => {
+    const slice = new RegExp(`^text ${file.replace('.', '\\.')} (\\S+) (\\d+) (\\d+)$`, 'm').exec(index);
+    const bytes = await (await fetch('pack/' + (slice ? slice[1] : file))).arrayBuffer();
+    return new TextDecoder().decode(slice ? bytes.slice(+slice[2], +slice[2] + +slice[3]) : bytes);
+  };
+  const titles = (await text('titles.txt')).split('\n');
   const title = titles[n - 1].replace(/#/g, ' ').replace(/ +/g, ' ').trim();
-  return { title, edition: (await (await fetch('pack/edition.txt')).text()).trim() };
+  return { title, edition: (await text('edition.txt')).trim() };
 }, n);
 
 let capturing = null;

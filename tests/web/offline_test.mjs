@@ -11,7 +11,8 @@ import { createHash } from 'node:crypto';
 import { cp, mkdtemp, readFile, readdir, rm, symlink, unlink, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { serve, launch, openPhone, until, tap, check, openHadith, walkTour, engine, firstScreenShown } from './browser.mjs';
+import { serve, launch, openPhone, until, tap, check, openHadith, walkTour, engine, firstScreenShown,
+         keepsAFailedInstallsFiles } from './browser.mjs';
 
 const [site, nodeModules, cmake, workerSource, offlineScript] = process.argv.slice(2);
 if (!site || !nodeModules || !cmake || !workerSource || !offlineScript) {
@@ -36,12 +37,17 @@ async function copied(page, version, timeout = 60000) {
 const versionOf = async (dir) =>
   /const version = '([0-9a-f]+)'/.exec(await readFile(join(dir, 'service-worker.js'), 'utf8'))[1];
 
-// Every file the offline copy keeps, with its SHA-256, read from the disk.
+// The sound form Chromium decodes exactly, which the page chooses and the copy keeps.
+const form = 'ogg';
+const otherForm = (path) => path.startsWith('pack/sounds/') && /\.(ogg|flac)$/.test(path) && !path.endsWith('.' + form);
+
+// Every file the offline copy keeps, with its SHA-256, read from the disk:
+// not the compressed copies beside files, nor the sounds in another form.
 async function filesOf(dir, prefix = '') {
   const out = new Map();
   for (const entry of await readdir(join(dir, prefix), { withFileTypes: true })) {
     const path = prefix ? `${prefix}/${entry.name}` : entry.name;
-    if (entry.name.startsWith('.') || path === 'service-worker.js') continue;
+    if (entry.name.startsWith('.') || path === 'service-worker.js' || /\.(br|gz)$/.test(path) || otherForm(path)) continue;
     if (entry.isDirectory()) for (const [p, d] of await filesOf(dir, path)) out.set(p, d);
     else out.set(path, createHash('sha256').update(await readFile(join(dir, path))).digest('hex'));
   }
@@ -138,6 +144,7 @@ test('after the first visit the app starts, opens a hadith and plays with the se
       // The first screen came before the copy: the app did not wait for the pack.
       const first = await offlineState(page);
       check(first.state !== 'complete', `the copy was complete before the first screen: ${JSON.stringify(first)}`);
+      check(await page.evaluate(() => hadithPage.sound.chooseForm()) === form, `the page chose another form than ${form}`);
       const state = await copied(page, await versionOf(site));
       check(state.state === 'complete' && state.version === await versionOf(site), `copy: ${JSON.stringify(state)}`);
       // Said at once, without waiting for the answer to keep it; the size where the browser tells it.
@@ -180,12 +187,13 @@ test('a new version replaces the old one whole, and only once the old pages are 
   const faults = new Map();
   let server = null, context = null;
   try {
-    // The second build: the same site with one pack file changed, its worker written anew.
+    // The second build: the same site with one pack file changed (the texts'
+    // bundle, its first title's first letter, so that no slice moves), its worker written anew.
     const second = join(work, 'second');
     await cp(site, second, { recursive: true });
-    const changed = 'pack/titles.txt';
+    const changed = 'pack/texts.bundle';
     const oldTitles = await readFile(join(site, changed), 'utf8');
-    const newTitles = oldTitles.replace(/^[^\n#]*/, (first) => `${first} (second build)`);
+    const newTitles = oldTitles.replace(/^./, (first) => (first === 'X' ? 'Y' : 'X'));
     await unlink(join(second, changed));
     await writeFile(join(second, changed), newTitles);
     execFileSync(cmake, [`-DSITE=${second}`, `-DWORKER=${workerSource}`, '-P', offlineScript], { stdio: 'ignore' });
@@ -200,23 +208,43 @@ test('a new version replaces the old one whole, and only once the old pages are 
     await old.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 10000 });
 
     // The new version is served, with a sound that fails mid-copy: the
-    // old copy stays whole and alone, and the old page keeps its version.
+    // old copy stays whole, the old page keeps its version, and the new
+    // copy keeps every file it could fetch, each the new build's.
     await unlink(current);
     await symlink(second, current);
-    faults.set('/pack/sounds/20.wav', 503);
+    const failing = `pack/sounds/20-0.${form}`;
+    faults.set('/' + failing, 503);
     const { page: cut } = await openPhone(context, server.url);
     const failed = await copied(cut, newVersion);
     check(failed.state === 'failed' && failed.version === newVersion, `the cut copy: ${JSON.stringify(failed)}`);
     let kept = await cachesOf(cut);
-    check(Object.keys(kept).join() === `hadith-reader-${oldVersion}`, `caches: ${Object.keys(kept)}`);
+    check(Object.keys(kept).sort().join() === [`hadith-reader-${oldVersion}`, `hadith-reader-${newVersion}`].sort().join(),
+          `caches: ${Object.keys(kept)}`);
     sameFiles(kept[`hadith-reader-${oldVersion}`], await filesOf(site), 'the old copy after the cut');
+    const partial = await filesOf(second);
+    partial.delete(failing);
+    if (keepsAFailedInstallsFiles) {
+      sameFiles(kept[`hadith-reader-${newVersion}`], partial, 'the new copy cut short');
+    } else {
+      console.log(`      ${engine}: a failed install's files are not kept by the engine; the next visit copies them again`);
+      for (const [path, digest] of Object.entries(kept[`hadith-reader-${newVersion}`])) {
+        check(partial.get(path) === digest, `the new copy cut short: ${path} is not the new build's`);
+      }
+    }
     await cut.close();
 
-    // The next visit copies it whole; it waits while the old page is open,
-    // which is still served its own version.
+    // The next visit fetches only the rest (a few files: the failed one,
+    // the page, the worker) and so completes the copy; it waits while the
+    // old page is open, which is still served its own version.
     faults.clear();
+    const before = server.bytesSent();
     const { page: next } = await openPhone(context, server.url);
     const waiting = await copied(next, newVersion);
+    const resumed = server.bytesSent() - before;
+    const whole = [...(await filesOf(second)).keys()].length;
+    if (keepsAFailedInstallsFiles) {
+      check(resumed < 200 * 1024, `the next visit fetched ${resumed} bytes to finish a copy of ${whole} files`);
+    }
     check(waiting.state === 'complete' && waiting.waiting && waiting.version === newVersion,
           `the new copy: ${JSON.stringify(waiting)}`);
     check(/A new version is ready/.test(waiting.said), `the line says: ${waiting.said}`);

@@ -21,9 +21,19 @@ import { check, engine, openPhone, runCases, settledOn, shot, tap, toPage, until
 const [site, nodeModules] = process.argv.slice(2);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// A text file of the site's pack: its own file, or the slice of a bundle its index gives.
+async function packText(file) {
+  const index = await readFile(join(site, 'pack/pack-index.txt'), 'utf8');
+  const slice = index.split('\n').map((l) => l.split(' ')).find((w) => (w[0] === 'text' || w[0] === 'later') &&
+                                                                       w[1] === file && w.length === 5);
+  if (!slice) return readFile(join(site, 'pack', file), 'utf8');
+  const bytes = await readFile(join(site, 'pack', slice[2]));
+  return bytes.subarray(Number(slice[3]), Number(slice[3]) + Number(slice[4])).toString('utf8');
+}
+
 // The words of a hadith as the pack holds them: "KEY TEXT" a line.
 async function words(n) {
-  const text = await readFile(join(site, 'pack/words', `hadith${String(n).padStart(2, '0')}.txt`), 'utf8');
+  const text = await packText(`words/hadith${String(n).padStart(2, '0')}.txt`);
   const lines = new Map(text.split('\n').filter((l) => l && !l.startsWith('#'))
     .map((l) => [l.slice(0, l.indexOf(' ')), l.slice(l.indexOf(' ') + 1)]));
   const page = (prefix) => {
@@ -215,7 +225,7 @@ await runCases([
       return l && { name: l.getAttribute('aria-label'), items: l.querySelectorAll(':scope > li > button').length };
     });
     expectSame(ul, { name: 'List', items: 42 }, 'the list\'s element');
-    const titles = (await readFile(join(site, 'pack/titles.txt'), 'utf8')).split('\n');
+    const titles = (await packText('titles.txt')).split('\n');
     const oneLine = (t) => t.replace(/#/g, ' ').replace(/ +/g, ' ').trim();
     expectSame(await saidButtons(page, tree), [...titles.slice(0, 42).map(oneLine), 'Menu'], 'the list');
     await controlsWhereDrawn(page);

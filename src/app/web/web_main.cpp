@@ -178,14 +178,15 @@ public:
 
     app::App& app() { return *app_; }
 
-    // The page has the first bytes of images/NAME.png as they come: the most
-    // bytes the file may have, or 0 when it is not to be shown (said once):
-    // no PNG, or a size image_fits() refuses. So an image is never decoded,
+    // The page has the first bytes of the image's file (a PNG, or a WebP of
+    // the site's web forms) as they come: the most bytes the file may have, or
+    // 0 when it is not to be shown (said once): no such image, or a size
+    // image_fits() refuses. So an image is never decoded,
     // nor read on without end, at a size the app did not lay it out for.
     double image_header(const std::string& image, const unsigned char* bytes, std::size_t n) {
-        const content::PngHeader header = content::parse_png_header(bytes, n);
+        const content::PngHeader header = content::parse_image_header(bytes, n);
         if (!header.size) {
-            pack_.report_problem("images/" + image + ".png: " + header.problem);
+            pack_.report_problem(image_file(image) + ": " + header.problem);
             return 0;
         }
         return image_fits(image, *header.size) ? static_cast<double>(content::png_bytes_at_most(*header.size)) : 0;
@@ -204,8 +205,16 @@ public:
                       "; not shown";
         }
         if (problem.empty()) return true;
-        pack_.report_problem("images/" + image + ".png: " + problem);
+        pack_.report_problem(image_file(image) + ": " + problem);
         return false;
+    }
+
+    // The image's file as the page fetches it (and names it): the one the
+    // index gives (a bundle's slice named with the image), else images/NAME.png.
+    std::string image_file(const std::string& image) const {
+        const auto it = index_.image_files.find(image);
+        if (it == index_.image_files.end()) return "images/" + image + ".png";
+        return it->second.offset >= 0 ? it->second.file + " (" + image + ")" : it->second.file;
     }
 
     void input(const platform::InputEvent& event) {

@@ -1,5 +1,6 @@
 // The page's side of the offline copy (service-worker.js makes it): it
-// registers the worker once the first screen has shown, follows the copy
+// registers the worker once the first screen has shown, naming the sound form
+// to keep, tells it while the page's own fetches are on their way, follows the copy
 // with a thin bar and a line at the top, says on that line and in the
 // console why a copy could not be made, and offers the reload that brings a
 // new version in.
@@ -35,7 +36,7 @@ function createOffline() {
     // How long a copy's end is waited on for the worker's reason, and its timer.
     reasonWaitMs: 2000,
     failing: null,
-    begin() {
+    begin(soundForm) {
       if (this.begun) return;
       this.begun = true;
       const why = !window.isSecureContext
@@ -48,7 +49,13 @@ function createOffline() {
       }
       navigator.serviceWorker.addEventListener('message', (e) => this.heard(e.data && e.data.offline));
       this.button.addEventListener('click', () => this.takeOver());
-      navigator.serviceWorker.register('service-worker.js').then(
+      // The copy goes after the page's own fetches.
+      fetchesOnTheirWay.listeners.add((busy) => {
+        const worker = this.registration && this.registration.installing;
+        if (worker) worker.postMessage({ pageBusy: busy });
+      });
+      const script = 'service-worker.js' + (soundForm ? '?sound=' + encodeURIComponent(soundForm) : '');
+      navigator.serviceWorker.register(script).then(
         (registration) => this.follow(registration),
         (e) => {
           this.state = 'failed';
@@ -65,6 +72,8 @@ function createOffline() {
         const worker = registration.installing;
         if (!worker || worker === followed || worker.state === 'redundant') return;
         followed = worker;
+        // A worker that begins while the page's fetches are on their way is told so at once.
+        if (fetchesOnTheirWay.count > 0) worker.postMessage({ pageBusy: true });
         if (this.state !== 'copying') this.show(0, 1);
         worker.addEventListener('statechange', () => {
           if (worker.state === 'installed') this.complete();
