@@ -75,8 +75,10 @@ function createOffline() {
         // A worker that begins while the page's fetches are on their way is told so at once.
         if (fetchesOnTheirWay.count > 0) worker.postMessage({ pageBusy: true });
         if (this.state !== 'copying') this.show(0, 1);
+        // A state is read when its event is handled, by then perhaps past
+        // `installed`: a first version goes on to be active at once.
         worker.addEventListener('statechange', () => {
-          if (worker.state === 'installed') this.complete();
+          if (['installed', 'activating', 'activated'].includes(worker.state)) this.complete();
           // The worker's word on why may come just after: it is waited for a moment.
           else if (worker.state === 'redundant' && this.state === 'copying') {
             this.failing = setTimeout(() => this.failed('the browser stopped the copy'), this.reasonWaitMs);
