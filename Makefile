@@ -9,7 +9,7 @@
 #              (BENCH_BEFORE=BIN also measures an older build in the real-window section)
 # make web   — builds the app for the browser (Emscripten) and its site, with the demo pack, in $(WEB_BUILD)/site/
 #              (installable: its manifest and icons; kept offline: its service worker); make web EDITION=DIR
-#              builds the site of the edition whose source is DIR instead (its pack, name and colours)
+#              builds the site of the edition whose source is DIR instead (its pack, name, colours and icon)
 # make web-serve — serves that site on http://$(WEB_BIND):$(WEB_PORT)/ as a static host should (compressed
 #              copies, cache lifetimes; WEB_BIND=0.0.0.0 for a phone on the network) with tools/web_serve.sh,
 #              the server the phone benchmark measures the site through

@@ -105,14 +105,12 @@ int main(int argc, char** argv) {
         if (problems.empty()) std::cerr << "hadith-web-manifest: " << edition_dir.string() << ": cannot be read\n";
         return 1;
     }
-    pack::Rgba theme;
-    if (!pack::parse_colour(edition.text(theme_colour_key), theme)) {
-        std::cerr << "hadith-web-manifest: " << (edition_dir / edition.where(theme_colour_key)).string() << ": "
-                  << theme_colour_key << " '" << edition.text(theme_colour_key)
-                  << "' is not a colour #rrggbb or #rrggbbaa\n";
+    if (const std::string bad = edition.colour_problem(edition_dir, theme_colour_key); !bad.empty()) {
+        std::cerr << "hadith-web-manifest: " << bad << "\n";
         return 1;
     }
     // A manifest's colour is opaque.
+    pack::Rgba theme = edition.colour(theme_colour_key);
     theme.a = 255;
     std::vector<Icon> icons;
     std::string why;
