@@ -11,12 +11,6 @@ import { startPulse } from './driver/pulse.mjs';
 
 export { engine };
 
-// Whether the engine keeps what a service worker put in its caches during an
-// install that then failed. WebKit empties them (every cache that worker
-// wrote), so there a copy cut short is made again from the start on the next
-// visit, from the browser's HTTP cache as far as it holds the files.
-export const keepsAFailedInstallsFiles = engine !== 'webkit';
-
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.png': 'image/png', '.wav': 'audio/wav', '.ogg': 'audio/ogg', '.ttf': 'font/ttf',

@@ -13,8 +13,7 @@
 import { readFile, readdir } from 'node:fs/promises';
 import { join } from 'node:path';
 import { deflateSync } from 'node:zlib';
-import { serve, launch, openPhone, runCases, until, tap, check, openHadith, walkTour, phone, engine,
-         keepsAFailedInstallsFiles } from './browser.mjs';
+import { serve, launch, openPhone, runCases, until, tap, check, openHadith, walkTour, phone, engine } from './browser.mjs';
 
 const [site, nodeModules] = process.argv.slice(2);
 const cases = [];
@@ -390,7 +389,7 @@ for (const { name, fault, reason } of offlineCases) {
         return { names, file, files: cache ? (await cache.keys()).length : 0,
                  serving: navigator.serviceWorker.controller !== null };
       }, forms.map((form) => firstPiece(20, form).slice(1)));
-      check(kept.names.length === 1 && kept.file === false && (kept.files > 0 || !keepsAFailedInstallsFiles) &&
+      check(kept.names.length === 1 && kept.file === false && kept.files > 0 &&
             !kept.serving,
             `what was kept: ${JSON.stringify(kept)}`);
     } finally {

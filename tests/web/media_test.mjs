@@ -75,9 +75,12 @@ const packTexts = (page, n) => page.evaluate(async (n) => {
 
 let capturing = null;
 
+// The capturing page in a context of its own, whose offline copy is not yet
+// made: a page the copy serves would get none of the test's scripts in WebKit.
 test('the media session shows the hadith and the edition while it plays or is paused, nothing while stopped',
   async ({ browser, url }) => {
-    capturing = await openCapturing(browser, url);
+    const context = await browser.newContext();
+    capturing = { ...await openCapturing(context, url), context };
     const { page } = capturing;
     check(JSON.stringify(Object.keys(await page.evaluate(() => window.mediaActions)).sort()) ===
           '["nexttrack","pause","play","previoustrack"]', 'not every media control has a handler');
@@ -192,7 +195,7 @@ test('its play, pause, previous and next do what the bar\'s controls do; an inac
   });
 
 test('a recitation goes on behind another tab, and its end shows at once when the page shows again',
-  async ({ browser }) => {
+  async () => {
     const { page } = capturing;
     // Loop off: hadith 12's recitation ends its countdown 23 s after it starts.
     await fromTheList(page, 12);
@@ -202,7 +205,7 @@ test('a recitation goes on behind another tab, and its end shows at once when th
     }
     await tap(page, 'btn_play_all');
     await until(page, (s) => s.sound.playing && s.state.audio_playing === 1, 'recitation 12 playing');
-    const other = await browser.newPage();
+    const other = await capturing.context.newPage();
     try {
       await other.bringToFront();
       const hiddenAt = Date.now();
@@ -230,12 +233,12 @@ test('a recitation goes on behind another tab, and its end shows at once when th
   });
 
 test('a segment loops behind another tab, the media controls act there, and its overlay shows on return',
-  async ({ browser }) => {
+  async () => {
     const { page } = capturing;
     await page.bringToFront();
     await tap(page, 'btn_play_next');
     await until(page, (s) => s.sound.looping && s.sound.sound_id === 1201, 'segment 1201 looping');
-    const other = await browser.newPage();
+    const other = await capturing.context.newPage();
     try {
       await other.bringToFront();
       await sleep(1500);

@@ -3,7 +3,8 @@
 // offline copy is complete, and a new version of the site taking over whole:
 // an open page keeps its own version, a copy cut short by a failing file
 // leaves the old copy whole and is tried again, and once the old pages are
-// closed every file is the new version's; without service workers or a
+// closed every file is the new version's; a copy cut short while no page
+// held its cache is made whole on the next visit; without service workers or a
 // secure context the app runs as before.
 // node offline_test.mjs SITE NODE_MODULES CMAKE WORKER_SOURCE OFFLINE_SCRIPT [--engine=NAME]
 import { execFileSync } from 'node:child_process';
@@ -11,8 +12,7 @@ import { createHash } from 'node:crypto';
 import { cp, mkdtemp, readFile, readdir, rm, symlink, unlink, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { serve, launch, openPhone, until, tap, check, openHadith, walkTour, engine, firstScreenShown,
-         keepsAFailedInstallsFiles } from './browser.mjs';
+import { serve, launch, openPhone, until, tap, check, openHadith, walkTour, engine, firstScreenShown } from './browser.mjs';
 
 const [site, nodeModules, cmake, workerSource, offlineScript] = process.argv.slice(2);
 if (!site || !nodeModules || !cmake || !workerSource || !offlineScript) {
@@ -223,14 +223,7 @@ test('a new version replaces the old one whole, and only once the old pages are 
     sameFiles(kept[`hadith-reader-${oldVersion}`], await filesOf(site), 'the old copy after the cut');
     const partial = await filesOf(second);
     partial.delete(failing);
-    if (keepsAFailedInstallsFiles) {
-      sameFiles(kept[`hadith-reader-${newVersion}`], partial, 'the new copy cut short');
-    } else {
-      console.log(`      ${engine}: a failed install's files are not kept by the engine; the next visit copies them again`);
-      for (const [path, digest] of Object.entries(kept[`hadith-reader-${newVersion}`])) {
-        check(partial.get(path) === digest, `the new copy cut short: ${path} is not the new build's`);
-      }
-    }
+    sameFiles(kept[`hadith-reader-${newVersion}`], partial, 'the new copy cut short');
     await cut.close();
 
     // The next visit fetches only the rest (a few files: the failed one,
@@ -242,9 +235,7 @@ test('a new version replaces the old one whole, and only once the old pages are 
     const waiting = await copied(next, newVersion);
     const resumed = server.bytesSent() - before;
     const whole = [...(await filesOf(second)).keys()].length;
-    if (keepsAFailedInstallsFiles) {
-      check(resumed < 200 * 1024, `the next visit fetched ${resumed} bytes to finish a copy of ${whole} files`);
-    }
+    check(resumed < 200 * 1024, `the next visit fetched ${resumed} bytes to finish a copy of ${whole} files`);
     check(waiting.state === 'complete' && waiting.waiting && waiting.version === newVersion,
           `the new copy: ${JSON.stringify(waiting)}`);
     check(/A new version is ready/.test(waiting.said), `the line says: ${waiting.said}`);
@@ -283,6 +274,48 @@ test('a new version replaces the old one whole, and only once the old pages are 
     if (context) await context.close();
     if (server) await server.close();
     await rm(work, { recursive: true, force: true });
+  }
+});
+
+// A copy cut short while no page had its cache open (the page closed as it
+// began): WebKit then empties that cache, and loses what is put again into
+// it. The next visit's copy is whole all the same, and the page it serves works offline.
+test('a copy cut short while no page held its cache is made whole on the next visit', async ({ browser }) => {
+  const faults = new Map();
+  let server = await serve(site, faults);
+  const context = await browser.newContext();
+  try {
+    const version = await versionOf(site);
+    faults.set(`/pack/sounds/20-0.${form}`, 503);
+    const { page: cut } = await openPhone(context, server.url, (p) => p.preload(() => {
+      const open = CacheStorage.prototype.open;
+      CacheStorage.prototype.open = function opened(name) {
+        return name.startsWith('hadith-reader-') ? Promise.reject(new Error('not opened here')) : open.call(this, name);
+      };
+    }));
+    const failed = await copied(cut, version);
+    check(failed.state === 'failed', `the cut copy: ${JSON.stringify(failed)}`);
+    await cut.close();
+
+    faults.clear();
+    const { page } = await openPhone(context, server.url);
+    const state = await copied(page, version);
+    check(state.state === 'complete', `the next copy: ${JSON.stringify(state)}`);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 10000 });
+    const kept = await cachesOf(page);
+    check(Object.keys(kept).join() === `hadith-reader-${version}`, `caches: ${Object.keys(kept)}`);
+    sameFiles(kept[`hadith-reader-${version}`], await filesOf(site), 'the copy after the cut');
+
+    await server.close();
+    server = null;
+    await page.reload();
+    await firstScreenShown(page);
+    await openHadith(page, 1);
+    const problems = await page.evaluate(() => hadithPage.problems);
+    check(problems.length === 0, `the page served offline said: ${problems.join('; ')}`);
+  } finally {
+    await context.close();
+    if (server) await server.close();
   }
 });
 

@@ -3,7 +3,9 @@
 // to keep, tells it while the page's own fetches are on their way, follows the copy
 // with a thin bar and a line at the top, says on that line and in the
 // console why a copy could not be made, and offers the reload that brings a
-// new version in.
+// new version in. It opens the cache the copy is made in, as the worker
+// names it: WebKit keeps what a failed install copied only into a cache
+// that something besides its worker has open.
 'use strict';
 
 function createOffline() {
@@ -31,6 +33,8 @@ function createOffline() {
     // What the line said last, once the copy was complete or had failed.
     said: '',
     registration: null,
+    // The caches copies are made in that this page has opened, by name (kept open while it runs).
+    held: new Map(),
     begun: false,
     shownFor: 8000,
     // How long a copy's end is waited on for the worker's reason, and its timer.
@@ -103,6 +107,9 @@ function createOffline() {
     heard(m) {
       if (!m) return;
       if (m.version) this.version = m.version;
+      if (m.cache && window.caches && !this.held.has(m.cache)) {
+        this.held.set(m.cache, caches.open(m.cache).catch(() => null));
+      }
       if (m.state === 'copying') this.show(m.done, m.total);
       else if (m.state === 'failed') this.failed(m.reason || 'no reason given');
       else if (m.state === 'others-open') {

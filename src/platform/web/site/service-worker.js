@@ -16,6 +16,12 @@
 // checks what is kept and fetches only the rest. While the page has fetches
 // of its own on their way (a sound after Play, the next page's images) the
 // copy waits for them, so that they go first.
+// WebKit empties, once an install fails, every cache that only its worker
+// had open (the names stay, with no records), and a record put again into
+// such a cache under a URL it lost is lost too, though the put succeeds: so
+// the worker names its cache to the pages as it begins, and a page that
+// opens it too has what was copied kept; a cache found empty is made anew,
+// and a copy that does not hold every file it was given fails and is made anew.
 // The new worker then waits until no page of the old version is open (the
 // pages open keep being served by their own version's cache), or until the
 // only page open asks for it. Once at work, it deletes every older copy.
@@ -45,6 +51,9 @@ const redirectedAway = 'redirected to another site, whose files the offline copy
 const listed = new Set(kept.map(([path]) => path));
 // How long the copy waits at most for the page's own fetches before it goes on.
 const pageFirstMs = 3000;
+
+// The path of the site's root, which a file's path is taken from.
+const root = () => new URL(self.registration.scope).pathname;
 
 function tellPages(offline) {
   return self.clients.matchAll({ type: 'window', includeUncontrolled: true }).then((pages) => {
@@ -120,9 +129,13 @@ async function isListed(body, bytes, digest) {
 // not the listed one. Throws, once every file was tried, on the first that
 // could not be had as listed.
 async function fill() {
+  if (await caches.has(cacheName) && (await (await caches.open(cacheName)).keys()).length === 0) {
+    await caches.delete(cacheName);
+  }
   const cache = await caches.open(cacheName);
   const total = kept.reduce((sum, [, bytes]) => sum + bytes, 0);
   let done = 0, next = 0, told = 0, failure = null;
+  await tellPages({ state: 'copying', done, total, cache: cacheName });
   const copyNext = async () => {
     while (next < kept.length) {
       const [path, bytes, digest] = kept[next++];
@@ -153,6 +166,13 @@ async function fill() {
   };
   await Promise.all(Array.from({ length: fetchesAtOnce }, copyNext));
   if (failure) throw failure;
+  const held = new Set((await cache.keys()).map((request) => new URL(request.url).pathname.slice(root().length)));
+  const lost = kept.filter(([path]) => !held.has(path));
+  if (lost.length) {
+    await caches.delete(cacheName);
+    throw new Error(`the browser kept ${kept.length - lost.length} of the ${kept.length} files given to it ` +
+                    `(${lost[0][0]} lost); the next try copies them anew`);
+  }
   // An older version that took over meanwhile deletes every copy but its own.
   if (!(await caches.has(cacheName))) throw new Error('the copy was deleted while it was made');
 }
@@ -183,9 +203,8 @@ self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET') return;
   const url = new URL(request.url);
-  const root = new URL(self.registration.scope).pathname;
-  if (url.origin !== self.location.origin || !url.pathname.startsWith(root)) return;
-  let path = url.pathname.slice(root.length);
+  if (url.origin !== self.location.origin || !url.pathname.startsWith(root())) return;
+  let path = url.pathname.slice(root().length);
   if (request.mode === 'navigate' && (path === '' || path === 'index.html')) path = 'index.html';
   if (!listed.has(path)) return;
   event.respondWith(caches.open(cacheName)
