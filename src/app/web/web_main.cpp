@@ -253,15 +253,18 @@ public:
 
     // The semantic layer follows the screen: after a tick whose steps
     // changed something the tree is worked out again and told only when it
-    // differs; a still app tells nothing and works nothing out. The page
-    // asks once the tick's own work is done, its settings stored first.
+    // differs (the places of what moves once it comes to rest); a still app
+    // tells nothing and works nothing out. The page asks once the tick's own
+    // work is done, its settings stored first.
     void tell_semantics() {
-        if (!semantics_due_) return;
+        if (!semantics_due_ && !semantics_.holding()) return;
         semantics_due_ = false;
         const double start = emscripten_get_now();
         if (semantics_.update(*app_, app_->keyboard_focus())) {
+            // As what differs from the screen's last tree, which the page keeps its elements as.
             const std::string tree = app::semantic_json(semantics_.tree(), semantics_.version(), &semantics_.before());
-            web_semantics(tree.c_str());
+            if (!web_semantics(tree.c_str()))
+                web_semantics(app::semantic_json(semantics_.tree(), semantics_.version()).c_str());
         }
         const std::string said = semantics_.take_message();
         if (!said.empty()) web_say(said.c_str());

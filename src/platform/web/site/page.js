@@ -30,10 +30,12 @@ const hadithPage = (() => {
   let pendingInFrame = 0;
   let firstScreenShown = false;
   // A page opened with ?bench keeps how long each animation frame's steps
-  // took, and when each frame was drawn with how much of it was still on
-  // its way (images, and text lines before their font).
+  // took, when each frame was drawn with how much of it was still on its
+  // way (images, and text lines before their font), and how long the
+  // semantic layer took to take out what went, after a frame.
   const ticks = query.has('bench') ? [] : null;
   const frames = query.has('bench') ? [] : null;
+  const semanticsRemovals = query.has('bench') ? [] : null;
 
   // Drawing on a 2D canvas or with WebGL (webgl_drawer.js), as the page's
   // ?renderer=2d or ?renderer=webgl asks; the 2D canvas by default, which
@@ -115,6 +117,7 @@ const hadithPage = (() => {
     root: document.getElementById('semantics'),
     live: document.getElementById('said'),
     logicalWidth, logicalHeight,
+    removals: semanticsRemovals,
     activate(kind) {
       if (!live()) return;
       callApp('web_activate', 'number', kind);
@@ -417,6 +420,9 @@ const hadithPage = (() => {
                       waiting: offline.waiting, said: offline.said }),
     // What the browser's storage holds for the settings: { key: text or null }.
     storedSettings: () => settings.stored(),
+    // With ?bench: how long the semantic layer took, each time, to take out
+    // the elements that went, after the frame (ms).
+    semanticsRemovals,
     // The semantic layer's work after each tick that changed the screen since the last call, in ms.
     semanticsTimes: () => (module ? JSON.parse(module.UTF8ToString(module._web_semantics_times())) : []),
     // The app's WebAssembly memory, in bytes.

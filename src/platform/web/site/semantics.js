@@ -5,25 +5,53 @@
 // tells the tree (app::semantic_json) only after a step that changed it, as
 // what changed when its shape is the same; each node lies where the app
 // draws it (logical pixels scaled to the canvas's box), so a phone's touch
-// exploration finds it. Activating a control (a screen reader's click) is
-// `activate(kind)`: the app's tap on that kind's element, only while it is
-// active. The polite live region says what changed. Lacks: the elements take
-// no pointer events, so a sighted touch reaches the canvas; it has not been
-// tried with a phone's screen reader, whose own hit testing of the tree it
-// relies on.
+// exploration finds it. Each screen's elements are kept when it is left (a
+// few screens), so that coming back changes only what differs. Activating a
+// control (a screen reader's click) is `activate(kind)`: the app's tap on
+// that kind's element, only while it is active. The polite live region says
+// what changed. Lacks: the elements take no pointer events, so a sighted
+// touch reaches the canvas; it has not been tried with a phone's screen
+// reader, whose own hit testing of the tree it relies on.
 'use strict';
 
-function createSemantics({ root, live, logicalWidth, logicalHeight, activate }) {
-  // The nodes shown, the index of each one's parent (-1 at the top) and the
-  // element made for each, in the tree's order; `shape` the nodes' roles and
-  // places in the tree, so that a change of states alone keeps the elements
-  // (and a screen reader's place among them).
-  let nodes = [];
-  let parentOf = [];
-  let shown = [];
-  let shape = '';
-  let focusedKey = null;
+function createSemantics({ root, live, logicalWidth, logicalHeight, activate, removals = null }) {
+  // Every screen the app has (menu, favourites, list, hadith, intro,
+  // contact) is kept; past that the one shown longest ago is dropped.
+  const keptScreens = 6;
+  // Each kept screen by name, the one shown last at the end: its box (the
+  // element that holds its elements), its nodes as told, the index of each
+  // one's parent (-1 at the top) and the element made for each.
+  const screens = new Map();
+  let current = null;
+  // Elements that went (a left screen's box, a node no longer shown),
+  // hidden at once and taken out of the page after the next frame: the
+  // browser drops their boxes in its rendering, where taking them out at
+  // once would drop them then and there (far the dearer of the two here).
+  // With `removals`, how long each taking out took is kept there (ms).
+  const leaving = new Set();
+  let leavingAsked = false;
+  function leave(el) {
+    el.hidden = true;
+    leaving.add(el);
+    if (leavingAsked) return;
+    leavingAsked = true;
+    requestAnimationFrame(() => setTimeout(() => {
+      const start = removals ? performance.now() : 0;
+      leavingAsked = false;
+      for (const gone of leaving) gone.remove();
+      leaving.clear();
+      if (removals) removals.push(performance.now() - start);
+    }));
+  }
+  function stay(el) {
+    leaving.delete(el);
+    el.hidden = false;
+  }
+  let focusedElement = null;
   let lastSaid = '';
+  // New elements are parsed here, an element of the page's own document
+  // (parsing in a template's costs its elements' adoption later: three times as much).
+  const scratch = document.createElement('div');
 
   const tagOf = {
     heading: (n) => (n.depth === 0 ? 'h1' : 'h2'),
@@ -34,7 +62,16 @@ function createSemantics({ root, live, logicalWidth, logicalHeight, activate }) 
     page: () => 'article',
     dialog: () => 'div',
   };
-  const keyOf = (n) => `${n.depth}:${n.role}:${n.activates || ''}`;
+
+  function parentsOf(nodes) {
+    const parentOf = [], open = [];
+    nodes.forEach((n, i) => {
+      open.length = n.depth;
+      parentOf[i] = n.depth > 0 ? open[n.depth - 1] : -1;
+      open[n.depth] = i;
+    });
+    return parentOf;
+  }
 
   // The element's place in its parent's box, in percentages, so that a
   // resize of the canvas needs nothing of it.
@@ -53,7 +90,8 @@ function createSemantics({ root, live, logicalWidth, logicalHeight, activate }) 
       text: n.role === 'heading' || n.role === 'text' || n.role === 'button' ? n.name : null,
       current: !!n.current,
       'aria-label': n.role === 'list' || n.role === 'dialog' ? n.name : null,
-      'aria-pressed': 'pressed' in n ? String(n.pressed) : null,
+      // A control that is no longer a toggle is told `pressed: null`.
+      'aria-pressed': typeof n.pressed === 'boolean' ? String(n.pressed) : null,
       'aria-disabled': n.unavailable ? 'true' : null,
       'aria-current': n.current ? 'true' : null,
       lang: n.language || null,
@@ -82,32 +120,108 @@ function createSemantics({ root, live, logicalWidth, logicalHeight, activate }) 
 
   const escaped = (text) => text.replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' })[c]);
 
-  // The elements for a tree of another shape, written as one piece of HTML
-  // and parsed at once, apart from the page (far cheaper than making them one
-  // by one): what to put into the layer.
-  function build() {
-    for (const el of shown) el.remove();
-    const html = [], open = [], gifts = [];
-    nodes.forEach((n, i) => {
-      while (open.length > n.depth) html.push(`</${open.pop()}>`);
+  // New elements for the nodes at `indices`, without their children, written
+  // as one piece of HTML and parsed at once (far cheaper than making them
+  // one by one), each given what its node says.
+  function make(nodes, parentOf, indices) {
+    const html = [], gifts = [];
+    for (const i of indices) {
+      const n = nodes[i];
       const tag = tagOf[n.role] ? tagOf[n.role](n) : 'div';
       const g = given(n, nodes[parentOf[i]]);
       gifts.push(g);
-      let attributes = ` data-i="${i}" style="${g.place}"`;
+      let attributes = ` style="${g.place}"`;
       if (n.role === 'dialog') attributes += ' role="dialog"';
       // The app's own Tab moves the focus; the layer follows it.
       if (n.role === 'button') attributes += ' type="button" tabindex="-1"';
       for (const name of attributesOf(g)) if (g[name] !== null) attributes += ` ${name}="${escaped(g[name])}"`;
       const text = g.text === null ? '' : g.current ? `<mark>${escaped(g.text)}</mark>` : escaped(g.text);
-      html.push(`<${tag}${attributes}>${text}`);
-      open.push(tag);
+      html.push(`<${tag}${attributes}>${text}</${tag}>`);
+    }
+    scratch.innerHTML = html.join('');
+    const made = [...scratch.children];
+    made.forEach((el, k) => { el.said = gifts[k]; });
+    return made;
+  }
+
+  // A tree of another shape put into a screen's box. A node told as
+  // {was: K, ...what changed} continues node K of the screen's last tree (of
+  // its role, under the node its parent continues) and keeps its element;
+  // the others get new ones; the kept elements no node continues go.
+  function fill(s, told) {
+    const keptAt = told.map((t) => ('was' in t ? t.was : -1));
+    const nodes = told.map(({ was, ...fields }) => (was === undefined ? fields : Object.assign(s.nodes[was], fields)));
+    const parentOf = parentsOf(nodes);
+    const elements = [], fresh = [];
+    nodes.forEach((n, i) => {
+      if (keptAt[i] >= 0) elements[i] = s.elements[keptAt[i]];
+      else fresh.push(i);
     });
-    while (open.length) html.push(`</${open.pop()}>`);
-    const template = document.createElement('template');
-    template.innerHTML = html.join('');
-    shown = [...template.content.querySelectorAll('[data-i]')];
-    shown.forEach((el, i) => { el.said = gifts[i]; });
-    return template.content;
+    // What no node continues goes, each at its highest: under a parent that stays.
+    const taken = new Set(keptAt);
+    s.elements.forEach((el, i) => {
+      if (!taken.has(i) && (s.parentOf[i] < 0 || taken.has(s.parentOf[i]))) leave(el);
+    });
+    if (fresh.length) make(nodes, parentOf, fresh).forEach((el, k) => { elements[fresh[k]] = el; });
+    // Each element in its parent, after the one before it: a kept one stays
+    // where it is unless the order changed. A kept one is given again when
+    // something of it changed, or of its parent (its place is within the parent's).
+    const last = new Map(), again = new Set();
+    nodes.forEach((n, i) => {
+      const p = parentOf[i];
+      const parentEl = p < 0 ? s.box : elements[p];
+      const before = last.get(p) || null;
+      let at = before ? before.nextElementSibling : parentEl.firstElementChild;
+      while (at && leaving.has(at)) at = at.nextElementSibling;
+      if (at !== elements[i]) parentEl.insertBefore(elements[i], at);
+      last.set(p, elements[i]);
+      if (keptAt[i] < 0 || !(Object.keys(told[i]).length > 1 || again.has(p))) return;
+      apply(elements[i], n, nodes[p]);
+      again.add(i);
+    });
+    Object.assign(s, { nodes, parentOf, elements });
+  }
+
+  // The fields that changed of a screen's nodes: those nodes, and the
+  // children of one that moved, are given again.
+  function change(s, changed) {
+    const again = new Set();
+    for (const { index, ...fields } of changed || []) {
+      if (index >= s.nodes.length) continue;
+      Object.assign(s.nodes[index], fields);
+      again.add(index);
+    }
+    s.nodes.forEach((n, i) => {
+      if (again.has(i) || again.has(s.parentOf[i])) apply(s.elements[i], n, s.nodes[s.parentOf[i]]);
+    });
+  }
+
+  function screenNamed(name) {
+    let s = screens.get(name);
+    if (s) screens.delete(name);
+    else {
+      const box = document.createElement('div');
+      box.className = 'screen';
+      s = { box, nodes: [], parentOf: [], elements: [] };
+    }
+    screens.set(name, s);
+    for (const [other, kept] of screens) {
+      if (screens.size <= keptScreens) break;
+      screens.delete(other);
+      kept.box.remove();
+    }
+    return s;
+  }
+
+  // The screen shown: the one left goes (kept, out of the page), and the
+  // one shown comes first, before any left still hidden there, so that the
+  // page holds the elements of the screen shown.
+  function showScreen(s) {
+    if (current === s) return;
+    if (current) leave(current.box);
+    stay(s.box);
+    if (live.nextElementSibling !== s.box) root.insertBefore(s.box, live.nextElementSibling);
+    current = s;
   }
 
   // A screen reader's click on a control is the app's tap on it.
@@ -126,44 +240,24 @@ function createSemantics({ root, live, logicalWidth, logicalHeight, activate }) 
   }
 
   return {
-    // The tree the app told, as JSON.
+    // The tree the app told, as JSON: whole, or what changed since the
+    // screen's last tree. False for what changed of a screen not kept here
+    // (or dropped): the app then tells it whole.
     show(json) {
       const tree = JSON.parse(json);
+      const fromKept = !tree.nodes || tree.nodes.some((t) => 'was' in t);
+      if (fromKept && !screens.has(tree.screen)) return false;
       if (document.documentElement.lang !== tree.language) document.documentElement.lang = tree.language || '';
       if (root.dir !== tree.direction) root.dir = tree.direction || 'ltr';
       if (root.dataset.screen !== tree.screen) root.dataset.screen = tree.screen;
-      // A tree of the shape shown comes as the changed fields of its nodes
-      // only: those nodes, and the children of one that moved, are given again.
-      let made = null, again;
-      if (tree.nodes) {
-        nodes = tree.nodes;
-        parentOf = [];
-        const open = [];
-        nodes.forEach((n, i) => {
-          open.length = n.depth;
-          parentOf[i] = n.depth > 0 ? open[n.depth - 1] : -1;
-          open[n.depth] = i;
-        });
-        const newShape = nodes.map(keyOf).join('|');
-        if (newShape !== shape) made = build();
-        again = made ? [] : nodes.map((n, i) => i);
-        shape = newShape;
-      } else {
-        const changed = new Set();
-        for (const { index, ...fields } of tree.changed || []) {
-          if (index >= nodes.length) continue;
-          Object.assign(nodes[index], fields);
-          changed.add(index);
-        }
-        again = nodes.map((n, i) => i).filter((i) => changed.has(i) || changed.has(parentOf[i]));
-      }
-      for (const i of again) apply(shown[i], nodes[i], nodes[parentOf[i]]);
-      if (made) root.appendChild(made);
-      const focusedAt = nodes.findIndex((n) => n.focused);
-      const focused = focusedAt >= 0 ? shown[focusedAt] : null;
-      const key = focused ? focused.dataset.activates : null;
-      if (focused && key !== focusedKey) focused.focus({ preventScroll: true });
-      focusedKey = key;
+      const s = screenNamed(tree.screen);
+      if (tree.nodes) fill(s, tree.nodes);
+      else change(s, tree.changed);
+      showScreen(s);
+      const focused = s.elements[s.nodes.findIndex((n) => n.focused)] || null;
+      if (focused && focused !== focusedElement) focused.focus({ preventScroll: true });
+      focusedElement = focused;
+      return true;
     },
     // Said by the polite live region; the same words again are said again.
     say(text) {

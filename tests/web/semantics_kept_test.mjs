@@ -1,0 +1,112 @@
+// What the semantic layer keeps and when it is told, beside what a screen
+// reader reads of it (semantics_test.mjs): a screen left and come back to
+// keeps its elements, and the page holds those of the screen shown alone; a
+// control whose kind changes in place keeps its element; a page that slides
+// is told its place once, where it comes to rest, and lies there; what
+// changed of a screen the page does not keep is refused (the app then tells
+// it whole); with ?bench the page keeps how long it took to take out what went.
+import { readFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import { check, openPhone, runCases, settledOn, swipe, tap, toPage, until, walkTour } from './browser.mjs';
+
+const [site, nodeModules] = process.argv.slice(2);
+
+const onScreen = (page, screen) =>
+  page.waitForFunction((s) => document.getElementById('semantics').dataset.screen === s, { timeout: 10000 }, screen);
+// The layer's element for the control of a kind, by the kind it activates.
+const control = (kind) => `#semantics button[data-activates="${kind}"]`;
+// Only the screen shown is in the page (a left one is taken out after the next frame).
+const oneScreen = (page) => page.waitForFunction(() => document.querySelectorAll('#semantics > .screen').length === 1,
+                                                 { timeout: 5000 });
+
+await runCases([
+  { name: 'a screen left and come back to keeps its elements, and only the screen shown is in the page',
+    async body({ page }) {
+      await tap(page, 'btn_start');
+      await onScreen(page, 'list');
+      await page.$eval(control('btn_hadith01'), (b) => { b.keptSince = 'the list first shown'; });
+      await tap(page, 'btn_menu');
+      await onScreen(page, 'menu');
+      await oneScreen(page);
+      check(!(await page.$(control('btn_hadith01'))), 'the list\'s elements are still in the page');
+      await tap(page, 'btn_start');
+      await onScreen(page, 'list');
+      await oneScreen(page);
+      const b = await page.$eval(control('btn_hadith01'), (e) => ({ kept: e.keptSince, text: e.textContent }));
+      check(b.kept === 'the list first shown', 'the list\'s elements were made again');
+      const first = (await readFile(join(site, 'pack/titles.txt'), 'utf8')).split('\n')[0];
+      const title = first.replace(/#/g, ' ').replace(/ +/g, ' ').trim();
+      check(b.text === title, `the first title reads "${b.text}", not "${title}"`);
+    } },
+  { name: 'a control whose kind changes in place keeps its element', async body({ page }) {
+    await tap(page, 'btn_hadith05');
+    await settledOn(page, 5);
+    await walkTour(page);
+    await settledOn(page, 5);
+    await page.$eval(control('btn_loop_faded'), (b) => { b.keptSince = 'loop off'; b.click(); });
+    await page.waitForSelector(`${control('btn_loop')}[aria-pressed="true"]`, { timeout: 5000 });
+    check(await page.$eval(control('btn_loop'), (b) => b.keptSince === 'loop off'), 'the loop\'s element was made again');
+    await page.$eval(control('btn_loop'), (b) => b.click());
+    await page.waitForSelector(`${control('btn_loop_faded')}[aria-pressed="false"]`, { timeout: 5000 });
+  } },
+  { name: 'a page that slides is told its place once, where it comes to rest, and lies there', async body({ page }) {
+    await settledOn(page, 5);
+    // What the app tells the layer from here on: the trees that changed places alone.
+    await page.evaluate(() => {
+      const layer = hadithPage.semantics, show = layer.show;
+      window.placesTold = 0;
+      window.toldShow = show;
+      layer.show = (json) => {
+        const tree = JSON.parse(json);
+        const places = ['index', 'x', 'y', 'w', 'h'];
+        if (tree.changed && tree.changed.length && tree.changed.every((c) => Object.keys(c).every((k) => places.includes(k))))
+          ++window.placesTold;
+        return show(json);
+      };
+    });
+    await swipe(page, [600, 600], [100, 600]);
+    await settledOn(page, 6);
+    const told = await page.evaluate(() => {
+      hadithPage.semantics.show = window.toldShow;
+      return window.placesTold;
+    });
+    check(told <= 1, `the sliding pages' places told ${told} times`);
+    const s = await until(page, (s) => s.state.hadith === 6, 'hadith 6');
+    const parts = s.elements.filter((e) => /^hadith06_(pg\d+_)?ar$/.test(e.kind));
+    check(parts.length > 0, 'no part of hadith 6 shown');
+    const [x0, y0] = await toPage(page, [Math.min(...parts.map((e) => e.x)), Math.min(...parts.map((e) => e.y))]);
+    const [x1] = await toPage(page, [Math.max(...parts.map((e) => e.x + e.width)), 0]);
+    const box = await page.$eval('#semantics article', (a) => {
+      const r = a.getBoundingClientRect();
+      return { x: r.left, y: r.top, w: r.width };
+    });
+    const near = (a, b) => Math.abs(a - b) <= 1;
+    check(near(box.x, x0) && near(box.y, y0) && near(box.w, x1 - x0),
+          `the page's article at ${JSON.stringify(box)}, drawn at ${[x0, y0, x1 - x0]}`);
+  } },
+  { name: 'what changed of a screen the page does not keep is refused, and the layer shows what it did',
+    async body({ page }) {
+      const refused = await page.evaluate(() => {
+        const said = (tree) => hadithPage.semantics.show(JSON.stringify({ version: 1e9, screen: 'elsewhere',
+                                                                          language: 'en', direction: 'ltr', ...tree }));
+        return [said({ changed: [] }), said({ nodes: [{ was: 0 }] })];
+      });
+      check(refused.every((r) => r === false), `taken: ${refused}`);
+      check(await page.evaluate(() => document.getElementById('semantics').dataset.screen === 'hadith'),
+            'the layer left the hadith');
+      check(await page.$('#semantics article'), 'the page\'s article went');
+    } },
+  { name: 'with ?bench the page keeps how long it took to take out what went', async body({ page, browser, url }) {
+    check(await page.evaluate(() => hadithPage.semanticsRemovals === null), 'kept without ?bench');
+    const { page: bench } = await openPhone(browser, `${url}?bench`);
+    try {
+      await tap(bench, 'btn_start');
+      await onScreen(bench, 'list');
+      await bench.waitForFunction(() => hadithPage.semanticsRemovals.length > 0, { timeout: 5000 });
+      const removals = await bench.evaluate(() => hadithPage.semanticsRemovals);
+      check(removals.every((ms) => Number.isFinite(ms) && ms >= 0), `removals ${JSON.stringify(removals)}`);
+    } finally {
+      await bench.close();
+    }
+  } },
+], { site, nodeModules });
