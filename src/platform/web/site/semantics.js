@@ -24,10 +24,11 @@ function createSemantics({ root, live, logicalWidth, logicalHeight, activate, re
   const screens = new Map();
   let current = null;
   // Elements that went (a left screen's box, a node no longer shown),
-  // hidden at once and taken out of the page after the next frame: the
-  // browser drops their boxes in its rendering, where taking them out at
-  // once would drop them then and there (far the dearer of the two here).
-  // With `removals`, how long each taking out took is kept there (ms).
+  // hidden at once and taken out of the page by a task after this one: the
+  // layer is told in an animation frame's callback, after which the browser
+  // renders the frame, dropping their boxes, where taking them out at once
+  // would drop them then and there (far the dearer of the two here). With
+  // `removals`, how long each taking out took is kept there (ms).
   const leaving = new Set();
   let leavingAsked = false;
   function leave(el) {
@@ -35,13 +36,13 @@ function createSemantics({ root, live, logicalWidth, logicalHeight, activate, re
     leaving.add(el);
     if (leavingAsked) return;
     leavingAsked = true;
-    requestAnimationFrame(() => setTimeout(() => {
+    setTimeout(() => {
       const start = removals ? performance.now() : 0;
       leavingAsked = false;
       for (const gone of leaving) gone.remove();
       leaving.clear();
       if (removals) removals.push(performance.now() - start);
-    }));
+    });
   }
   function stay(el) {
     leaving.delete(el);
