@@ -243,10 +243,20 @@ const hadithPage = (() => {
     return [...files];
   }
 
+  // The smallest module that catches an exception (a function whose body is
+  // an empty try block), as the app's C++ exceptions are built.
+  const catchingModule = new Uint8Array([0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, 0x01, 0x04, 0x01, 0x60,
+    0x00, 0x00, 0x03, 0x02, 0x01, 0x00, 0x0a, 0x07, 0x01, 0x05, 0x00, 0x06, 0x40, 0x0b, 0x0b]);
+
   async function start() {
     if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
       showNotice('Hadith Reader needs WebAssembly, which this browser does not have. ' +
                  'Any current browser on a phone, a tablet or a computer has it.');
+      return;
+    }
+    if (!WebAssembly.validate(catchingModule)) {
+      showNotice('Hadith Reader needs WebAssembly\'s exception handling, which this browser does not have. ' +
+                 'Any browser on a phone, a tablet or a computer from 2022 on has it.');
       return;
     }
     layout();
