@@ -6,15 +6,19 @@
 // steps (`hadithPage.ticks`); then two seconds at rest, where neither runs.
 // What the browser does after the tick for the layer's elements (its style
 // recalculation and layout, in its rendering of the frame) is measured over
-// the walk by the DevTools protocol's performance metrics, and the page's
-// taking out of the elements that went, after the frame, by its own marks
-// (`hadithPage.semanticsRemovals`, where the page keeps them).
+// the walk by the DevTools protocol's performance metrics, each
+// recalculation and layout in one more round, traced (not timed), and the
+// page's taking out of the elements that went, after the frame, by its own
+// marks (`hadithPage.semanticsRemovals`, where the page keeps them).
 //
 // With --before SITE an older build's site is walked too, in the same
 // browser, round by round in turn with this one (the order swapped each
 // round), so that before and after are measured side by side in one run.
 //
 //   node bench/web_semantics_bench.mjs SITE NODE_MODULES [ROUNDS] [--before SITE]
+import { readFile, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { launch, openPhone, serve, settledOn, swipe, tap, until, walkTour } from '../tests/web/browser.mjs';
 
 const args = process.argv.slice(2);
@@ -36,6 +40,22 @@ const spread = (v) => `p50 ${percentile(v, 0.5).toFixed(3)}, p90 ${percentile(v,
   `p99 ${percentile(v, 0.99).toFixed(3)} ms`;
 const line = (figure, value, target, met) =>
   console.log(`  ${figure.padEnd(46)} ${value.padEnd(44)} ${target ? `target ${target.padEnd(10)} ${met ? 'ok' : 'MISSED'}` : ''}`);
+
+// The durations (ms) of the page's style recalculations and layouts, on its
+// main thread, in a trace of `round()`.
+async function traced(page, round) {
+  const path = join(tmpdir(), `web-semantics-bench-${process.pid}.json`);
+  await page.tracing.start({ path, categories: ['devtools.timeline'] });
+  await round();
+  await page.tracing.stop();
+  const { traceEvents } = JSON.parse(await readFile(path, 'utf8'));
+  await rm(path, { force: true });
+  // The renderer's main thread: the one that ran the animation frames.
+  const frame = traceEvents.find((e) => e.name === 'FireAnimationFrame');
+  const on = (name) => traceEvents.filter((e) => e.ph === 'X' && e.name === name && frame && e.pid === frame.pid &&
+                                                 e.tid === frame.tid).map((e) => e.dur / 1000);
+  return { style: on('UpdateLayoutTree'), layout: on('Layout') };
+}
 
 // The browser's own work for the page, in seconds, from the DevTools protocol.
 const metricNames = ['RecalcStyleDuration', 'RecalcStyleCount', 'LayoutDuration', 'LayoutCount'];
@@ -110,6 +130,12 @@ try {
       b.layouts += m1.LayoutCount - m0.LayoutCount;
     }
   }
+  // One more round each, traced.
+  for (const b of builds) {
+    await b.page.bringToFront();
+    await b.page.waitForFunction(() => hadithPage.resting(), { timeout: 10000 });
+    b.traced = await traced(b.page, () => walk(b.page, false));
+  }
   // At rest: nothing is asked of the layer, and no tick runs.
   for (const b of builds) {
     await b.page.bringToFront();
@@ -131,6 +157,10 @@ try {
          `${b.layout.toFixed(1)} ms in ${b.layouts} layouts`);
     line('  the same per changed tick', `${(b.style / b.layer.length).toFixed(3)} + ` +
          `${(b.layout / b.layer.length).toFixed(3)} ms`);
+    const sum = (v) => v.reduce((t, ms) => t + ms, 0);
+    line('a traced round: each style recalculation', `${b.traced.style.length}, ${sum(b.traced.style).toFixed(1)} ms: ` +
+         spread(b.traced.style));
+    line('  each layout', `${b.traced.layout.length}, ${sum(b.traced.layout).toFixed(1)} ms: ${spread(b.traced.layout)}`);
     if (b.removals.length) line('elements that went, taken out after the frame', spread(b.removals));
     line('at rest, 2 s: ticks, layer updates', `${b.rest.ticks}, ${b.rest.times}`, '0, 0',
          b.rest.ticks === 0 && b.rest.times === 0);
@@ -141,7 +171,8 @@ try {
     const ratio = (f) => (f(before) > 0 ? (f(now) / f(before)).toFixed(2) : '-');
     line('this build / before: layer p99, p90', `${ratio((b) => percentile(b.layer, 0.99))}, ` +
          `${ratio((b) => percentile(b.layer, 0.9))}`);
-    line('this build / before: style + layout', ratio((b) => b.style + b.layout));
+    line('this build / before: style + layout', `${ratio((b) => b.style + b.layout)}; traced ` +
+         ratio((b) => [...b.traced.style, ...b.traced.layout].reduce((t, ms) => t + ms, 0)));
   }
 } catch (e) {
   console.log(`  not measured: ${e.message}`);

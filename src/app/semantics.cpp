@@ -4,6 +4,7 @@
 #include <array>
 #include <deque>
 #include <map>
+#include <string_view>
 #include <tuple>
 #include <utility>
 
@@ -446,22 +447,43 @@ std::vector<int> parents(const SemanticTree& tree) {
     return out;
 }
 
-// For each node of `now`, the node of `was` it continues (-1 for none): the
-// next of the same role under the node its parent continues, in order, so
-// that a platform keeps that one's element and changes what differs.
+// For each node of `now`, the node of `was` it continues (-1 for none), so
+// that a platform keeps that one's element and changes what differs: under
+// the node its parent continues, the next of its role that activates the
+// same kind (a control that comes or goes moves no other), then, for those
+// left, the next of its role (a control whose kind changed).
 std::vector<int> continued(const SemanticTree& was, const SemanticTree& now) {
     const std::vector<int> was_parent = parents(was), now_parent = parents(now);
-    std::map<std::pair<int, Role>, std::deque<int>> free;
-    for (std::size_t i = 0; i < was.nodes.size(); ++i) free[{was_parent[i], was.nodes[i].role}].push_back(static_cast<int>(i));
+    using Same = std::tuple<int, Role, std::string_view>;
+    std::map<Same, std::deque<int>> same_kind;
+    std::map<std::pair<int, Role>, std::deque<int>> same_role;
+    for (std::size_t i = 0; i < was.nodes.size(); ++i) {
+        const SemanticNode& n = was.nodes[i];
+        same_kind[{was_parent[i], n.role, n.activates}].push_back(static_cast<int>(i));
+        same_role[{was_parent[i], n.role}].push_back(static_cast<int>(i));
+    }
+    std::vector<bool> taken(was.nodes.size(), false);
+    auto take = [&](auto& free, const auto& key) {
+        const auto it = free.find(key);
+        if (it == free.end()) return -1;
+        std::deque<int>& q = it->second;
+        while (!q.empty() && taken[static_cast<std::size_t>(q.front())]) q.pop_front();
+        if (q.empty()) return -1;
+        const int k = q.front();
+        q.pop_front();
+        taken[static_cast<std::size_t>(k)] = true;
+        return k;
+    };
     std::vector<int> out(now.nodes.size(), -1);
-    for (std::size_t i = 0; i < now.nodes.size(); ++i) {
-        const int p = now_parent[i];
-        const int under = p < 0 ? -1 : out[static_cast<std::size_t>(p)];
-        if (p >= 0 && under < 0) continue;
-        const auto it = free.find({under, now.nodes[i].role});
-        if (it == free.end() || it->second.empty()) continue;
-        out[i] = it->second.front();
-        it->second.pop_front();
+    for (const bool any_kind : {false, true}) {
+        for (std::size_t i = 0; i < now.nodes.size(); ++i) {
+            const int p = now_parent[i];
+            const int under = p < 0 ? -1 : out[static_cast<std::size_t>(p)];
+            if (out[i] >= 0 || (p >= 0 && under < 0)) continue;
+            const SemanticNode& n = now.nodes[i];
+            out[i] = take(same_kind, Same{under, n.role, n.activates});
+            if (out[i] < 0 && any_kind) out[i] = take(same_role, std::pair{under, n.role});
+        }
     }
     return out;
 }

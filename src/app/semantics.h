@@ -98,8 +98,9 @@ SemanticTree semantic_tree(const App& app, std::uint64_t focused = 0);
 // shape (the same roles in the same places) is told as what changed:
 // "changed": [{"index", FIELD: VALUE...}], the fields of each node that
 // differ; in one of another shape a node that continues one of that tree
-// (the next of its role under the node its parent continues) is told as
-// {"was": ITS INDEX THERE, FIELD: VALUE...}, the fields that differ.
+// (under the node its parent continues, the next of its role and kind, else
+// of its role) is told as {"was": ITS INDEX THERE, FIELD: VALUE...}, the
+// fields that differ.
 std::string semantic_json(const SemanticTree& tree, std::uint64_t version, const SemanticTree* before = nullptr);
 
 // What changed, as a polite live region says it: the screen, hadith or page

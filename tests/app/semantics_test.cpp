@@ -427,6 +427,31 @@ TEST(Semantics, ATreeOfAnotherShapeTellsTheNodesThatContinueAsWhatChanged) {
     EXPECT_EQ(told["nodes"][1], nlohmann::json({{"was", 1}})) << "the first title, as it was";
 }
 
+// A control that goes (the loop's while reciting) moves no other: each
+// control left continues the node of its own kind, and its element is kept.
+TEST(Semantics, AControlThatGoesMovesNoOther) {
+    AppHarness h(tour_done);
+    with_demo_words(h);
+    h.open_from_list(5);
+    app::Semantics semantics;
+    semantics.update(h.app());
+    const app::SemanticTree idle = semantics.tree();
+    h.tap("btn_play_all");
+    h.frames(2);
+    ASSERT_TRUE(semantics.update(h.app()));
+    const app::SemanticTree& reciting = semantics.tree();
+    ASSERT_LT(reciting.nodes.size(), idle.nodes.size()) << "the loop's control gone";
+    const nlohmann::json told =
+        nlohmann::json::parse(app::semantic_json(reciting, semantics.version(), &semantics.before()));
+    ASSERT_TRUE(told.contains("nodes")) << told.dump();
+    for (std::size_t i = 0; i < reciting.nodes.size(); ++i) {
+        const nlohmann::json& n = told["nodes"][i];
+        ASSERT_TRUE(n.contains("was")) << "node " << i << " told whole: " << n.dump();
+        EXPECT_EQ(idle.nodes[n["was"].get<std::size_t>()].activates, reciting.nodes[i].activates) << n.dump();
+        EXPECT_FALSE(n.contains("name")) << n.dump();
+    }
+}
+
 // A control whose kind changes in place (the loop on) keeps its node: told as
 // the kind it activates now and its state.
 TEST(Semantics, AToggleChangesItsKindInPlace) {

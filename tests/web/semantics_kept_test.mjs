@@ -4,20 +4,28 @@
 // control whose kind changes in place keeps its element; a page that slides
 // is told its place once, where it comes to rest, and lies there; what
 // changed of a screen the page does not keep is refused (the app then tells
-// it whole); with ?bench the page keeps how long it took to take out what went.
+// it whole); after a walk through every screen and state, the elements are
+// those a fresh page makes; with ?bench the page keeps how long it took to
+// take out what went.
 import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { check, openPhone, runCases, settledOn, swipe, tap, toPage, until, walkTour } from './browser.mjs';
 
 const [site, nodeModules] = process.argv.slice(2);
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 const onScreen = (page, screen) =>
   page.waitForFunction((s) => document.getElementById('semantics').dataset.screen === s, { timeout: 10000 }, screen);
 // The layer's element for the control of a kind, by the kind it activates.
 const control = (kind) => `#semantics button[data-activates="${kind}"]`;
+// The layer's elements in their order, each as its tag, its place as the
+// browser reads it, its other attributes and its own text.
+const layerOf = (page) => page.evaluate(() => [...document.querySelectorAll('#semantics > .screen *')].map((e) =>
+  [e.tagName, e.style.cssText, ...[...e.attributes].filter((a) => a.name !== 'style').map((a) => `${a.name}="${a.value}"`)
+    .sort(), [...e.childNodes].filter((c) => c.nodeType === Node.TEXT_NODE).map((c) => c.data).join('')].join(' ')));
 // Only the screen shown is in the page (a left one is taken out after the next frame).
-const oneScreen = (page) => page.waitForFunction(() => document.querySelectorAll('#semantics > .screen').length === 1,
-                                                 { timeout: 5000 });
+const oneScreen = (page) => page.waitForFunction(() => document.querySelectorAll('#semantics > .screen').length === 1 &&
+                                                       !document.querySelector('#semantics [hidden]'), { timeout: 5000 });
 
 await runCases([
   { name: 'a screen left and come back to keeps its elements, and only the screen shown is in the page',
@@ -95,6 +103,55 @@ await runCases([
       check(await page.evaluate(() => document.getElementById('semantics').dataset.screen === 'hadith'),
             'the layer left the hadith');
       check(await page.$('#semantics article'), 'the page\'s article went');
+    } },
+  { name: 'after a walk through every screen and state, each screen\'s elements are those a fresh page makes',
+    async body({ page, browser, url }) {
+      await tap(page, 'hadith_selection');
+      await onScreen(page, 'list');
+      await tap(page, 'btn_hadith05');
+      await settledOn(page, 5);
+      for (const kind of ['btn_play_all', 'pause', 'btn_play_all', 'stop', 'btn_play_next', 'btn_play_next', 'stop',
+                          'btn_favourite', 'btn_favourite_1', 'btn_loop_faded', 'btn_loop', 'eng_trans', 'arabic_trans']) {
+        await tap(page, kind);
+        await sleep(400);
+      }
+      await swipe(page, [600, 600], [100, 600]);
+      await settledOn(page, 6);
+      await swipe(page, [100, 600], [600, 600]);
+      await settledOn(page, 5);
+      for (const [kind, screen] of [['hadith_selection', 'list'], ['btn_menu', 'menu'], ['btn_favourites', 'menu'],
+                                    ['btn_menu', 'menu'], ['btn_intro', 'intro'], ['btn_menu', 'menu'],
+                                    ['btn_contact', 'contact'], ['btn_menu', 'menu'], ['btn_start', 'list']]) {
+        await tap(page, kind);
+        if (screen !== 'menu') await onScreen(page, screen);
+        await sleep(400);
+      }
+      const fresh = (await openPhone(browser, url)).page;
+      try {
+        await tap(fresh, 'btn_start');
+        await onScreen(fresh, 'list');
+        for (const [what, go] of [
+          ['hadith 5', async (p) => { await tap(p, 'btn_hadith05'); await settledOn(p, 5); }],
+          ['the list after it', async (p) => { await tap(p, 'hadith_selection'); await onScreen(p, 'list'); }],
+          ['the menu', async (p) => { await tap(p, 'btn_menu'); await onScreen(p, 'menu'); }],
+        ]) {
+          const layers = [];
+          for (const p of [page, fresh]) {
+            await p.bringToFront();
+            await go(p);
+            await p.waitForFunction(() => hadithPage.resting(), { timeout: 10000 });
+            await oneScreen(p);
+            layers.push(await layerOf(p));
+          }
+          const [walked, made] = layers;
+          const at = walked.findIndex((e, i) => e !== made[i]);
+          check(walked.length === made.length && at < 0,
+                `${what}: ${walked.length} elements after the walk, ${made.length} made fresh; the first that ` +
+                `differs: ${walked[at]} | ${made[at]}`);
+        }
+      } finally {
+        await fresh.close();
+      }
     } },
   { name: 'with ?bench the page keeps how long it took to take out what went', async body({ page, browser, url }) {
     check(await page.evaluate(() => hadithPage.semanticsRemovals === null), 'kept without ?bench');

@@ -81,42 +81,49 @@ function createSemantics({ root, live, logicalWidth, logicalHeight, activate, re
     const pct = (v, of) => (of > 0 ? (100 * v) / of : 0) + '%';
     return `left:${pct(n.x - p.x, p.w)};top:${pct(n.y - p.y, p.h)};width:${pct(n.w, p.w)};height:${pct(n.h, p.h)}`;
   }
+  const hasText = (n) => n.role === 'heading' || n.role === 'text' || n.role === 'button';
+  const attribute = (name) => (el, value) => (value === null ? el.removeAttribute(name) : el.setAttribute(name, value));
 
-  // What an element for the node is given: its place, its text (in a
-  // <mark> while it is the current segment), its name, states and language.
-  // It is kept on the element, so that nothing of the page is read back.
-  function given(n, parent) {
-    return {
-      place: placeOf(n, parent),
-      text: n.role === 'heading' || n.role === 'text' || n.role === 'button' ? n.name : null,
-      current: !!n.current,
-      'aria-label': n.role === 'list' || n.role === 'dialog' ? n.name : null,
-      // A control that is no longer a toggle is told `pressed: null`.
-      'aria-pressed': typeof n.pressed === 'boolean' ? String(n.pressed) : null,
-      'aria-disabled': n.unavailable ? 'true' : null,
-      'aria-current': n.current ? 'true' : null,
-      lang: n.language || null,
-      dir: n.language && n.direction ? n.direction : null,
-      'data-activates': n.activates || null,
-    };
-  }
-  const attributesOf = (g) => Object.keys(g).filter((k) => k !== 'place' && k !== 'text' && k !== 'current');
+  // What an element is given, facet by facet: each from its node (and the
+  // parent's place), with the node's fields it reads, and how it is set. An
+  // element is given again only the facets whose fields changed; what it was
+  // given is kept on it, so that nothing of the page is read back.
+  const facets = {
+    place: { fields: ['x', 'y', 'w', 'h'], of: placeOf, set: (el, value) => { el.style.cssText = value; } },
+    // Its text, in a <mark> while it is the current segment.
+    text: {
+      fields: ['name', 'current'],
+      of: (n) => (hasText(n) ? (n.current ? '<mark>' : '') + n.name : null),
+      set(el, value, n) {
+        el.textContent = n.current ? '' : n.name;
+        if (n.current) el.appendChild(document.createElement('mark')).textContent = n.name;
+      },
+    },
+    'aria-label': { fields: ['name'], of: (n) => (n.role === 'list' || n.role === 'dialog' ? n.name : null) },
+    // A control that is no longer a toggle is told `pressed: null`.
+    'aria-pressed': { fields: ['pressed'], of: (n) => (typeof n.pressed === 'boolean' ? String(n.pressed) : null) },
+    'aria-disabled': { fields: ['unavailable'], of: (n) => (n.unavailable ? 'true' : null) },
+    'aria-current': { fields: ['current'], of: (n) => (n.current ? 'true' : null) },
+    lang: { fields: ['language'], of: (n) => n.language || null },
+    dir: { fields: ['language', 'direction'], of: (n) => (n.language && n.direction ? n.direction : null) },
+    'data-activates': { fields: ['activates'], of: (n) => n.activates || null },
+  };
+  const facetNames = Object.keys(facets);
+  const attributeNames = facetNames.filter((name) => name !== 'place' && name !== 'text');
+  for (const name of attributeNames) facets[name].set = attribute(name);
+  // The facets each field of a node is read by.
+  const facetsOf = {};
+  for (const name of facetNames) for (const field of facets[name].fields) (facetsOf[field] ||= []).push(name);
+  const facetsOfFields = (fields) => [...new Set(Object.keys(fields).flatMap((field) => facetsOf[field] || []))];
 
-  // Sets what differs from what the element was last given.
-  function apply(el, n, parent) {
-    const was = el.said, now = given(n, parent);
-    if (was.place !== now.place) el.style.cssText = now.place;
-    if (now.text !== null && (was.text !== now.text || was.current !== now.current)) {
-      el.textContent = now.current ? '' : now.text;
-      if (now.current) el.appendChild(document.createElement('mark')).textContent = now.text;
+  // Gives the element the facets named (all of them by default) where they differ from what it has.
+  function apply(el, n, parent, names = facetNames) {
+    for (const name of names) {
+      const value = facets[name].of(n, parent);
+      if (el.said[name] === value) continue;
+      facets[name].set(el, value, n);
+      el.said[name] = value;
     }
-    for (const name of attributesOf(now)) {
-      const value = now[name];
-      if (was[name] === value) continue;
-      if (value === null) el.removeAttribute(name);
-      else el.setAttribute(name, value);
-    }
-    el.said = now;
   }
 
   const escaped = (text) => text.replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' })[c]);
@@ -129,14 +136,15 @@ function createSemantics({ root, live, logicalWidth, logicalHeight, activate, re
     for (const i of indices) {
       const n = nodes[i];
       const tag = tagOf[n.role] ? tagOf[n.role](n) : 'div';
-      const g = given(n, nodes[parentOf[i]]);
+      const g = {};
+      for (const name of facetNames) g[name] = facets[name].of(n, nodes[parentOf[i]]);
       gifts.push(g);
       let attributes = ` style="${g.place}"`;
       if (n.role === 'dialog') attributes += ' role="dialog"';
       // The app's own Tab moves the focus; the layer follows it.
       if (n.role === 'button') attributes += ' type="button" tabindex="-1"';
-      for (const name of attributesOf(g)) if (g[name] !== null) attributes += ` ${name}="${escaped(g[name])}"`;
-      const text = g.text === null ? '' : g.current ? `<mark>${escaped(g.text)}</mark>` : escaped(g.text);
+      for (const name of attributeNames) if (g[name] !== null) attributes += ` ${name}="${escaped(g[name])}"`;
+      const text = g.text === null ? '' : n.current ? `<mark>${escaped(n.name)}</mark>` : escaped(n.name);
       html.push(`<${tag}${attributes}>${text}</${tag}>`);
     }
     scratch.innerHTML = html.join('');
@@ -146,9 +154,10 @@ function createSemantics({ root, live, logicalWidth, logicalHeight, activate, re
   }
 
   // A tree of another shape put into a screen's box. A node told as
-  // {was: K, ...what changed} continues node K of the screen's last tree (of
-  // its role, under the node its parent continues) and keeps its element;
-  // the others get new ones; the kept elements no node continues go.
+  // {was: K, ...what changed} continues node K of the screen's last tree and
+  // keeps its element, given again what changed (and its place, when its
+  // parent's changed); the others get new ones; the kept elements no node
+  // continues go.
   function fill(s, told) {
     const keptAt = told.map((t) => ('was' in t ? t.was : -1));
     const nodes = told.map(({ was, ...fields }) => (was === undefined ? fields : Object.assign(s.nodes[was], fields)));
@@ -164,36 +173,68 @@ function createSemantics({ root, live, logicalWidth, logicalHeight, activate, re
       if (!taken.has(i) && (s.parentOf[i] < 0 || taken.has(s.parentOf[i]))) leave(el);
     });
     if (fresh.length) make(nodes, parentOf, fresh).forEach((el, k) => { elements[fresh[k]] = el; });
-    // Each element in its parent, after the one before it: a kept one stays
-    // where it is unless the order changed. A kept one is given again when
-    // something of it changed, or of its parent (its place is within the parent's).
-    const last = new Map(), again = new Set();
+    place(s.box, nodes, parentOf, elements, keptAt);
+    const moved = new Set();
     nodes.forEach((n, i) => {
-      const p = parentOf[i];
-      const parentEl = p < 0 ? s.box : elements[p];
-      const before = last.get(p) || null;
-      let at = before ? before.nextElementSibling : parentEl.firstElementChild;
-      while (at && leaving.has(at)) at = at.nextElementSibling;
-      if (at !== elements[i]) parentEl.insertBefore(elements[i], at);
-      last.set(p, elements[i]);
-      if (keptAt[i] < 0 || !(Object.keys(told[i]).length > 1 || again.has(p))) return;
-      apply(elements[i], n, nodes[p]);
-      again.add(i);
+      if (keptAt[i] < 0) return;
+      const { was, ...fields } = told[i];
+      const names = facetsOfFields(fields);
+      if (moved.has(parentOf[i]) && !names.includes('place')) names.push('place');
+      if (names.includes('place')) moved.add(i);
+      if (names.length) apply(elements[i], n, nodes[parentOf[i]], names);
     });
     Object.assign(s, { nodes, parentOf, elements });
   }
 
-  // The fields that changed of a screen's nodes: those nodes, and the
-  // children of one that moved, are given again.
+  // Each element in its parent, in the nodes' order. While the kept ones
+  // keep their order (under each parent, their indices rising), a new one
+  // goes before the next kept one and nothing of the page is read; else
+  // each is put after the one before it, those in their place left.
+  function place(box, nodes, parentOf, elements, keptAt) {
+    const lastKept = new Map();
+    const inOrder = nodes.every((n, i) => {
+      if (keptAt[i] < 0) return true;
+      const before = lastKept.has(parentOf[i]) ? lastKept.get(parentOf[i]) : -1;
+      lastKept.set(parentOf[i], keptAt[i]);
+      return keptAt[i] > before;
+    });
+    const parentEl = (p) => (p < 0 ? box : elements[p]);
+    if (inOrder) {
+      // From the last: the node after each under its parent is in place.
+      const next = new Map();
+      for (let i = nodes.length - 1; i >= 0; --i) {
+        if (keptAt[i] < 0) parentEl(parentOf[i]).insertBefore(elements[i], next.get(parentOf[i]) || null);
+        next.set(parentOf[i], elements[i]);
+      }
+      return;
+    }
+    const last = new Map();
+    nodes.forEach((n, i) => {
+      const p = parentOf[i];
+      const before = last.get(p) || null;
+      let at = before ? before.nextElementSibling : parentEl(p).firstElementChild;
+      while (at && leaving.has(at)) at = at.nextElementSibling;
+      if (at !== elements[i]) parentEl(p).insertBefore(elements[i], at);
+      last.set(p, elements[i]);
+    });
+  }
+
+  // The fields that changed of a screen's nodes: what they are read by is
+  // given again, and the place of the children of one that moved.
   function change(s, changed) {
-    const again = new Set();
+    const named = new Map();
     for (const { index, ...fields } of changed || []) {
       if (index >= s.nodes.length) continue;
       Object.assign(s.nodes[index], fields);
-      again.add(index);
+      named.set(index, facetsOfFields(fields));
     }
+    const moved = new Set();
     s.nodes.forEach((n, i) => {
-      if (again.has(i) || again.has(s.parentOf[i])) apply(s.elements[i], n, s.nodes[s.parentOf[i]]);
+      const names = named.get(i) || [];
+      if (moved.has(s.parentOf[i]) && !names.includes('place')) names.push('place');
+      if (!names.length) return;
+      if (names.includes('place')) moved.add(i);
+      apply(s.elements[i], n, s.nodes[s.parentOf[i]], names);
     });
   }
 
