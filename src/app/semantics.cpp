@@ -385,10 +385,11 @@ SemanticTree semantic_tree(const App& app, std::uint64_t focused) { return Build
 
 namespace {
 
-nlohmann::json node_json(const SemanticNode& n) {
+// A node as the layer reads it, `place` its bounds within its parent's.
+nlohmann::json node_json(const SemanticNode& n, const Bounds& place) {
     nlohmann::json j = {{"role", role_name(n.role)}, {"depth", n.depth}, {"name", n.name},
-                        {"x", n.bounds.x},           {"y", n.bounds.y},    {"w", n.bounds.w},
-                        {"h", n.bounds.h}};
+                        {"x", place.x},              {"y", place.y},       {"w", place.w},
+                        {"h", place.h}};
     if (!n.language.empty()) {
         j["language"] = n.language;
         j["direction"] = content::direction_name(n.direction);
@@ -401,16 +402,18 @@ nlohmann::json node_json(const SemanticNode& n) {
     return j;
 }
 
-// What differs between a node as it was and as it is, by its field's name
-// in node_json (a state that ends as false), with the index named `at`.
-nlohmann::json changed_fields(const SemanticNode& was, const SemanticNode& is, const char* at, std::size_t index) {
+// What differs between a node as it was and as it is (with their places
+// within their parents'), by its field's name in node_json (a state that
+// ends as false), with the index named `at`.
+nlohmann::json changed_fields(const SemanticNode& was, const Bounds& was_place, const SemanticNode& is,
+                              const Bounds& is_place, const char* at, std::size_t index) {
     nlohmann::json j = {{at, index}};
     if (was.name != is.name) j["name"] = is.name;
-    if (!(was.bounds == is.bounds)) {
-        j["x"] = is.bounds.x;
-        j["y"] = is.bounds.y;
-        j["w"] = is.bounds.w;
-        j["h"] = is.bounds.h;
+    if (!(was_place == is_place)) {
+        j["x"] = is_place.x;
+        j["y"] = is_place.y;
+        j["w"] = is_place.w;
+        j["h"] = is_place.h;
     }
     if (was.language != is.language || was.direction != is.direction) {
         j["language"] = is.language;
@@ -443,6 +446,23 @@ std::vector<int> parents(const SemanticTree& tree) {
         open.resize(static_cast<std::size_t>(n.depth));
         out.push_back(open.empty() ? -1 : open.back());
         open.push_back(static_cast<int>(out.size()) - 1);
+    }
+    return out;
+}
+
+// Each node's bounds within its parent's (the screen's, at the top): a node
+// that moves with its parent keeps its place, and only the parent's is told.
+std::vector<Bounds> places(const SemanticTree& tree) {
+    const std::vector<int> parent = parents(tree);
+    std::vector<Bounds> out;
+    for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
+        Bounds b = tree.nodes[i].bounds;
+        if (parent[i] >= 0) {
+            const Bounds& p = tree.nodes[static_cast<std::size_t>(parent[i])].bounds;
+            b.x -= p.x;
+            b.y -= p.y;
+        }
+        out.push_back(b);
     }
     return out;
 }
@@ -505,11 +525,13 @@ std::string semantic_json(const SemanticTree& tree, std::uint64_t version, const
                 {"screen", tree.screen},
                 {"language", tree.language},
                 {"direction", content::direction_name(tree.direction)}};
+    const std::vector<Bounds> place = places(tree);
+    const std::vector<Bounds> place_before = before ? places(*before) : std::vector<Bounds>();
     if (before && same_shape(*before, tree)) {
         json changed = json::array();
         for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
-            if (!told_alike(tree.nodes[i], before->nodes[i]))
-                changed.push_back(changed_fields(before->nodes[i], tree.nodes[i], "index", i));
+            if (told_but_place(tree.nodes[i]) != told_but_place(before->nodes[i]) || !(place[i] == place_before[i]))
+                changed.push_back(changed_fields(before->nodes[i], place_before[i], tree.nodes[i], place[i], "index", i));
         }
         out["changed"] = std::move(changed);
     } else {
@@ -518,10 +540,9 @@ std::string semantic_json(const SemanticTree& tree, std::uint64_t version, const
                                                                              : std::vector<int>(tree.nodes.size(), -1);
         json nodes = json::array();
         for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
-            const int k = was[i];
-            nodes.push_back(k < 0 ? node_json(tree.nodes[i])
-                                  : changed_fields(before->nodes[static_cast<std::size_t>(k)], tree.nodes[i], "was",
-                                                   static_cast<std::size_t>(k)));
+            const auto k = static_cast<std::size_t>(was[i]);
+            nodes.push_back(was[i] < 0 ? node_json(tree.nodes[i], place[i])
+                                       : changed_fields(before->nodes[k], place_before[k], tree.nodes[i], place[i], "was", k));
         }
         out["nodes"] = std::move(nodes);
     }

@@ -93,8 +93,9 @@ std::string screen_name(const App& app);
 SemanticTree semantic_tree(const App& app, std::uint64_t focused = 0);
 
 // The tree as the browser's layer reads it: {"version", "screen", "language",
-// "direction", "nodes": [{"role", "depth", "name", ...}]}, a state only when
-// it holds. Given the tree told before of the same screen, one of the same
+// "direction", "nodes": [{"role", "depth", "name", "x", "y", "w", "h", ...}]},
+// a node's place within its parent's (the screen's, at the top), a state
+// only when it holds. Given the tree told before of the same screen, one of the same
 // shape (the same roles in the same places) is told as what changed:
 // "changed": [{"index", FIELD: VALUE...}], the fields of each node that
 // differ; in one of another shape a node that continues one of that tree

@@ -355,6 +355,32 @@ TEST(Semantics, PlacesThatMoveAreToldWhereTheyComeToRest) {
     EXPECT_EQ(a.semantics.tree().nodes.front().bounds.x, 0) << "hadith 6's page where it rests";
 }
 
+// A node's place is told within its parent's, so that a page that moves
+// with its paragraphs tells its own place alone.
+TEST(Semantics, APlaceIsToldWithinTheParentsSoThatWhatMovesWithItIsNotTold) {
+    app::SemanticTree at_rest;
+    at_rest.screen = "hadith";
+    const auto node = [](app::Role role, int depth, app::Bounds b) {
+        app::SemanticNode n;
+        n.role = role;
+        n.depth = depth;
+        n.bounds = b;
+        return n;
+    };
+    at_rest.nodes = {node(app::Role::page, 0, {0, 0, 720, 1000}), node(app::Role::heading, 1, {0, 0, 720, 80}),
+                     node(app::Role::text, 1, {0, 80, 720, 920}), node(app::Role::button, 0, {580, 1170, 120, 100})};
+    app::SemanticTree sliding = at_rest;
+    for (int i = 0; i < 3; ++i) sliding.nodes[static_cast<std::size_t>(i)].bounds.x += 300;
+    const nlohmann::json whole = nlohmann::json::parse(app::semantic_json(sliding, 1));
+    EXPECT_EQ(whole["nodes"][0]["x"], 300);
+    EXPECT_EQ(whole["nodes"][2]["x"], 0) << "a paragraph within its page";
+    EXPECT_EQ(whole["nodes"][2]["y"], 80);
+    EXPECT_EQ(whole["nodes"][3]["x"], 580) << "a control on the screen";
+    const nlohmann::json moved = nlohmann::json::parse(app::semantic_json(sliding, 2, &at_rest));
+    EXPECT_EQ(moved["changed"], nlohmann::json::parse(R"([{"index": 0, "x": 300.0, "y": 0.0, "w": 720.0, "h": 1000.0}])"))
+        << moved.dump();
+}
+
 // Each screen's last tree is kept, so that coming back to a screen tells
 // what differs from when it was left (nothing, here), whatever was shown between.
 TEST(Semantics, ComingBackToAScreenTellsWhatDiffersFromWhenItWasLeft) {

@@ -74,12 +74,13 @@ function createSemantics({ root, live, logicalWidth, logicalHeight, activate, re
     return parentOf;
   }
 
-  // The element's place in its parent's box, in percentages, so that a
-  // resize of the canvas needs nothing of it.
+  // The element's place in its parent's box, as the app tells a node's (in
+  // logical pixels within its parent's), in percentages, so that a resize of
+  // the canvas needs nothing of it.
   function placeOf(n, parent) {
-    const p = parent || { x: 0, y: 0, w: logicalWidth, h: logicalHeight };
+    const p = parent || { w: logicalWidth, h: logicalHeight };
     const pct = (v, of) => (of > 0 ? (100 * v) / of : 0) + '%';
-    return `left:${pct(n.x - p.x, p.w)};top:${pct(n.y - p.y, p.h)};width:${pct(n.w, p.w)};height:${pct(n.h, p.h)}`;
+    return `left:${pct(n.x, p.w)};top:${pct(n.y, p.h)};width:${pct(n.w, p.w)};height:${pct(n.h, p.h)}`;
   }
   const hasText = (n) => n.role === 'heading' || n.role === 'text' || n.role === 'button';
   const attribute = (name) => (el, value) => (value === null ? el.removeAttribute(name) : el.setAttribute(name, value));
