@@ -50,6 +50,8 @@ function createSemantics({ root, live, logicalWidth, logicalHeight, activate, re
   }
   let focusedElement = null;
   let lastSaid = '';
+  // The tree's language, direction and screen as last set on the page (nothing of the page is read back).
+  let shownAs = {};
   // New elements are parsed here, an element of the page's own document
   // (parsing in a template's costs its elements' adoption later: three times as much).
   const scratch = document.createElement('div');
@@ -290,9 +292,10 @@ function createSemantics({ root, live, logicalWidth, logicalHeight, activate, re
       const tree = JSON.parse(json);
       const fromKept = !tree.nodes || tree.nodes.some((t) => 'was' in t);
       if (fromKept && !screens.has(tree.screen)) return false;
-      if (document.documentElement.lang !== tree.language) document.documentElement.lang = tree.language || '';
-      if (root.dir !== tree.direction) root.dir = tree.direction || 'ltr';
-      if (root.dataset.screen !== tree.screen) root.dataset.screen = tree.screen;
+      if (shownAs.language !== tree.language) document.documentElement.lang = tree.language || '';
+      if (shownAs.direction !== tree.direction) root.dir = tree.direction || 'ltr';
+      if (shownAs.screen !== tree.screen) root.dataset.screen = tree.screen;
+      shownAs = { language: tree.language, direction: tree.direction, screen: tree.screen };
       const s = screenNamed(tree.screen);
       if (tree.nodes) fill(s, tree.nodes);
       else change(s, tree.changed);
