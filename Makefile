@@ -25,7 +25,7 @@ JOBS ?= $(shell nproc)
 PACKAGES = cmake make g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev \
            libsimpleini-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-hosny-amiri \
            libpango1.0-dev libcairo2-dev libfontconfig-dev libpng-dev libsndfile1-dev libogg-dev nlohmann-json3-dev \
-           fonts-noto-core libglib2.0-dev dbus
+           fonts-noto-core libglib2.0-dev dbus at-spi2-core gir1.2-atspi-2.0 python3-gi
 
 .PHONY: deps configure build run test soak test-sanitize fuzz bench install package check-install clean web web-serve
 
@@ -52,10 +52,14 @@ build: configure
 run: build
 	@./$(BUILD)/hadith-reader --content $(BUILD)/demo-content $(ARGS)
 
-# The tests include the browser build's, in headless Chromium driven by
-# puppeteer-core (from npm, installed beside the site; it downloads nothing).
+# The tests include the browser build's, in the three engines a phone has:
+# Chromium and Firefox ESR driven by puppeteer-core (from npm, installed beside
+# the site; it downloads nothing), WebKitGTK by its WebDriver, which runs its
+# MiniBrowser on a private X display (Xvfb); each plays into a private
+# PulseAudio server whose output the sound test records (parec).
 WEB_NODE = $(WEB_BUILD)/node
-WEB_TEST_PACKAGES = chromium $(if $(shell command -v npm),,nodejs npm)
+WEB_TEST_PACKAGES = chromium firefox-esr webkit2gtk-driver xvfb pulseaudio pulseaudio-utils \
+                    $(if $(shell command -v npm),,nodejs npm)
 test: PACKAGES += $(WEB_PACKAGES) $(WEB_TEST_PACKAGES)
 test: web $(WEB_NODE)/installed
 	@cmake -S . -B $(BUILD) -DHADITH_WEB_SITE=$(CURDIR)/$(WEB_BUILD)/site \
@@ -112,7 +116,7 @@ fuzz: deps
 # The phone section's page audit (Lighthouse, pinned in bench/web/, on
 # Debian's Chromium: it downloads no browser) is installed beside the tests'.
 WEB_BENCH_NODE = $(WEB_BUILD)/bench-node
-bench: PACKAGES += xvfb libsamplerate0-dev $(WEB_PACKAGES) $(WEB_TEST_PACKAGES)
+bench: PACKAGES += libsamplerate0-dev $(WEB_PACKAGES) $(WEB_TEST_PACKAGES)
 bench: deps web $(WEB_NODE)/installed $(WEB_BENCH_NODE)/installed
 	@cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DHADITH_BENCH=ON > /dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)

@@ -132,6 +132,9 @@ if [ -n "${WEB_SITE:-}" ] && [ -f "$WEB_SITE/hadith-reader.wasm" ] && [ -d "${WE
     [ -n "${WEB_BEFORE:-}" ] && semantics_before="--before $WEB_BEFORE"
     # shellcheck disable=SC2086
     node "$here/web_semantics_bench.mjs" "$WEB_SITE" "$WEB_NODE_MODULES" $semantics_before || status=1
+    echo
+    echo "== The browser build in each engine (Chromium, Firefox ESR, WebKitGTK), side by side"
+    node "$here/web_engines_bench.mjs" "$WEB_SITE" "$WEB_NODE_MODULES" || status=1
 else
     echo "  (no browser build: make bench builds it with make web)"
 fi

@@ -6,7 +6,10 @@
 // as the browser's run loop does (and after the still step that ends a
 // motion, whose places were held back). Each step's own work (App::frame(false))
 // and the layer's are timed apart, step by step, in one run; at rest the
-// layer is asked nothing, which the still steps of a rest count.
+// layer is asked nothing, which the still steps of a rest count. Each tree
+// told is also turned into the desktop's accessibility objects and the
+// events of its change (app::atspi::Objects::update), as the desktop's
+// screen reader's bus thread does, timed apart.
 //
 //   semantics_bench --content DIR [--rounds N]
 #include <algorithm>
@@ -16,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/atspi_objects.h"
 #include "app/semantics.h"
 #include "figures.h"
 #include "support/app_harness.h"
@@ -41,7 +45,8 @@ public:
         // that moved until now: they are told at rest.
         if (app.still()) ++still_;
         if (app.still() && !semantics_.holding()) return;
-        if (semantics_.update(app, app.keyboard_focus())) {
+        const bool changed = semantics_.update(app, app.keyboard_focus());
+        if (changed) {
             json_ = app::semantic_json(semantics_.tree(), semantics_.version(), &semantics_.before());
             ++trees_;
         }
@@ -49,6 +54,9 @@ public:
         const Clock::time_point t2 = Clock::now();
         step_ms_.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         layer_ms_.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        if (!changed) return;
+        events_ += objects_.update(semantics_.tree()).size();
+        bus_ms_.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t2).count());
     }
     void steps(int n) {
         for (int i = 0; i < n; ++i) step();
@@ -124,13 +132,15 @@ public:
         tap("btn_menu");
     }
 
-    std::vector<double> step_ms_, layer_ms_;
+    std::vector<double> step_ms_, layer_ms_, bus_ms_;
     long still_ = 0, trees_ = 0;
+    std::size_t events_ = 0;
     std::vector<std::string> missed_;
 
 private:
     testing_support::AppHarness& h_;
     app::Semantics semantics_;
+    app::atspi::Objects objects_{"bench"};
     std::string json_, said_;
 };
 
@@ -180,6 +190,10 @@ int main(int argc, char** argv) {
                         "< 0.3 ms", layer_p99 < target_p99_ms);
     bench::print_info("the step's own work, the same steps", bench::format("p99 %.3f ms, p50 %.3f ms", step_p99, step_p50));
     bench::print_info("layer / step, p99", bench::format("%.2f", step_p99 > 0 ? layer_p99 / step_p99 : 0));
+    const double bus_p50 = percentile(walk.bus_ms_, 0.5), bus_p99 = percentile(walk.bus_ms_, 0.99);
+    bench::print_figure("desktop bus objects per tree told, p99",
+                        bench::format("%.3f ms (p50 %.3f ms)", bus_p99, bus_p50), "< 0.3 ms", bus_p99 < target_p99_ms);
+    bench::print_info("events of those trees", bench::format("%.0f for %.0f trees", double(walk.events_), double(walk.trees_)));
     bench::print_figure("at rest: steps that asked the layer", bench::format("%.0f of 600", double(rest_changed)),
                         "0", rest_changed == 0 && rest_still == 600);
     return walk.missed_.empty() ? 0 : 1;

@@ -25,8 +25,8 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
-import { serve, launch, phone, tap, until, pageAtRest, firstScreen } from '../tests/web/browser.mjs';
-import { quantile, ms, sleep, rendererOf, threadTimes, busiest, mib } from './web_proc.mjs';
+import { serve, phone, tap, until, pageAtRest, firstScreen } from '../tests/web/browser.mjs';
+import { quantile, ms, sleep, rendererOf, threadTimes, busiest, mib, launchChromium as launch } from './web_proc.mjs';
 
 const [site, nodeModules, binary, content] = process.argv.slice(2);
 if (!site || !nodeModules || !binary || !content) {

@@ -18,8 +18,8 @@ import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
-import { launch, phone, shot, tap, swipe, until, pageAtRest, check } from '../tests/web/browser.mjs';
-import { quantile, sleep, rendererOf, memoryOf, mib } from './web_proc.mjs';
+import { phone, shot, tap, swipe, until, pageAtRest, check } from '../tests/web/browser.mjs';
+import { quantile, sleep, rendererOf, memoryOf, mib, launchChromium as launch } from './web_proc.mjs';
 import { slowLink, slow4g, unthrottled } from './slow_link.mjs';
 
 const [site, realSite, nodeModules, benchModules] = process.argv.slice(2);

@@ -1,8 +1,14 @@
 // What the browser benchmarks share: figures (quantiles, milliseconds,
 // MiB) and the browser's processes read from /proc: its renderers, the one
 // that runs a page, each thread's processor time and a process's resident
-// memory.
+// memory; Chromium as puppeteer-core drives it, whose DevTools protocol
+// figures (a page's metrics, its processes, its CPU slowed) only it has.
 import { readdirSync, readFileSync } from 'node:fs';
+import { launchEngine } from '../tests/web/driver/index.mjs';
+
+// The tests' Chromium (tests/web/driver/chromium.mjs), as puppeteer-core's own browser.
+export const launchChromium = async (nodeModules, options) =>
+  (await launchEngine('chromium', nodeModules, options)).browser;
 
 export const quantile = (values, q) => {
   const v = [...values].sort((a, b) => a - b);

@@ -45,9 +45,11 @@ const line = (figure, value, target, met) =>
 // main thread, in a trace of `round()`.
 async function traced(page, round) {
   const path = join(tmpdir(), `web-semantics-bench-${process.pid}.json`);
-  await page.tracing.start({ path, categories: ['devtools.timeline'] });
+  // Chromium's page under the driver's (puppeteer's), whose tracing this is.
+  const { tracing } = page.page;
+  await tracing.start({ path, categories: ['devtools.timeline'] });
   await round();
-  await page.tracing.stop();
+  await tracing.stop();
   const { traceEvents } = JSON.parse(await readFile(path, 'utf8'));
   await rm(path, { force: true });
   // The renderer's main thread: the one that ran the animation frames.
@@ -97,7 +99,7 @@ try {
   for (const [name, root] of [['this build', site], ...(beforeSite ? [['before', beforeSite]] : [])]) {
     const server = await serve(root, new Map(), isolated);
     const { page } = await openPhone(browser, server.url + '?bench');
-    const session = await page.target().createCDPSession();
+    const session = await page.cdp();
     await session.send('Performance.enable');
     builds.push({ name, server, page, session, steps: [], layer: [], removals: [], style: 0, styles: 0, layout: 0,
                   layouts: 0 });

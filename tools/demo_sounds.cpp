@@ -132,7 +132,9 @@ bool write_wav(const std::string& path, const std::vector<std::uint8_t>& samples
     for (int i = 0; i < 4; ++i) {
         for (int j = 0; j < 4; ++j) h[at[i] + j] = static_cast<std::uint8_t>(tags[i][j]);
     }
-    put32(4, 36 + data_size);
+    // RIFF wants a pad byte after an odd-sized chunk, counted in the file's size.
+    const std::uint32_t pad = data_size & 1;
+    put32(4, 36 + data_size + pad);
     put32(16, 16);                                       // fmt chunk size
     put16(20, 1);                                        // PCM
     put16(22, 1);                                        // mono
@@ -143,6 +145,7 @@ bool write_wav(const std::string& path, const std::vector<std::uint8_t>& samples
     put32(40, data_size);
     bool ok = std::fwrite(h, 1, sizeof h, f) == sizeof h;
     ok = ok && std::fwrite(samples.data(), 1, samples.size(), f) == samples.size();
+    ok = ok && (pad == 0 || std::fputc(0x80, f) != EOF);
     ok = (std::fclose(f) == 0) && ok;
     return ok;
 }

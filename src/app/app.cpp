@@ -133,6 +133,12 @@ void App::frame(bool draw) {
     }
 }
 
+bool App::focus_on(std::uint64_t element) {
+    if (!focus_.take_element(semantic_tree(*this), element)) return false;
+    focus_changed_ = true;
+    return true;
+}
+
 void App::queue_input(const platform::InputEvent& event) {
     using Type = platform::InputEvent::Type;
     using platform::Key;

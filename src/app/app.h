@@ -67,15 +67,19 @@ public:
     // on the middle of the first active element of the kind, only while one
     // is, through the same path as the desktop's keys.
     void activate(std::string_view kind) { desktop_.add_tap(kind); }
+    // The keyboard's focus given to the control of the element (by a screen
+    // reader), its ring shown; false when the screen offers no such control.
+    bool focus_on(std::uint64_t element);
     // The element the keyboard's focus ring is drawn around; 0 while it is hidden.
     std::uint64_t keyboard_focus() const { return focus_.shown() ? focus_.element() : 0; }
     // No desktop gesture under way or waiting.
     bool desktop_idle() const { return desktop_.idle(); }
     // Nothing can change until input comes: the last frame changed neither
-    // the scene (Scene::still) nor the app state, and no desktop gesture is
-    // under way. The frames that follow then change nothing but the frame
-    // count; `count_still_frames` counts them without running them.
-    bool still() const { return still_ && desktop_.idle() && scene_->still(); }
+    // the scene (Scene::still) nor the app state, no desktop gesture is
+    // under way and the keyboard's focus has not moved since. The frames
+    // that follow then change nothing but the frame count;
+    // `count_still_frames` counts them without running them.
+    bool still() const { return still_ && !focus_changed_ && desktop_.idle() && scene_->still(); }
     void count_still_frames(std::uint64_t n) { scene_->count_still_frames(n); }
     bool quit_requested() const { return system_.quit_requested(); }
 

@@ -64,6 +64,16 @@ void KeyboardFocus::move(const SemanticTree& tree, int delta) {
     shown_ = true;
 }
 
+bool KeyboardFocus::take_element(const SemanticTree& tree, std::uint64_t element) {
+    for (const SemanticNode* c : controls_of(tree)) {
+        if (c->element != element) continue;
+        take(*c);
+        shown_ = true;
+        return true;
+    }
+    return false;
+}
+
 void KeyboardFocus::follow(const SemanticTree& tree) {
     const SemanticNode* nearest = nullptr;
     double best = std::numeric_limits<double>::infinity();

@@ -29,6 +29,9 @@ public:
     // pressed, from the focused one, wrapping; the first or the last when
     // none is focused. Shows the ring.
     void move(const SemanticTree& tree, int delta);
+    // The focus to the control of this element (a screen reader's), the ring
+    // shown; false, and nothing moved, when the tree offers no such control.
+    bool take_element(const SemanticTree& tree, std::uint64_t element);
     // A touch: the ring goes; the focus stays where it was for the next Tab.
     void hide() { shown_ = false; }
     bool shown() const { return shown_ && element_ != 0; }

@@ -6,12 +6,13 @@
 #include <string>
 
 #include "app/app.h"
+#include "platform/system.h"
 
 namespace app {
 
 // The name the media controls give the app, and its edition's name when the
 // pack names none.
-inline constexpr const char* app_display_name = "Hadith Reader";
+inline constexpr const char* app_display_name = platform::app_name;
 
 struct MediaState {
     enum class Status { stopped, playing, paused };

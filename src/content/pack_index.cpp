@@ -1,7 +1,9 @@
 #include "content/pack_index.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "base/number.h"
@@ -40,6 +42,45 @@ bool plain_sound_file(const std::string& file) {
     return true;
 }
 
+namespace {
+
+std::uint32_t little_endian(const unsigned char* p, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
+    return v;
+}
+
+}  // namespace
+
+std::optional<SoundLength> wav_length(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char head[12];
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head) || std::string(reinterpret_cast<char*>(head), 4) != "RIFF" ||
+        std::string(reinterpret_cast<char*>(head) + 8, 4) != "WAVE")
+        return std::nullopt;
+    int rate = 0, block = 0;
+    // Chunk by chunk, each odd-sized one followed by its pad byte.
+    for (unsigned char chunk[8]; in.read(reinterpret_cast<char*>(chunk), sizeof chunk);) {
+        const std::string id(reinterpret_cast<char*>(chunk), 4);
+        const std::uint32_t size = little_endian(chunk + 4, 4);
+        if (id == "fmt " && size >= 16) {
+            unsigned char fmt[16];
+            if (!in.read(reinterpret_cast<char*>(fmt), sizeof fmt)) return std::nullopt;
+            rate = static_cast<int>(little_endian(fmt + 4, 4));
+            block = static_cast<int>(little_endian(fmt + 12, 2));
+            in.seekg(size - 16 + (size & 1), std::ios::cur);
+        } else if (id == "data") {
+            const long long frames = block > 0 ? size / static_cast<std::uint32_t>(block) : 0;
+            // A length no index line may give is left unknown.
+            if (rate <= 0 || rate > max_sound_rate || frames <= 0 || frames > max_sound_frames) return std::nullopt;
+            return SoundLength{frames, rate};
+        } else {
+            in.seekg(static_cast<std::streamoff>(size) + (size & 1), std::ios::cur);
+        }
+    }
+    return std::nullopt;
+}
+
 PackIndex index_pack(const std::string& root) {
     namespace fs = std::filesystem;
     PackIndex index;
@@ -70,6 +111,11 @@ PackIndex index_pack(const std::string& root) {
             break;
         }
     }
+    for (const auto& [id, file] : index.sounds) {
+        if (fs::path(file).extension() != ".wav") continue;
+        if (const std::optional<SoundLength> length = wav_length((fs::path(root) / "sounds" / file).string()))
+            index.sound_lengths[id] = *length;
+    }
     return index;
 }
 
@@ -78,7 +124,12 @@ std::string write_pack_index(const PackIndex& index) {
     for (const std::string& file : index.texts) out << "text " << file << "\n";
     for (const std::string& file : index.later) out << "later " << file << "\n";
     for (const auto& [name, size] : index.images) out << "image " << name << " " << size.w << " " << size.h << "\n";
-    for (const auto& [id, file] : index.sounds) out << "sound " << id << " " << file << "\n";
+    for (const auto& [id, file] : index.sounds) {
+        out << "sound " << id << " " << file;
+        auto length = index.sound_lengths.find(id);
+        if (length != index.sound_lengths.end()) out << " " << length->second.frames << " " << length->second.rate;
+        out << "\n";
+    }
     return out.str();
 }
 
@@ -105,10 +156,15 @@ PackIndex parse_pack_index(const std::string& text, std::vector<int>* bad_lines)
             ok = !(words >> extra) && valid_kind_name(a) && w && h;
             if (ok) index.images[a] = platform::Size{*w, *h};
         } else if (what == "sound") {
-            words >> b;
+            // The length is optional: an older index's lines have none.
+            std::string frames, rate;
+            words >> b >> frames >> rate;
             const auto id = base::parse_number(a, 1, 1 << 30);
-            ok = !(words >> extra) && id && plain_sound_file(b);
+            const auto f = base::parse_number(frames, 1, max_sound_frames),
+                       r = base::parse_number(rate, 1, max_sound_rate);
+            ok = !(words >> extra) && id && plain_sound_file(b) && (frames.empty() || (f && r));
             if (ok) index.sounds[*id] = b;
+            if (ok && f) index.sound_lengths[*id] = SoundLength{*f, *r};
         }
         if (!ok && bad_lines) bad_lines->push_back(number);
     }

@@ -7,10 +7,14 @@
 //   later FILE       a text file fetched after the first screen has shown (a hadith's
 //                    words for screen readers): one of pack_later_files()
 //   image NAME W H   images/NAME.png is W x H pixels
-//   sound ID FILE    sound ID is sounds/FILE, a plain file name
+//   sound ID FILE [FRAMES RATE]
+//                    sound ID is sounds/FILE, a plain file name, of FRAMES frames at
+//                    RATE a second where the index knows them (a WAV file's header
+//                    gives them; an older index's lines have none)
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,12 +36,28 @@ const std::vector<std::string>& pack_later_files();
 // sounds/FILE stays in the folder however a URL or a file system reads it.
 bool plain_sound_file(const std::string& file);
 
+// A sound's length as its file gives it: what a decode must come to.
+struct SoundLength {
+    long long frames = 0;
+    int rate = 0;
+    bool operator==(const SoundLength& o) const { return frames == o.frames && rate == o.rate; }
+};
+// The largest length and rate an index line may give.
+inline constexpr int max_sound_frames = 1 << 30;
+inline constexpr int max_sound_rate = 1 << 20;
+
 struct PackIndex {
     std::vector<std::string> texts;
     std::vector<std::string> later;
     std::map<std::string, platform::Size> images;
     std::map<int, std::string> sounds;
+    // The sounds whose length is known, by id.
+    std::map<int, SoundLength> sound_lengths;
 };
+
+// The length of the WAV file at `path` from its header (its format's block and
+// its data chunk's size); none when it is no WAV file with both.
+std::optional<SoundLength> wav_length(const std::string& path);
 
 // The index of the pack in the folder `root`: the text files the pack reader
 // reads that are there (the interface's words among them; the hadith's words
@@ -50,8 +70,8 @@ std::string write_pack_index(const PackIndex& index);
 // Reads an index's text; the numbers of unusable lines go to `bad_lines`: a
 // text file not among pack_text_files() (a later one not among
 // pack_later_files()) or listed twice, an image name that
-// is no element's or a size that is none, a sound id that is none or a file
-// name that is not plain_sound_file().
+// is no element's or a size that is none, a sound id that is none, a file
+// name that is not plain_sound_file() or a length or rate that is none.
 PackIndex parse_pack_index(const std::string& text, std::vector<int>* bad_lines = nullptr);
 
 }  // namespace content

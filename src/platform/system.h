@@ -5,6 +5,9 @@
 
 namespace platform {
 
+// The app's name, as its window, the media controls and a screen reader give it.
+inline constexpr const char* app_name = "Hadith Reader";
+
 class SystemServices {
 public:
     virtual ~SystemServices() = default;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <string>
@@ -146,7 +147,8 @@ int frames_until_still(testing_support::AppHarness& h, int limit) {
 
 // The app is still only while nothing can change: the end countdown of a
 // one-shot recitation keeps it awake although nothing on the screen moves,
-// a looping one does not; a desktop gesture keeps it awake to its end.
+// a looping one does not; a desktop gesture keeps it awake to its end, a
+// move of the keyboard's focus until the frame that draws it.
 TEST(App, IsStillOnlyWhileNoTimerCountsAndNoGestureIsUnderWay) {
     testing_support::AppHarness h("[settings]\nloop = 0\ntool_tip = 0\n");
     EXPECT_GE(frames_until_still(h, 5), 0) << "the menu at rest";
@@ -179,6 +181,17 @@ TEST(App, IsStillOnlyWhileNoTimerCountsAndNoGestureIsUnderWay) {
     h.app().queue_input(platform::InputEvent::wheel(-3));
     EXPECT_FALSE(h.app().still()) << "a wheel step waiting";
     EXPECT_GT(frames_until_still(h, 600), 3) << "the scroll's drag and glide";
+
+    // The keyboard's focus moved, by Tab or by a screen reader: the next frame draws its ring.
+    for (const auto& move : std::vector<std::function<void()>>{
+             [&] { h.app().queue_input(platform::InputEvent::of_key(platform::Key::focus_next)); },
+             [&] { h.app().focus_on(h.scene().find(std::string(bar::kind::btn_play_all))->id()); }}) {
+        ASSERT_GE(frames_until_still(h, 60), 0);
+        move();
+        EXPECT_FALSE(h.app().still()) << "the focus moved";
+        h.frames(1);
+        EXPECT_GE(frames_until_still(h, 5), 0);
+    }
 }
 
 }  // namespace

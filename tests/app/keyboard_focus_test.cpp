@@ -1,7 +1,8 @@
 // The keyboard's focus: Tab and Shift+Tab through the controls shown in
 // reading order, wrapping; Enter and Space pressing only the focused control,
 // and only an active one; the ring drawn while a key moved the focus, gone
-// with a touch; the focus following when its control goes.
+// with a touch; the focus following when its control goes; a screen
+// reader's focus given to a control that can take it.
 #include "app/keyboard_focus.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +134,29 @@ TEST(KeyboardFocus, FollowsToTheNearestControlWhenItsOwnGoes) {
     h.frames(2);
     EXPECT_EQ(app::screen_name(h.app()), "list");
     EXPECT_EQ(focused(h), "btn_menu") << "the only control of the list's bar, and nearest";
+}
+
+TEST(KeyboardFocus, AScreenReaderGivesTheFocusToAControlThatCanTakeIt) {
+    AppHarness h(tour_done);
+    h.open_from_list(5);
+    // Next can take the focus; greyed Stop and an element the tree does not show cannot.
+    std::uint64_t next = 0, stop = 0;
+    for (const app::SemanticNode& n : app::semantic_tree(h.app()).nodes) {
+        if (n.activates == "btn_play_next") next = n.element;
+        if (n.activates == "stop" && n.unavailable) stop = n.element;
+    }
+    ASSERT_NE(next, 0u);
+    ASSERT_NE(stop, 0u);
+    EXPECT_FALSE(h.app().focus_on(stop)) << "greyed";
+    EXPECT_FALSE(h.app().focus_on(next + 100000)) << "not shown";
+    h.frames(2);
+    EXPECT_EQ(h.app().keyboard_focus(), 0u);
+    EXPECT_TRUE(h.app().focus_on(next));
+    h.frames(2);
+    EXPECT_EQ(focused(h), "btn_play_next");
+    EXPECT_EQ(ring_rects(h), 4) << "its ring drawn";
+    key(h, Key::focus_next);
+    EXPECT_EQ(focused(h), "btn_favourite") << "Tab goes on from there";
 }
 
 }  // namespace

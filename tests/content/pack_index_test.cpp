@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 
@@ -21,6 +22,23 @@ void write(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+std::string le(std::uint32_t v, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff);
+    return out;
+}
+
+// A WAV file of `frames` frames of `channels` x `bits`, with a chunk of another kind before the format
+// and one after the data, each odd-sized chunk padded as RIFF wants.
+std::string wav(std::uint32_t frames, int rate, int channels, int bits) {
+    const std::uint32_t block = static_cast<std::uint32_t>(channels * bits / 8), size = frames * block;
+    const std::string fmt = "fmt " + le(16, 4) + le(1, 2) + le(channels, 2) + le(rate, 4) + le(rate * block, 4) +
+                            le(block, 2) + le(bits, 2);
+    const std::string body = "WAVE" + ("LIST" + le(3, 4) + "abc" + std::string(1, '\0')) + fmt + "data" + le(size, 4) +
+                             std::string(size + (size & 1), '\x80') + "note" + le(2, 4) + "hi";
+    return "RIFF" + le(static_cast<std::uint32_t>(body.size()), 4) + body;
+}
+
 TEST(PackIndex, ListsTheTextFilesImageSizesAndSoundsOfAFolder) {
     testing_support::TempDir dir;
     const fs::path root = dir.path();
@@ -33,7 +51,8 @@ TEST(PackIndex, ListsTheTextFilesImageSizesAndSoundsOfAFolder) {
     write(root / "images/readme.txt", "x");
     write(root / "sounds/7.wav", "RIFF");
     write(root / "sounds/7.ogg", "OggS");
-    write(root / "sounds/8.wav", "RIFF");
+    write(root / "sounds/8.wav", wav(99429, 8000, 1, 8));
+    write(root / "sounds/9.wav", wav(1000, 44100, 2, 16));
     write(root / "sounds/intro.wav", "RIFF");
     write(root / "words/interface.txt", "language en\n");
     write(root / "words/hadith02.txt", "arabic.language ar\n");
@@ -48,12 +67,15 @@ TEST(PackIndex, ListsTheTextFilesImageSizesAndSoundsOfAFolder) {
     EXPECT_EQ(index.images.at("page_one").w, 720);
     EXPECT_EQ(index.images.at("page_one").h, 1000);
     // As the pack reader plays them: .ogg before .wav.
-    EXPECT_EQ(index.sounds, (std::map<int, std::string>{{7, "7.ogg"}, {8, "8.wav"}}));
+    EXPECT_EQ(index.sounds, (std::map<int, std::string>{{7, "7.ogg"}, {8, "8.wav"}, {9, "9.wav"}}));
+    // A WAV file's length from its header, an odd-sized data chunk's too; an Ogg file's is not known.
+    EXPECT_EQ(index.sound_lengths, (std::map<int, content::SoundLength>{{8, {99429, 8000}}, {9, {1000, 44100}}}));
 
     const content::PackIndex back = content::parse_pack_index(content::write_pack_index(index));
     EXPECT_EQ(back.texts, index.texts);
     EXPECT_EQ(back.later, index.later);
     EXPECT_EQ(back.sounds, index.sounds);
+    EXPECT_EQ(back.sound_lengths, index.sound_lengths);
     ASSERT_EQ(back.images.count("page_one"), 1u);
     EXPECT_EQ(back.images.at("page_one").h, 1000);
 }
@@ -71,17 +93,22 @@ TEST(PackIndex, SkipsUnusableLinesAndSaysWhichThoseAre) {
         "sound 0 0.wav\n"          // 9: no sound id
         "sound 13 ../13.wav\n"     // 10
         "\n"                       // 11: blank
-        "sound 14 14.wav extra\n"  // 12
+        "sound 14 14.wav 5 8000 x\n"  // 12
         "colour red\r\n"           // 13
         "later words/hadith05.txt\n"  // 14
-        "later ../words\n";           // 15
+        "later ../words\n"            // 15
+        "sound 15 15.wav 99429 8000\n"  // 16: with its length
+        "sound 16 16.wav 99429\n"  // 17: a length without its rate
+        "sound 17 17.wav 0 8000\n"  // 18: no frames
+        "sound 18 18.wav 5 2000000\n";  // 19: a rate past any
     std::vector<int> bad;
     const content::PackIndex index = content::parse_pack_index(text, &bad);
-    EXPECT_EQ(bad, (std::vector<int>{2, 3, 5, 6, 7, 9, 10, 12, 13, 15}));
+    EXPECT_EQ(bad, (std::vector<int>{2, 3, 5, 6, 7, 9, 10, 12, 13, 15, 17, 18, 19}));
     EXPECT_EQ(index.texts, (std::vector<std::string>{"titles.txt"}));
     EXPECT_EQ(index.later, (std::vector<std::string>{"words/hadith05.txt"}));
     EXPECT_EQ(index.images.size(), 1u);
-    EXPECT_EQ(index.sounds, (std::map<int, std::string>{{12, "12.wav"}}));
+    EXPECT_EQ(index.sounds, (std::map<int, std::string>{{12, "12.wav"}, {15, "15.wav"}}));
+    EXPECT_EQ(index.sound_lengths, (std::map<int, content::SoundLength>{{15, {99429, 8000}}}));
 }
 
 // A page reads every text file an index lists before the app runs: only the

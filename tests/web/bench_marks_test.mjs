@@ -1,7 +1,9 @@
 // The marks a page opened with ?bench keeps for the benchmarks
 // (bench/web_phone_bench.mjs): each frame drawn, when, and how much of it was
-// still on its way. node bench_marks_test.mjs SITE NODE_MODULES
-import { runCases, openPhone, tap, until, check, shot } from './browser.mjs';
+// still on its way. node bench_marks_test.mjs SITE NODE_MODULES [--engine=NAME]
+import { readFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import { runCases, openPhone, serve, tap, until, check, shot } from './browser.mjs';
 
 const [site, nodeModules] = process.argv.slice(2);
 const cases = [];
@@ -28,16 +30,18 @@ test('with ?bench the first screen is the first frame that lacked nothing', asyn
   }
 });
 
-test('with ?bench a frame drawn before its images came counts them, until they have', async ({ browser, url }) => {
-  // The list's buttons held back by the browser for a second and a half.
+test('with ?bench a frame drawn before its images came counts them, until they have', async ({ browser }) => {
+  // The list's buttons held back by the server for a second and a half.
   const heldMs = 1500;
-  const { page } = await openPhone(browser, `${url}?bench`, async (p) => {
-    await p.setRequestInterception(true);
-    p.on('request', (request) => {
-      if (/\/images\/btn_hadith\d\d\.png$/.test(request.url())) setTimeout(() => request.continue(), heldMs);
-      else request.continue();
-    });
-  });
+  const held = new Map();
+  for (let n = 1; n <= 42; ++n) {
+    const path = `/pack/images/btn_hadith${String(n).padStart(2, '0')}.png`;
+    held.set(path, (request, response) => setTimeout(async () => {
+      response.writeHead(200, { 'Content-Type': 'image/png' }).end(await readFile(join(site, path)));
+    }, heldMs));
+  }
+  const server = await serve(site, held);
+  const { page } = await openPhone(browser, `${server.url}?bench`);
   try {
     await page.waitForFunction(() => hadithPage.resting(), { timeout: 10000 });
     const before = await page.evaluate(() => hadithPage.frames.length);
@@ -56,6 +60,7 @@ test('with ?bench a frame drawn before its images came counts them, until they h
     check(listShown(await shot(page)), 'the list is not shown');
   } finally {
     await page.close();
+    await server.close();
   }
 });
 

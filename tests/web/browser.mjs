@@ -1,10 +1,15 @@
 // What the browser tests share: the site served over the loopback (with a
-// way to break a file of it), headless Chromium emulating a phone, and touches
-// and waits in the app's logical screen coordinates.
+// way to break a file of it), a browser engine emulating a phone (the one
+// chosen by --engine=NAME or HADITH_BROWSER: ./driver/index.mjs), and
+// touches and waits in the app's logical screen coordinates.
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
-import { extname, join, normalize, resolve } from 'node:path';
-import { createRequire } from 'node:module';
+import { extname, join, normalize } from 'node:path';
+import { engine, launchEngine } from './driver/index.mjs';
+import { injectPreload } from './driver/preload.mjs';
+import { startPulse } from './driver/pulse.mjs';
+
+export { engine };
 
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
@@ -32,7 +37,8 @@ export async function serve(root, faults = new Map(), headers = {}) {
       return;
     }
     try {
-      const body = fault instanceof Buffer ? fault : await readFile(join(root, path));
+      let body = fault instanceof Buffer ? fault : await readFile(join(root, path));
+      if (path === '/index.html') body = Buffer.from(injectPreload(body.toString('utf8'), request.url));
       bytesSent += body.length;
       response.writeHead(200, { 'Content-Type': types[extname(path)] || 'application/octet-stream', ...headers })
         .end(body);
@@ -52,22 +58,28 @@ export async function serve(root, faults = new Map(), headers = {}) {
   };
 }
 
-// puppeteer-core from the folder npm installed it in, on Debian's Chromium.
-// Without a GPU here, WebGL runs on the browser's software GPU (SwiftShader)
-// either way, and the rest is drawn without a GPU; `gpu` has the browser take
-// that software GPU as a real one for everything (the 2D canvas, rasterising,
-// compositing), as a phone uses its GPU. `args` are added to its command line.
-const softwareGpu = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
-                     '--enable-gpu-rasterization'];
-export async function launch(nodeModules, { gpu = false, args = [] } = {}) {
-  const require = createRequire(join(resolve(nodeModules), 'x.js'));
-  const puppeteer = require('puppeteer-core');
-  return puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    protocolTimeout: 30000,
-    args: ['--no-sandbox', '--no-first-run', ...(gpu ? softwareGpu : ['--disable-gpu']), ...args],
-  });
+// The chosen engine's browser (driver/index.mjs says what `options` may hold),
+// playing into a private sound server of its own: `browser.pulse.record()`
+// records what it plays (driver/pulse.mjs).
+export async function launch(nodeModules, options = {}) {
+  const pulse = await startPulse();
+  let browser;
+  try {
+    browser = await launchEngine(engine, nodeModules, { ...options, env: { ...options.env, ...pulse.env } });
+  } catch (e) {
+    await pulse.close();
+    throw e;
+  }
+  const close = browser.close.bind(browser);
+  browser.pulse = pulse;
+  browser.close = async () => {
+    try {
+      await close();
+    } finally {
+      await pulse.close();
+    }
+  };
+  return browser;
 }
 
 export const phone = {
@@ -75,18 +87,24 @@ export const phone = {
   userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel) AppleWebKit/537.36 (KHTML, like Gecko) Mobile Safari/537.36',
 };
 
-// A page of the site on the phone, with its errors collected, in the browser
-// or one of its contexts; `beforeLoad(page)` runs before it navigates.
+// A page of the site on the phone, in the browser or one of its contexts;
+// `beforeLoad(page)` runs before it navigates. Its errors are page.pageErrors().
 export async function openPhone(browser, url, beforeLoad = async () => {}) {
   const page = await browser.newPage();
   await beforeLoad(page);
   await page.emulate(phone);
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(e.message));
-  await page.goto(url, { waitUntil: 'load' });
-  await page.waitForFunction(() => hadithPage.firstScreenMs !== null, { timeout: 20000 });
-  return { page, errors };
+  await page.goto(url);
+  await firstScreenShown(page);
+  return { page };
 }
+
+// Waits for the app's first screen; when it never comes, says what the page shows instead.
+export const firstScreenShown = (page) =>
+  page.waitForFunction(() => typeof hadithPage !== 'undefined' && hadithPage.firstScreenMs !== null, { timeout: 30000 })
+    .catch(async (e) => {
+      const shown = await page.evaluate(() => `${location.href}: ${document.body.innerText}`).catch(() => 'nothing');
+      throw new Error(`no first screen: the page shows ${JSON.stringify(shown.slice(0, 300))} (${e.message})`);
+    });
 
 // When the first screen showed whole, from the navigation, and the bytes of
 // the responses that had ended by then (the page's resource timing).
@@ -188,21 +206,28 @@ export function check(condition, what) {
 
 // Runs each case on one phone page of the site (served with `faults`), in
 // order, and ends the process: 1 when a case failed or the page reported an
-// error or a problem other than those `expected` matches.
-export async function runCases(cases, { site, nodeModules, faults = new Map(), expected = () => false }) {
+// error or a problem other than those `expected` matches. A case may be
+// { name, body, skip: { engine: why } }: on that engine it is said and not run.
+// `options` are the engine's (launch), `beforeLoad(page)` runs before the page loads.
+export async function runCases(cases, { site, nodeModules, faults = new Map(), expected = () => false, options = {},
+                                        beforeLoad = async () => {} }) {
   if (!site || !nodeModules) {
     console.error('usage: node TEST.mjs SITE NODE_MODULES');
     process.exit(2);
   }
   const server = await serve(site, faults);
-  const browser = await launch(nodeModules);
+  const browser = await launch(nodeModules, options);
   let failed = 0;
   try {
-    const { page, errors } = await openPhone(browser, server.url);
+    const { page } = await openPhone(browser, server.url, beforeLoad);
     const { ms, bytes } = await firstScreen(page);
-    console.log(`first screen shown ${ms.toFixed(0)} ms after the navigation, ${(bytes / 1024).toFixed(0)} KiB ` +
+    console.log(`${engine}: first screen shown ${ms.toFixed(0)} ms after the navigation, ${(bytes / 1024).toFixed(0)} KiB ` +
                 'fetched before it');
-    for (const { name, body } of cases) {
+    for (const { name, body, skip = {} } of cases) {
+      if (skip[engine]) {
+        console.log(`skip  ${name}\n      ${engine}: ${skip[engine]}`);
+        continue;
+      }
       try {
         await body({ page, browser, url: server.url });
         console.log(`ok    ${name}`);
@@ -212,7 +237,7 @@ export async function runCases(cases, { site, nodeModules, faults = new Map(), e
       }
     }
     const problems = await page.evaluate(() => hadithPage.problems);
-    for (const what of [...errors, ...problems.filter((p) => !expected(p))]) {
+    for (const what of [...await page.pageErrors(), ...problems.filter((p) => !expected(p))]) {
       ++failed;
       console.log(`FAIL  the page said: ${what}`);
     }

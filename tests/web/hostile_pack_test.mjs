@@ -6,11 +6,13 @@
 // ?script says what it is; the offline copy of a file served without end or
 // redirected to another site fails with that reason said in the console and
 // on the page; and a fetch cut short by the page being left is no problem.
-// node hostile_pack_test.mjs SITE NODE_MODULES
+// In every engine; the JavaScript heap is printed where the engine tells it
+// (Chromium's performance.memory).
+// node hostile_pack_test.mjs SITE NODE_MODULES [--engine=NAME]
 import { readFile, readdir } from 'node:fs/promises';
 import { join } from 'node:path';
 import { deflateSync } from 'node:zlib';
-import { serve, launch, openPhone, runCases, until, tap, check, openHadith, walkTour, phone } from './browser.mjs';
+import { serve, launch, openPhone, runCases, until, tap, check, openHadith, walkTour, phone, engine } from './browser.mjs';
 
 const [site, nodeModules] = process.argv.slice(2);
 const cases = [];
@@ -68,18 +70,26 @@ const redirectAway = (server) => (request, response) => {
 
 // ---- Measuring.
 
-// The resident memory of the browser's renderer processes now (where a
-// page's memory grows), from /proc; null where there is none.
+// Whether a process's command line is one of the engine's that run pages:
+// Chromium's renderers, Firefox's content processes for tabs, WebKit's web processes.
+const runsPages = {
+  chromium: (cmdline) => cmdline.includes('--type=renderer'),
+  firefox: (cmdline) => cmdline.includes('-contentproc') && /[ \0]tab\0?$/.test(cmdline),
+  webkit: (cmdline) => cmdline.includes('WebKitWebProcess'),
+}[engine];
+
+// The resident memory of the browser's processes that run pages now (where
+// a page's memory grows), from /proc; null where there is none.
 async function rendererMemory(browser) {
-  const root = browser.process() && browser.process().pid;
-  if (!root) return null;
+  const roots = new Set(browser.processIds());
+  if (!roots.size) return null;
   const processes = new Map();
   for (const name of await readdir('/proc')) {
     if (!/^\d+$/.test(name)) continue;
     try {
       const stat = await readFile(`/proc/${name}/stat`, 'utf8');
       const status = await readFile(`/proc/${name}/status`, 'utf8');
-      const renderer = (await readFile(`/proc/${name}/cmdline`, 'utf8')).includes('--type=renderer');
+      const renderer = runsPages(await readFile(`/proc/${name}/cmdline`, 'utf8'));
       const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
       const rss = Number((/VmRSS:\s+(\d+)/.exec(status) || [0, 0])[1]) * 1024;
       processes.set(Number(name), { ppid, rss, renderer });
@@ -89,7 +99,7 @@ async function rendererMemory(browser) {
   for (const [pid, p] of processes) {
     if (!p.renderer) continue;
     for (let at = pid; at; at = processes.has(at) ? processes.get(at).ppid : 0) {
-      if (at === root) { sum += p.rss; break; }
+      if (roots.has(at)) { sum += p.rss; break; }
     }
   }
   return sum;
@@ -173,8 +183,11 @@ const packCases = [
     said: [`content: titles.txt: larger than ${cap} bytes`, startSummary] },
   { name: 'a titles.txt the server fails', faults: { '/pack/titles.txt': 503 },
     said: ['content: titles.txt: 503 Service Unavailable', startSummary] },
+  // Firefox reports the refused redirect as an error of the page's (its
+  // own line, not an exception of the page): that line is the browser's.
   { name: 'a titles.txt redirected to another site', faults: { '/pack/titles.txt': redirectAway(() => caseServer) },
-    said: [/^hadith-reader: content: titles\.txt: cannot be fetched \(.+\)$/, startSummary] },
+    said: [/^hadith-reader: content: titles\.txt: cannot be fetched \(.+\)$/, startSummary],
+    browserSays: /^Cross-Origin Request Blocked: .*\/pack\/titles\.txt/ },
   { name: 'a 16384x16384 image listed as 720x200', faults: { '/pack/images/menu_title.png': blackPng(16384, 16384) },
     said: ['content: images/menu_title.png: 16384x16384 px; a page is at most 720x10240; not shown'] },
   { name: 'the same, drawn with WebGL', query: '?renderer=webgl',
@@ -196,18 +209,18 @@ const packCases = [
 
 const matches = (expected, line) => (typeof expected === 'string' ? line === `hadith-reader: ${expected}` : expected.test(line));
 
-for (const { name, faults, said, query = '', after } of packCases) {
+for (const { name, faults, said, query = '', after, browserSays = null } of packCases) {
   test(`${name}: ${said.length ? 'the lines said, ' : ''}the app started`, async () => {
     const server = await serve(site, new Map(Object.entries(faults)));
     caseServer = server;
     // A browser of its own, whose renderers' memory is this page's alone.
     const browser = await launch(nodeModules);
-    const context = await browser.createBrowserContext();
+    const context = await browser.newContext();
     try {
-      const { result: { page, errors }, peak } = await peakMemoryDuring(browser, async () => {
+      const { result: { page }, peak } = await peakMemoryDuring(browser, async () => {
         // Without the offline copy, whose fetching of the whole pack would be in the figures.
         const opened = await openPhone(context, server.url + query,
-                                       (p) => p.evaluateOnNewDocument(() => { delete Navigator.prototype.serviceWorker; }));
+                                       (p) => p.preload(() => { delete Navigator.prototype.serviceWorker; }));
         // Every image the first screen asked for has come or been refused.
         await opened.page.waitForFunction(() => hadithPage.imagesOnTheirWay() === 0, { timeout: 20000 });
         return opened;
@@ -221,11 +234,11 @@ for (const { name, faults, said, query = '', after } of packCases) {
         if (said.every((s) => shown.problems.some((p) => matches(s, p)))) break;
         await new Promise((r) => setTimeout(r, 100));
       } while (Date.now() - start < 5000);
-      let heap = null;
-      try { heap = (await page.metrics()).JSHeapUsedSize; } catch { /* not in every browser */ }
+      const heap = await page.evaluate(() => (performance.memory ? performance.memory.usedJSHeapSize : null));
       figure(`first screen ${shown.ms.toFixed(0)} ms, JavaScript heap ${mib(heap)}, ` +
                    `the renderers' memory at most ${mib(peak)}`);
       check(shown.screen === 'menu', `the app shows ${shown.screen}`);
+      const errors = (await page.pageErrors()).filter((e) => !(browserSays && browserSays.test(e)));
       check(errors.length === 0, `page errors: ${errors.join('; ')}`);
       const unmatched = shown.problems.filter((p) => !said.some((s) => matches(s, p)));
       check(unmatched.length === 0, `said besides (${unmatched.length}): ${JSON.stringify(unmatched.slice(0, 5))}`);
@@ -259,7 +272,7 @@ test('three problems shown: the box covers none of the canvas, the bar\'s contro
   async ({ browser }) => {
     const broken = ['btn_intro', 'btn_contact', 'btn_quit'];
     const server = await serve(site, new Map(broken.map((b) => [`/pack/images/${b}.png`, 404])));
-    const context = await browser.createBrowserContext();
+    const context = await browser.newContext();
     try {
       const { page } = await openPhone(context, server.url);
       await page.waitForFunction((n) => hadithPage.problems.length === n, { timeout: 10000 }, broken.length);
@@ -299,17 +312,17 @@ test('three problems shown: the box covers none of the canvas, the bar\'s contro
 
 test('a page opened with ?script says it is for tests and offers the app, which then starts', async ({ browser }) => {
   const server = await serve(site);
-  const context = await browser.createBrowserContext();
+  const context = await browser.newContext();
   try {
     const page = await context.newPage();
     await page.emulate(phone);
-    await page.goto(`${server.url}?script=tap%20360%20400`, { waitUntil: 'load' });
+    await page.goto(`${server.url}?script=tap%20360%20400`);
     await page.waitForFunction(() => !document.getElementById('notice').hidden, { timeout: 20000 });
     const text = await page.evaluate(() => document.getElementById('notice').textContent);
     check(/\?script/.test(text) && /test/.test(text), `the page says: ${text}`);
-    await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), page.click('#notice button')]);
-    check(!page.url().includes('script'), `the app opened at ${page.url()}`);
-    await page.waitForFunction(() => hadithPage.firstScreenMs !== null, { timeout: 20000 });
+    await page.click('#notice button');
+    await page.waitForFunction(() => !location.search.includes('script') && typeof hadithPage === 'object' &&
+                               hadithPage.firstScreenMs !== null, { timeout: 20000 });
   } finally {
     await context.close();
     await server.close();
@@ -330,16 +343,14 @@ for (const { name, fault, reason } of offlineCases) {
     const server = await serve(site, new Map([['/pack/sounds/20.wav', fault]]));
     redirectServer = server;
     const browser = await launch(nodeModules);
-    const context = await browser.createBrowserContext();
+    const context = await browser.newContext();
     try {
-      const said = [];
       const { result: { page }, peak } = await peakMemoryDuring(browser, async () => {
-        const opened = await openPhone(context, server.url, (p) => {
-          p.on('console', (m) => { if (m.text().includes('offline')) said.push(m.text()); });
-        });
+        const opened = await openPhone(context, server.url);
         await opened.page.waitForFunction(() => hadithPage.offline().state === 'failed', { timeout: 60000 });
         return opened;
       });
+      const said = (await page.consoleMessages()).filter((m) => m.includes('offline'));
       figure(`the renderers' memory at most ${mib(peak)}`);
       const line = await page.evaluate(() => ({ said: hadithPage.offline().said,
                                                  shown: document.getElementById('offline-line').textContent,
@@ -372,7 +383,7 @@ test('a fetch cut short by the page being left is no problem, and is made again 
       });
     };
     const server = await serve(site, new Map([['/pack/images/hadith40_en.png', slow]]));
-    const context = await browser.createBrowserContext();
+    const context = await browser.newContext();
     try {
       const { page } = await openPhone(context, server.url);
       await page.waitForFunction(() => hadithPage.imagesOnTheirWay() === 0, { timeout: 20000 });
@@ -381,6 +392,8 @@ test('a fetch cut short by the page being left is no problem, and is made again 
       // As the browser tells a page being left, and then one kept and shown again.
       await page.evaluate(() => window.dispatchEvent(new PageTransitionEvent('pagehide', { persisted: true })));
       await page.waitForFunction(() => hadithPage.imagesOnTheirWay() === 0, { timeout: 5000 });
+      // The server hears of the cut a moment later; an answer not cut would end at 3 s.
+      for (const start = Date.now(); cut === 0 && Date.now() - start < 2000;) await new Promise((r) => setTimeout(r, 20));
       check(cut === 1, `the fetch went on after the page was left (${cut} cut)`);
       await page.evaluate(() => window.dispatchEvent(new PageTransitionEvent('pageshow', { persisted: true })));
       await page.evaluate(() => hadithPage.loadAhead('hadith40_en\n'));

@@ -1,9 +1,9 @@
-// The browser's media controls and the hidden page, in headless Chromium:
+// The browser's media controls and the hidden page, in each engine:
 // what navigator.mediaSession shows as the app plays, pauses and steps; its
 // action handlers (taken as the page registers them) acting as the bar's
 // controls would; a recitation going on behind another tab, and the bar right
 // when the page shows again; the audio resting while nothing sounds.
-// node media_test.mjs SITE NODE_MODULES
+// node media_test.mjs SITE NODE_MODULES [--engine=NAME]
 import { runCases, openPhone, shot, until, tap, check, settledOn } from './browser.mjs';
 
 const [site, nodeModules] = process.argv.slice(2);
@@ -14,7 +14,8 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 // A phone page whose media session handlers are kept as the page registers
 // them (window.mediaActions) and whose metadata assignments are counted
 // (window.metadataSets), with the tour already walked and the loop off.
-const openCapturing = (browser, url) => openPhone(browser, url, (page) => page.evaluateOnNewDocument(() => {
+const openCapturing = (browser, url) => openPhone(browser, url, (page) => page.preload(() => {
+  if (location.protocol !== 'http:') return;
   localStorage.setItem('hadith-reader/data.ini', '[settings]\nloop = 0\ntool_tip = 0\n');
   window.mediaActions = {};
   window.metadataSets = 0;
@@ -98,7 +99,10 @@ test('the media session shows the hadith and the edition while it plays or is pa
     await sleep(1000);
     check(!(await page.evaluate(() => hadithPage.resting())), 'a one-shot recitation let the app rest');
     check((await session(page)).sets === sets, 'the metadata was set again while the recitation played on');
-    // Nothing drawn for half a second: its steps go on at 60 a second, with no animation frame asked for.
+    // Nothing drawn for half a second: its steps go on at 60 a second, with no animation frame asked for
+    // (once the images wanted ahead have come: each draws when it arrives, which a slow machine delays).
+    await page.waitForFunction(() => hadithPage.imagesOnTheirWay() === 0, { timeout: 10000 });
+    await sleep(700);
     const { frames, steps } = await page.evaluate(() => new Promise((resolve) => {
       const own = window.requestAnimationFrame;
       let frames = 0;
@@ -251,8 +255,8 @@ test('a segment loops behind another tab, the media controls act there, and its 
 
 test('the capturing page said nothing', async () => {
   const problems = await capturing.page.evaluate(() => hadithPage.problems);
-  check(capturing.errors.length === 0 && problems.length === 0,
-        `errors ${capturing.errors.join('; ')}, problems ${problems.join('; ')}`);
+  const errors = await capturing.page.pageErrors();
+  check(errors.length === 0 && problems.length === 0, `errors ${errors.join('; ')}, problems ${problems.join('; ')}`);
 });
 
 await runCases(cases, { site, nodeModules });

@@ -5,13 +5,13 @@
 // leaves the old copy whole and is tried again, and once the old pages are
 // closed every file is the new version's; without service workers or a
 // secure context the app runs as before.
-// node offline_test.mjs SITE NODE_MODULES CMAKE WORKER_SOURCE OFFLINE_SCRIPT
+// node offline_test.mjs SITE NODE_MODULES CMAKE WORKER_SOURCE OFFLINE_SCRIPT [--engine=NAME]
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { cp, mkdtemp, readFile, readdir, rm, symlink, unlink, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { serve, launch, openPhone, until, tap, check, openHadith, walkTour } from './browser.mjs';
+import { serve, launch, openPhone, until, tap, check, openHadith, walkTour, engine, firstScreenShown } from './browser.mjs';
 
 const [site, nodeModules, cmake, workerSource, offlineScript] = process.argv.slice(2);
 if (!site || !nodeModules || !cmake || !workerSource || !offlineScript) {
@@ -74,26 +74,46 @@ function sameFiles(cache, expected, what) {
 
 const fetchText = (page, path) => page.evaluate((p) => fetch(p).then((r) => r.text()), path);
 
+// The manifest and its icons in every engine; the browser's own verdict on
+// installing (Page.getInstallabilityErrors) is the DevTools protocol's,
+// which Chromium alone speaks.
 test('installable: the manifest and its icons load, and the browser reports no installability error',
   async ({ browser }) => {
     const server = await serve(site);
     // The browser's own profile: an off-the-record context is never offered the install.
-    const context = browser.defaultBrowserContext();
+    const context = browser.defaultContext();
     const { page } = await openPhone(context, server.url);
     try {
-      const session = await page.createCDPSession();
-      const manifest = await session.send('Page.getAppManifest');
-      check(manifest.errors.length === 0, `manifest errors: ${JSON.stringify(manifest.errors)}`);
-      const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
-      check(installabilityErrors.length === 0, `installability errors: ${JSON.stringify(installabilityErrors)}`);
-      const parsed = JSON.parse(manifest.data);
-      check(parsed.display === 'standalone' && parsed.orientation === 'portrait', `manifest: ${manifest.data}`);
+      const { text, icons } = await page.evaluate(async () => {
+        const link = document.querySelector('link[rel="manifest"]');
+        const response = await fetch(link.href);
+        const text = await response.text();
+        const icons = [];
+        for (const icon of JSON.parse(text).icons || []) {
+          const bitmap = await createImageBitmap(await (await fetch(new URL(icon.src, link.href))).blob());
+          icons.push({ sizes: icon.sizes, purpose: icon.purpose, drawn: `${bitmap.width}x${bitmap.height}` });
+        }
+        return { text, icons };
+      });
+      const parsed = JSON.parse(text);
+      check(parsed.display === 'standalone' && parsed.orientation === 'portrait', `manifest: ${text}`);
       check(/^#[0-9a-f]{6}$/.test(parsed.theme_color) && /^#[0-9a-f]{6}$/.test(parsed.background_color),
             `colours: ${parsed.theme_color} ${parsed.background_color}`);
+      for (const icon of icons) check(icon.drawn === icon.sizes, `an icon of ${icon.sizes} is ${icon.drawn}`);
       for (const size of ['192x192', '512x512']) {
-        check(parsed.icons.some((i) => i.sizes === size && i.purpose === 'any'), `no ${size} icon`);
+        check(icons.some((i) => i.sizes === size && i.purpose === 'any'), `no ${size} icon`);
       }
-      check(parsed.icons.some((i) => i.purpose === 'maskable'), 'no maskable icon');
+      check(icons.some((i) => i.purpose === 'maskable'), 'no maskable icon');
+      if (engine === 'chromium') {
+        const session = await page.cdp();
+        const manifest = await session.send('Page.getAppManifest');
+        check(manifest.errors.length === 0, `manifest errors: ${JSON.stringify(manifest.errors)}`);
+        const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
+        check(installabilityErrors.length === 0, `installability errors: ${JSON.stringify(installabilityErrors)}`);
+      } else {
+        console.log(`      ${engine}: the browser's verdict on installing is Chromium's DevTools protocol alone; ` +
+                    'the manifest and its icons checked');
+      }
     } finally {
       await page.close();
       await server.close();
@@ -103,30 +123,41 @@ test('installable: the manifest and its icons load, and the browser reports no i
 test('after the first visit the app starts, opens a hadith and plays with the server stopped',
   async ({ browser }) => {
     let server = await serve(site);
-    const context = await browser.createBrowserContext();
+    const context = await browser.newContext();
     try {
-      // Counted: the page's requests to the browser to keep its storage.
-      const { page, errors } = await openPhone(context, server.url, (p) => p.evaluateOnNewDocument(() => {
-        const own = StorageManager.prototype.persist;
+      // Counted: the page's requests to the browser to keep its storage, which
+      // are never answered here (as Firefox's wait on the user's answer to its prompt).
+      const { page } = await openPhone(context, server.url, (p) => p.preload(() => {
+        if (!window.StorageManager || !StorageManager.prototype.persist) return;
         StorageManager.prototype.persist = function persist() {
           window.persistAsked = (window.persistAsked || 0) + 1;
-          return own.call(this);
+          return new Promise(() => {});
         };
       }));
+      const storage = await page.evaluate(() => !!(navigator.storage && navigator.storage.estimate));
       // The first screen came before the copy: the app did not wait for the pack.
       const first = await offlineState(page);
       check(first.state !== 'complete', `the copy was complete before the first screen: ${JSON.stringify(first)}`);
       const state = await copied(page, await versionOf(site));
       check(state.state === 'complete' && state.version === await versionOf(site), `copy: ${JSON.stringify(state)}`);
-      check(/Ready for offline use \(\d+\.\d MB in this browser/.test(state.said), `the line says: ${state.said}`);
-      check(await page.evaluate(() => window.persistAsked) === 1, 'the page did not ask to keep its storage');
+      // Said at once, without waiting for the answer to keep it; the size where the browser tells it.
+      if (storage) {
+        await page.waitForFunction(() => /^Ready for offline use \(\d+\.\d MB in this browser\)$/.test(hadithPage.offline().said),
+                                   { timeout: 10000 }).catch(async () => {
+          throw new Error(`the line says: ${(await offlineState(page)).said}`);
+        });
+        check(await page.evaluate(() => window.persistAsked) === 1, 'the page did not ask to keep its storage');
+      } else {
+        check(state.said === 'Ready for offline use', `without navigator.storage the line says: ${state.said}`);
+      }
       await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 10000 });
       sameFiles(Object.values(await cachesOf(page))[0], await filesOf(site), 'the copy');
 
       await server.close();
       server = null;
-      await page.reload({ waitUntil: 'load' });
-      await page.waitForFunction(() => hadithPage.firstScreenMs !== null, { timeout: 20000 });
+      const errors = await page.pageErrors();
+      await page.reload();
+      await firstScreenShown(page);
       await openHadith(page, 1);
       await walkTour(page);
       await tap(page, 'btn_play_all');
@@ -134,7 +165,9 @@ test('after the first visit the app starts, opens a hadith and plays with the se
       await page.waitForFunction(() => hadithPage.sound.current && hadithPage.sound.current.buffer !== null,
                                  { timeout: 10000 });
       const problems = await page.evaluate(() => hadithPage.problems);
-      check(problems.length === 0 && errors.length === 0, `the page said: ${[...problems, ...errors].join('; ')}`);
+      // A page the offline copy serves gets no script from the test server (WebKit's errors are kept by one).
+      const said = [...problems, ...errors, ...await page.pageErrors()];
+      check(said.length === 0, `the page said: ${said.join('; ')}`);
     } finally {
       await context.close();
       if (server) await server.close();
@@ -161,7 +194,7 @@ test('a new version replaces the old one whole, and only once the old pages are 
 
     await symlink(site, current);
     server = await serve(current, faults);
-    context = await browser.createBrowserContext();
+    context = await browser.newContext();
     const { page: old } = await openPhone(context, server.url);
     check((await copied(old, oldVersion)).state === 'complete', 'the first version not copied');
     await old.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 10000 });
@@ -199,13 +232,15 @@ test('a new version replaces the old one whole, and only once the old pages are 
                                { timeout: 10000 });
     check(await fetchText(next, changed) === oldTitles, 'the reload took over with another old page open');
     await old.close();
-    await Promise.all([next.waitForNavigation({ waitUntil: 'load' }), next.click('#offline button')]);
-    await next.waitForFunction(() => hadithPage.firstScreenMs !== null, { timeout: 20000 });
+    await next.evaluate(() => { window.beforeTheReload = true; });
+    await next.click('#offline button');
+    await next.waitForFunction(() => !window.beforeTheReload && typeof hadithPage !== 'undefined' &&
+                                     hadithPage.firstScreenMs !== null, { timeout: 20000 });
     check(await fetchText(next, changed) === newTitles, 'the reloaded page was served the old version\'s file');
     await next.close();
 
     // With no page of the old version left, a visit is the new version's, whole.
-    const { page: fresh, errors } = await openPhone(context, server.url);
+    const { page: fresh } = await openPhone(context, server.url);
     await fresh.waitForFunction(
       (v) => navigator.serviceWorker.controller !== null && navigator.serviceWorker.controller.scriptURL &&
              caches.keys().then((k) => k.length === 1 && k[0] === `hadith-reader-${v}`),
@@ -214,6 +249,7 @@ test('a new version replaces the old one whole, and only once the old pages are 
     kept = await cachesOf(fresh);
     check(Object.keys(kept).join() === `hadith-reader-${newVersion}`, `caches after the swap: ${Object.keys(kept)}`);
     sameFiles(kept[`hadith-reader-${newVersion}`], await filesOf(second), 'the new copy');
+    const errors = await fresh.pageErrors();
     check(errors.length === 0, `the page said: ${errors.join('; ')}`);
   } finally {
     if (context) await context.close();
@@ -234,14 +270,11 @@ for (const { name, why, host, before } of withoutOffline) {
   test(`${name} the app runs as before, and the console says once that it is not kept offline`,
     async ({ farBrowser }) => {
       const server = await serve(site);
-      const context = await farBrowser.createBrowserContext();
+      const context = await farBrowser.newContext();
       try {
-        const said = [];
-        const { page } = await openPhone(context, server.url.replace('127.0.0.1', host), (p) => {
-          p.on('console', (m) => { if (m.text().includes('offline')) said.push(m.text()); });
-          return p.evaluateOnNewDocument(before);
-        });
+        const { page } = await openPhone(context, server.url.replace('127.0.0.1', host), (p) => p.preload(before));
         await openHadith(page, 1);
+        const said = (await page.consoleMessages()).filter((m) => m.includes('offline'));
         const state = await offlineState(page);
         check(state.state === 'unavailable', `offline state ${state.state}`);
         check(said.length === 1 && said[0].includes(why), `the console said: ${JSON.stringify(said)}`);
@@ -257,7 +290,7 @@ for (const { name, why, host, before } of withoutOffline) {
 }
 
 const browser = await launch(nodeModules);
-const farBrowser = await launch(nodeModules, { args: [`--host-resolver-rules=MAP ${farName} 127.0.0.1`] });
+const farBrowser = await launch(nodeModules, { hosts: [farName] });
 let failed = 0;
 try {
   for (const { name, body } of cases) {
@@ -267,6 +300,7 @@ try {
     } catch (e) {
       ++failed;
       console.log(`FAIL  ${name}\n      ${e.message}`);
+      if (process.env.STACKS) console.log(e.stack);
     }
   }
 } finally {

@@ -1,6 +1,7 @@
-// The browser build used as a person on a phone uses it, in headless Chromium
-// with real touch events: node phone_test.mjs SITE NODE_MODULES
-import { runCases, openPhone, phone, shot, until, middleOf, toPage, tap, swipe, check, pageAtRest, openHadith, walkTour, settledOn } from './browser.mjs';
+// The browser build used as a person on a phone uses it, in each engine with
+// its touch input: node phone_test.mjs SITE NODE_MODULES [--engine=NAME]
+import { runCases, openPhone, phone, shot, until, middleOf, toPage, tap, swipe, check, pageAtRest, openHadith, walkTour,
+         settledOn, firstScreenShown } from './browser.mjs';
 
 const [site, nodeModules] = process.argv.slice(2);
 const cases = [];
@@ -62,7 +63,8 @@ test('from the list a hadith opens, the tour is walked, swipes go both ways', as
   await until(page, (s) => pageAtRest(s, 2), 'hadith 2 after a swipe to the left');
   await swipe(page, [100, 600], [600, 600]);
   await until(page, (s) => pageAtRest(s, 1), 'hadith 1 again after a swipe to the right');
-  // The page shows its picture, not the clear colour.
+  // The page shows its picture, not the clear colour, once its image has come.
+  await page.waitForFunction(() => hadithPage.imagesOnTheirWay() === 0 && hadithPage.resting(), { timeout: 10000 });
   const page1 = await pixelAt(page, [360, 300]);
   check(page1.join() !== '24,24,32', 'hadith 1 is not drawn');
 });
@@ -87,10 +89,24 @@ test('play sounds the recitation through Web Audio; pause and resume keep its pl
 });
 
 test('the browser\'s Back returns to the list, and there to the menu', async ({ page }) => {
-  await page.evaluate(() => history.back());
+  await page.back();
   await until(page, (s) => s.screen === 'reader' && s.state.hadith === 0 && !s.sound.playing, 'back on the list');
   await page.keyboard.press('Escape');
   await until(page, (s) => s.screen === 'menu', 'back on the menu');
+});
+
+// Safari's engine passes over history entries a page pushed without a user's
+// interaction in the seconds before: Back must stay the app's however long
+// the user waited after a touch, and again after a Back.
+test('the browser\'s Back stays the app\'s however long the user waited', async ({ page }) => {
+  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+  await openHadith(page, 2);
+  await sleep(11000);
+  await page.back();
+  await until(page, (s) => s.screen === 'reader' && s.state.hadith === 0, 'the list after Back, 11 s after the last touch');
+  await sleep(11000);
+  await page.back();
+  await until(page, (s) => s.screen === 'menu', 'the menu after a second Back, 11 s later');
 });
 
 test('the desktop\'s keys do what they do on the desktop', async ({ page }) => {
@@ -156,8 +172,8 @@ test('a favourite marked is kept over a reload', async ({ page }) => {
   await openHadith(page, 3);
   await tap(page, 'btn_favourite');
   await until(page, (s) => s.state.fav3 === 1, 'hadith 3 marked');
-  await page.reload({ waitUntil: 'load' });
-  await page.waitForFunction(() => hadithPage.firstScreenMs !== null, { timeout: 20000 });
+  await page.reload();
+  await firstScreenShown(page);
   const s = await shot(page);
   check(s.screen === 'menu' && s.state.fav3 === 1 && s.state.tool_tip === 0,
         `after the reload: fav3 ${s.state.fav3}, tool_tip ${s.state.tool_tip}`);
@@ -199,10 +215,10 @@ async function startMenu(page) {
 
 test('two tabs marking favourites in the same instant keep both marks', async ({ page, browser, url }) => {
   // A window of its own: both tabs are shown and run their frames at once.
-  const other = await browser.newPage({ type: 'window' });
+  const other = await browser.newWindow();
   await other.emulate(phone);
-  await other.goto(url, { waitUntil: 'load' });
-  await other.waitForFunction(() => hadithPage.firstScreenMs !== null, { timeout: 20000 });
+  await other.goto(url);
+  await firstScreenShown(other);
   const tabs = [page, other];
   const pairs = [[8, 9], [10, 11], [12, 13], [14, 15]];
   const unmarked = (s) => pairs.flat().filter((n) => s.state[`fav${n}`] !== 1);
@@ -224,8 +240,8 @@ test('two tabs marking favourites in the same instant keep both marks', async ({
       const lost = unmarked(await shot(tab));
       check(lost.length === 0, `tab ${tabs.indexOf(tab) + 1}'s favourites screen lost hadith ${lost.join(', ')}`);
     }
-    await page.reload({ waitUntil: 'load' });
-    await page.waitForFunction(() => hadithPage.firstScreenMs !== null, { timeout: 20000 });
+    await page.reload();
+    await firstScreenShown(page);
     const lost = unmarked(await shot(page));
     check(lost.length === 0, `after a reload hadith ${lost.join(', ')} not marked`);
   } finally {
@@ -234,18 +250,18 @@ test('two tabs marking favourites in the same instant keep both marks', async ({
 });
 
 test('storage that cannot be used leaves the app working and says so once', async ({ browser, url }) => {
-  const context = await browser.createBrowserContext();
+  const context = await browser.newContext();
   try {
     const page = await context.newPage();
-    await page.evaluateOnNewDocument(() => {
+    await page.preload(() => {
       // As a browser with storage switched off has them: both refuse.
       for (const storage of ['localStorage', 'indexedDB']) {
         Object.defineProperty(window, storage, { get() { throw new DOMException('denied', 'SecurityError'); } });
       }
     });
     await page.emulate(phone);
-    await page.goto(url, { waitUntil: 'load' });
-    await page.waitForFunction(() => hadithPage.firstScreenMs !== null, { timeout: 20000 });
+    await page.goto(url);
+    await firstScreenShown(page);
     await tap(page, 'btn_start');
     await until(page, (s) => s.screen === 'reader', 'the list');
     const problems = await page.evaluate(() => hadithPage.problems);

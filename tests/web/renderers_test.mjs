@@ -1,9 +1,12 @@
-// The page's two renderers, the 2D canvas and WebGL, side by side in headless
-// Chromium as a phone: the same screens give the same pixels within a small
+// The page's two renderers, the 2D canvas and WebGL, side by side in each
+// engine as a phone: the same screens give the same pixels within a small
 // tolerance (the edges' anti-aliasing and the texture filtering differ); a lost
 // WebGL context comes back with the same picture; a browser without WebGL gets
-// the 2D canvas. node renderers_test.mjs SITE NODE_MODULES
-import { serve, launch, phone, shot, until, tap, toPage, middleOf, settledOn, check } from './browser.mjs';
+// the 2D canvas. In Firefox and WebKit each screen's canvas is also compared
+// with Chromium's, reached the same way: the same picture within 2 of 255 on
+// average. node renderers_test.mjs SITE NODE_MODULES [--engine=NAME]
+import { serve, launch, phone, shot, until, tap, toPage, middleOf, settledOn, check, engine, firstScreenShown } from './browser.mjs';
+import { launchEngine } from './driver/index.mjs';
 
 const [site, nodeModules] = process.argv.slice(2);
 if (!site || !nodeModules) {
@@ -13,32 +16,59 @@ if (!site || !nodeModules) {
 const tourDone = '[settings]\nloop = 0\ntool_tip = 0\n';
 // A pixel differs when a channel differs by more than this; so many may differ.
 const channelTolerance = 32;
-const differingAllowed = 0.0005;
+// In Firefox and WebKit the text lines' glyphs differ more: their 2D canvases
+// place glyphs otherwise than at the quarter pixel where WebGL's line texture
+// is drawn (the differences lie on the lines' edges alone; WebGL is the
+// measured option, the 2D canvas the default).
+const differingAllowed = engine === 'chromium' ? 0.0005 : 0.006;
+// Another engine's canvas beside Chromium's: the mean difference of a channel, of 255, at most.
+const engineMeanAllowed = 2.0;
 
 const server = await serve(site);
 const browser = await launch(nodeModules);
+// Chromium beside another engine, for its pictures.
+const reference = engine === 'chromium' ? null : await launchEngine('chromium', nodeModules);
 let failed = 0;
 
-async function open(renderer, before = () => {}) {
-  const page = await browser.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(e.message));
-  await page.evaluateOnNewDocument((t) => {
+// Each page in a context of its own: in WebKit a browser of its own too, whose
+// touches and offline copy no other page shares.
+const contexts = [];
+async function open(renderer, before = () => {}, inBrowser = browser) {
+  const context = await inBrowser.newContext();
+  contexts.push(context);
+  const page = await context.newPage();
+  await page.preload((t) => {
     if (location.protocol === 'http:') localStorage.setItem('hadith-reader/data.ini', t);
   }, tourDone);
   await before(page);
   await page.emulate(phone);
-  await page.goto(`${server.url}?renderer=${renderer}`, { waitUntil: 'load' });
-  await page.waitForFunction(() => hadithPage.firstScreenMs !== null, { timeout: 20000 });
-  return { page, errors };
+  await page.goto(`${server.url}?renderer=${renderer}`);
+  await firstScreenShown(page);
+  return { page };
 }
 
 // The page's picture once the app rests, as PNG bytes: the canvas alone, without the offline
 // copy's line, which comes and goes over it on its own time.
 async function picture(page) {
   await page.waitForFunction(() => hadithPage.resting(), { timeout: 10000 });
-  await page.addStyleTag({ content: '#offline { display: none !important; }' });
-  return page.screenshot({ type: 'png' });
+  await page.evaluate(() => {
+    const style = document.createElement('style');
+    style.textContent = '#offline { display: none !important; }';
+    document.head.appendChild(style);
+    // Painted without it before the picture is taken (WebKit's is of the last frame painted).
+    return new Promise((painted) => requestAnimationFrame(() => requestAnimationFrame(painted)));
+  });
+  return page.screenshot();
+}
+
+// The mean difference of the colour channels of two canvases' pixels, of 255.
+function meanDifference(a, b) {
+  if (a.width !== b.width || a.height !== b.height) return 255;
+  let sum = 0;
+  for (let i = 0; i < a.data.length; i += 4) {
+    sum += Math.abs(a.data[i] - b.data[i]) + Math.abs(a.data[i + 1] - b.data[i + 1]) + Math.abs(a.data[i + 2] - b.data[i + 2]);
+  }
+  return sum / ((a.data.length / 4) * 3);
 }
 
 // How two pictures differ: the share of pixels beyond the tolerance, and the largest channel difference.
@@ -53,21 +83,25 @@ async function difference(a, b) {
     };
     const [p, q] = [await pixels(a), await pixels(b)];
     if (p.width !== q.width || p.height !== q.height) return { share: 1, largest: 255 };
-    let differing = 0, largest = 0;
+    let differing = 0, largest = 0, box = null;
     for (let i = 0; i < p.data.length; i += 4) {
       const d = Math.max(Math.abs(p.data[i] - q.data[i]), Math.abs(p.data[i + 1] - q.data[i + 1]),
                          Math.abs(p.data[i + 2] - q.data[i + 2]));
-      if (d > tolerance) ++differing;
+      if (d > tolerance) {
+        ++differing;
+        const x = (i / 4) % p.width, y = Math.floor(i / 4 / p.width);
+        box = box ? [Math.min(box[0], x), Math.min(box[1], y), Math.max(box[2], x), Math.max(box[3], y)] : [x, y, x, y];
+      }
       largest = Math.max(largest, d);
     }
-    return { share: differing / (p.width * p.height), largest };
+    return { share: differing / (p.width * p.height), largest, box };
   }, Buffer.from(a).toString('base64'), Buffer.from(b).toString('base64'), channelTolerance);
 }
 
 async function same(a, b, what) {
-  const { share, largest } = await difference(a, b);
+  const { share, largest, box } = await difference(a, b);
   check(share <= differingAllowed, `${what}: ${(share * 100).toFixed(3)}% of the pixels differ ` +
-                                   `(largest difference ${largest})`);
+                                   `(largest difference ${largest}, within ${box})`);
 }
 
 async function run(name, body) {
@@ -83,6 +117,8 @@ async function run(name, body) {
 try {
   const two = await open('2d'), gl = await open('webgl');
   const pages = [two.page, gl.page];
+  const chromium = reference ? (await open('2d', () => {}, reference)).page : null;
+  const means = [];
   check(await two.page.evaluate(() => hadithPage.renderer) === '2d', '?renderer=2d does not draw on a 2D canvas');
   check(await gl.page.evaluate(() => hadithPage.renderer) === 'webgl', '?renderer=webgl does not draw with WebGL');
 
@@ -127,7 +163,22 @@ try {
       }
       pictures.set(name, shots);
       await same(shots[0], shots[1], name);
+      if (chromium) {
+        await reach(chromium);
+        await chromium.waitForFunction(() => hadithPage.resting(), { timeout: 10000 });
+        const [mine, theirs] = [await two.page.canvasPixels(), await chromium.canvasPixels()];
+        check(mine.width === theirs.width && mine.height === theirs.height,
+              `${name}: ${engine}'s canvas is ${mine.width} x ${mine.height}, Chromium's ${theirs.width} x ${theirs.height}`);
+        const mean = meanDifference(mine, theirs);
+        means.push(mean);
+        console.log(`      ${name}: ${engine}'s canvas ${mean.toFixed(2)} of 255 from Chromium's on average`);
+        check(mean <= engineMeanAllowed, `${name}: ${engine}'s canvas is ${mean.toFixed(2)} of 255 from Chromium's`);
+      }
     });
+  }
+  if (chromium) {
+    const mean = means.reduce((a, b) => a + b, 0) / Math.max(1, means.length);
+    console.log(`      over the walk: ${engine}'s canvas ${mean.toFixed(2)} of 255 from Chromium's on average`);
   }
 
   await run('a lost WebGL context comes back with the same picture', async () => {
@@ -193,7 +244,7 @@ try {
   });
 
   await run('a browser without WebGL draws on a 2D canvas', async () => {
-    const { page, errors } = await open('webgl', (page) => page.evaluateOnNewDocument(() => {
+    const { page } = await open('webgl', (page) => page.preload(() => {
       const own = HTMLCanvasElement.prototype.getContext;
       HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
         return /webgl/.test(type) ? null : own.call(this, type, ...rest);
@@ -204,13 +255,14 @@ try {
     const menu = pictures.get('the menu');
     check(menu !== undefined, 'no picture of the menu');
     await same(menu[0], await picture(page), 'the menu without WebGL');
+    const errors = await page.pageErrors();
     check(errors.length === 0, `the page said: ${errors.join('; ')}`);
     await page.close();
   });
 
-  for (const { page, errors } of [two, gl]) {
+  for (const { page } of [two, gl]) {
     const problems = await page.evaluate(() => hadithPage.problems);
-    for (const what of [...errors, ...problems]) {
+    for (const what of [...await page.pageErrors(), ...problems]) {
       ++failed;
       console.log(`FAIL  the page said: ${what}`);
     }
@@ -219,7 +271,9 @@ try {
   ++failed;
   console.log(`FAIL  ${e.message}`);
 } finally {
+  for (const context of contexts) await context.close().catch(() => {});
   await browser.close();
+  if (reference) await reference.close();
   await server.close();
 }
 process.exit(failed ? 1 : 0);

@@ -1,7 +1,8 @@
 // The phone view's pictures for docs/screens/: the browser build in headless
 // Chromium at 390 x 844 CSS pixels, shot at a device pixel ratio of 1 to keep
 // the files small. node screens.mjs SITE NODE_MODULES OUT_DIR
-import { serve, launch, phone, until, tap, swipe, openHadith, walkTour, pageAtRest } from './browser.mjs';
+import { serve, phone, until, tap, swipe, openHadith, walkTour, pageAtRest } from './browser.mjs';
+import { launchEngine } from './driver/index.mjs';
 
 const [site, nodeModules, out] = process.argv.slice(2);
 if (!site || !nodeModules || !out) {
@@ -9,7 +10,8 @@ if (!site || !nodeModules || !out) {
   process.exit(2);
 }
 const server = await serve(site);
-const browser = await launch(nodeModules);
+// Chromium through puppeteer-core itself, for its screenshots of a part of the page.
+const browser = (await launchEngine('chromium', nodeModules)).browser;
 try {
   const page = await browser.newPage();
   await page.emulate({ ...phone, viewport: { ...phone.viewport, deviceScaleFactor: 1 } });

@@ -1,7 +1,7 @@
 // Every script of the end-to-end runs played in the page and by the native
 // binary (SDL's offscreen video and disk audio), both from a first start:
 // each shot's screen, frame, state, elements and sound must be equal.
-// node scripts_test.mjs SITE NODE_MODULES BINARY CONTENT SCRIPT_DIR...
+// node scripts_test.mjs SITE NODE_MODULES BINARY CONTENT SCRIPT_DIR... [--engine=NAME]
 import { execFile } from 'node:child_process';
 import { mkdir, mkdtemp, readdir, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
@@ -72,15 +72,17 @@ try {
     const name = basename(script, '.script');
     if (windowOnly.has(name)) continue;
     // Each in a context of its own: no settings kept from another.
-    const context = await browser.createBrowserContext();
+    const context = await browser.newContext();
     try {
       const page = await context.newPage();
       const settings = settingsOf[name];
       if (settings) {
-        await page.evaluateOnNewDocument((t) => localStorage.setItem('hadith-reader/data.ini', t), settings);
+        await page.preload((t) => {
+          if (location.protocol === 'http:') localStorage.setItem('hadith-reader/data.ini', t);
+        }, settings);
       }
       await page.emulate(phone);
-      await page.goto(server.url + '?script', { waitUntil: 'load' });
+      await page.goto(server.url + '?script');
       await page.evaluate(() => hadithPage.running);
       const text = await readFile(script, 'utf8');
       const web = await page.evaluate((t) => hadithPage.runScript(t), text);

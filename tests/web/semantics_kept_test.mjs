@@ -23,6 +23,10 @@ const control = (kind) => `#semantics button[data-activates="${kind}"]`;
 const layerOf = (page) => page.evaluate(() => [...document.querySelectorAll('#semantics > .screen *')].map((e) =>
   [e.tagName, e.style.cssText, ...[...e.attributes].filter((a) => a.name !== 'style').map((a) => `${a.name}="${a.value}"`)
     .sort(), [...e.childNodes].filter((c) => c.nodeType === Node.TEXT_NODE).map((c) => c.data).join('')].join(' ')));
+// Whether an element matches `selector`; waiting until one does.
+const present = (page, selector) => page.evaluate((s) => document.querySelector(s) !== null, selector);
+const appears = (page, selector) =>
+  page.waitForFunction((s) => document.querySelector(s) !== null, { timeout: 5000 }, selector);
 // Only the screen shown is in the page (a left one is taken out after the next frame).
 const oneScreen = (page) => page.waitForFunction(() => document.querySelectorAll('#semantics > .screen').length === 1 &&
                                                        !document.querySelector('#semantics [hidden]'), { timeout: 5000 });
@@ -32,15 +36,18 @@ await runCases([
     async body({ page }) {
       await tap(page, 'btn_start');
       await onScreen(page, 'list');
-      await page.$eval(control('btn_hadith01'), (b) => { b.keptSince = 'the list first shown'; });
+      await page.evaluate((c) => { document.querySelector(c).keptSince = 'the list first shown'; }, control('btn_hadith01'));
       await tap(page, 'btn_menu');
       await onScreen(page, 'menu');
       await oneScreen(page);
-      check(!(await page.$(control('btn_hadith01'))), 'the list\'s elements are still in the page');
+      check(!(await present(page, control('btn_hadith01'))), 'the list\'s elements are still in the page');
       await tap(page, 'btn_start');
       await onScreen(page, 'list');
       await oneScreen(page);
-      const b = await page.$eval(control('btn_hadith01'), (e) => ({ kept: e.keptSince, text: e.textContent }));
+      const b = await page.evaluate((c) => {
+        const e = document.querySelector(c);
+        return { kept: e.keptSince, text: e.textContent };
+      }, control('btn_hadith01'));
       check(b.kept === 'the list first shown', 'the list\'s elements were made again');
       const first = (await readFile(join(site, 'pack/titles.txt'), 'utf8')).split('\n')[0];
       const title = first.replace(/#/g, ' ').replace(/ +/g, ' ').trim();
@@ -51,11 +58,16 @@ await runCases([
     await settledOn(page, 5);
     await walkTour(page);
     await settledOn(page, 5);
-    await page.$eval(control('btn_loop_faded'), (b) => { b.keptSince = 'loop off'; b.click(); });
-    await page.waitForSelector(`${control('btn_loop')}[aria-pressed="true"]`, { timeout: 5000 });
-    check(await page.$eval(control('btn_loop'), (b) => b.keptSince === 'loop off'), 'the loop\'s element was made again');
-    await page.$eval(control('btn_loop'), (b) => b.click());
-    await page.waitForSelector(`${control('btn_loop_faded')}[aria-pressed="false"]`, { timeout: 5000 });
+    await page.evaluate((c) => {
+      const b = document.querySelector(c);
+      b.keptSince = 'loop off';
+      b.click();
+    }, control('btn_loop_faded'));
+    await appears(page, `${control('btn_loop')}[aria-pressed="true"]`);
+    check(await page.evaluate((c) => document.querySelector(c).keptSince === 'loop off', control('btn_loop')),
+          'the loop\'s element was made again');
+    await page.evaluate((c) => document.querySelector(c).click(), control('btn_loop'));
+    await appears(page, `${control('btn_loop_faded')}[aria-pressed="false"]`);
   } },
   { name: 'a page that slides is told its place once, where it comes to rest, and lies there', async body({ page }) {
     await settledOn(page, 5);
@@ -84,8 +96,8 @@ await runCases([
     check(parts.length > 0, 'no part of hadith 6 shown');
     const [x0, y0] = await toPage(page, [Math.min(...parts.map((e) => e.x)), Math.min(...parts.map((e) => e.y))]);
     const [x1] = await toPage(page, [Math.max(...parts.map((e) => e.x + e.width)), 0]);
-    const box = await page.$eval('#semantics article', (a) => {
-      const r = a.getBoundingClientRect();
+    const box = await page.evaluate(() => {
+      const r = document.querySelector('#semantics article').getBoundingClientRect();
       return { x: r.left, y: r.top, w: r.width };
     });
     const near = (a, b) => Math.abs(a - b) <= 1;
@@ -102,7 +114,7 @@ await runCases([
       check(refused.every((r) => r === false), `taken: ${refused}`);
       check(await page.evaluate(() => document.getElementById('semantics').dataset.screen === 'hadith'),
             'the layer left the hadith');
-      check(await page.$('#semantics article'), 'the page\'s article went');
+      check(await present(page, '#semantics article'), 'the page\'s article went');
     } },
   { name: 'after a walk through every screen and state, each screen\'s elements are those a fresh page makes',
     async body({ page, browser, url }) {

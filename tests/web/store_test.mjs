@@ -2,7 +2,8 @@
 // damaged stored texts (read up to the damage, kept whole beside the new
 // one, said once), texts and scripts of any size handed to the app, a full
 // storage, and several tabs marking favourites in the same instant.
-// node store_test.mjs SITE NODE_MODULES
+// In every engine; each context of it a browser profile of its own.
+// node store_test.mjs SITE NODE_MODULES [--engine=NAME]
 import { runCases, phone, shot, until, middleOf, toPage, tap, check, openHadith, settledOn } from './browser.mjs';
 
 const [site, nodeModules] = process.argv.slice(2);
@@ -11,29 +12,28 @@ const test = (name, body) => cases.push({ name, body });
 
 const key = 'hadith-reader/data.ini';
 const badKey = 'hadith-reader/data.ini.bad';
-const shown = (p) => p.waitForFunction(() => hadithPage.firstScreenMs !== null, { timeout: 20000 });
+const shown = (p) => p.waitForFunction(() => typeof hadithPage === 'object' && hadithPage.firstScreenMs !== null,
+                                       { timeout: 20000 });
 
 // A phone page of `url` in `context`, a window of its own (so that several
-// run their frames at once), with its errors collected.
+// run their frames at once); `errors()` gives its errors so far.
 async function openIn(context, url) {
-  const page = await context.newPage({ type: 'window' });
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(e.message));
+  const page = await context.newWindow();
   await page.emulate(phone);
-  await page.goto(url, { waitUntil: 'load' });
+  await page.goto(url);
   await shown(page);
-  return { page, errors };
+  return { page, errors: () => page.pageErrors() };
 }
 
 // A fresh browser context whose storage holds `text` under the settings key
 // of localStorage, where an older page kept it, and a page of it started from
 // that: `body({ context, page, errors })`.
 async function startingFrom(browser, url, text, body) {
-  const context = await browser.createBrowserContext();
+  const context = await browser.newContext();
   try {
     const { page, errors } = await openIn(context, url);
     await page.evaluate((k, t) => localStorage.setItem(k, t), key, text);
-    await page.reload({ waitUntil: 'load' });
+    await page.reload();
     await shown(page);
     await body({ context, page, errors });
   } finally {
@@ -50,7 +50,9 @@ const sameList = (a, b) => a.length === b.length && a.every((x, i) => x === b[i]
 // box of the page's problems lies over the foot of the canvas, where the
 // favourite control is: it is put out of the way first.
 async function markFavourite(page, n) {
-  await page.addStyleTag({ content: '#problems { display: none !important; }' });
+  await page.evaluate(() => {
+    document.head.appendChild(document.createElement('style')).textContent = '#problems { display: none !important; }';
+  });
   for (let i = 0; i < 4 && (await shot(page)).screen !== 'menu'; ++i) {
     await page.keyboard.press('Escape');
     await new Promise((r) => setTimeout(r, 300));
@@ -113,13 +115,13 @@ for (const { name, text, said, page: bySelf } of bad) {
         check((await stored(page))[badKey] === text, `${badKey} changed at the second save`);
 
         // A reload reads the new text, whole and undamaged.
-        await page.reload({ waitUntil: 'load' });
+        await page.reload();
         await shown(page);
         const again = await shot(page);
         check(sameList(marked(again, [1, 2, 5, 7, 9]), [1, 2, 5, 7]) && again.state.tool_tip === 0,
               `after a reload: marked ${marked(again, [1, 2, 5, 7, 9])}, tool_tip ${again.state.tool_tip}`);
         check((await problems(page)).length === 0, `said after the reload: ${await problems(page)}`);
-        check(errors.length === 0, `the page failed: ${errors}`);
+        check((await errors()).length === 0, `the page failed: ${await errors()}`);
       });
     });
 }
@@ -133,18 +135,18 @@ const scripts = [
   { name: 'a NUL byte after a shot', text: 'wait 2\nshot end\n\0', error: 'script holds a NUL byte', shots: 0 },
 ];
 test('a script of any size reaches the app whole: played, or refused with one line', async ({ browser, url }) => {
-  const context = await browser.createBrowserContext();
+  const context = await browser.newContext();
   try {
     for (const { name, text, error, shots } of scripts) {
       const page = await context.newPage();
-      const errors = [];
-      page.on('pageerror', (e) => errors.push(e.message));
-      await page.goto(url + '?script', { waitUntil: 'load' });
+      await page.goto(url + '?script');
+      await page.waitForFunction(() => typeof hadithPage === 'object', { timeout: 20000 });
       await page.evaluate(() => hadithPage.running);
       const got = await page.evaluate((t) => hadithPage.runScript(t), text)
         .catch((e) => ({ error: `the page failed: ${e.message.split('\n')[0]}`, shots: [] }));
       check(got.error.includes(error) && (error || !got.error) && got.shots.length === shots,
             `${name}: error "${got.error}", ${got.shots.length} shots`);
+      const errors = await page.pageErrors();
       check(errors.length === 0, `${name}: the page failed: ${errors}`);
       await page.close();
     }
@@ -177,7 +179,7 @@ test('a full localStorage: the settings an older page kept there are read, and s
     await startingFrom(browser, url, '', async ({ page, errors }) => {
       await page.evaluate((k, t) => localStorage.setItem(k, t), key, before);
       check(await page.evaluate(fill), 'localStorage not full');
-      await page.reload({ waitUntil: 'load' });
+      await page.reload();
       await shown(page);
       const s = await shot(page);
       check(sameList(marked(s, [5, 7]), [5, 7]) && s.state.tool_tip === 0,
@@ -185,13 +187,13 @@ test('a full localStorage: the settings an older page kept there are read, and s
       await markFavourite(page, 3);
       await page.waitForFunction((k) => hadithPage.storedSettings().then((t) => /fav3 = 1/.test(t[k])),
                                  { timeout: 10000 }, key);
-      await page.reload({ waitUntil: 'load' });
+      await page.reload();
       await shown(page);
       const again = await shot(page);
       check(sameList(marked(again, [3, 5, 7]), [3, 5, 7]) && again.state.tool_tip === 0,
             `after a reload: marked ${marked(again, [3, 5, 7])}, tool_tip ${again.state.tool_tip}`);
       check((await problems(page)).length === 0, `said: ${await problems(page)}`);
-      check(errors.length === 0, `the page failed: ${errors}`);
+      check((await errors()).length === 0, `the page failed: ${await errors()}`);
     });
   });
 
@@ -200,12 +202,12 @@ test('a storage that refuses every write: the settings are read, the tour stays 
     await startingFrom(browser, url, before, async ({ page, errors }) => {
       // As a full IndexedDB refuses (its quota is a share of the disk, too
       // large to fill here): every write fails.
-      await page.evaluateOnNewDocument(() => {
+      await page.preload(() => {
         IDBObjectStore.prototype.put = function put() {
           throw new DOMException('the quota has been exceeded', 'QuotaExceededError');
         };
       });
-      await page.reload({ waitUntil: 'load' });
+      await page.reload();
       await shown(page);
       const s = await shot(page);
       check(sameList(marked(s, [5, 7]), [5, 7]) && s.state.tool_tip === 0,
@@ -219,7 +221,7 @@ test('a storage that refuses every write: the settings are read, the tour stays 
       check((await stored(page))[key] === before, 'what was stored changed');
       const now = await shot(page);
       check(sameList(marked(now, [3, 4, 5, 7]), [3, 4, 5, 7]), `marked in memory: ${marked(now, [3, 4, 5, 7])}`);
-      check(errors.length === 0, `the page failed: ${errors}`);
+      check((await errors()).length === 0, `the page failed: ${await errors()}`);
     });
   });
 
@@ -262,10 +264,10 @@ test('a database that never answers: the app starts on what localStorage holds, 
   async ({ browser, url }) => {
     await startingFrom(browser, url, '', async ({ page, errors }) => {
       await page.evaluate((k, t) => localStorage.setItem(k, t), key, before);
-      await page.evaluateOnNewDocument(() => {
+      await page.preload(() => {
         IDBFactory.prototype.open = () => ({});
       });
-      await page.reload({ waitUntil: 'load' });
+      await page.reload();
       await shown(page);
       const s = await shot(page);
       check(sameList(marked(s, [5, 7]), [5, 7]) && s.state.tool_tip === 0,
@@ -275,7 +277,7 @@ test('a database that never answers: the app starts on what localStorage holds, 
       check(said.length === 1 && said[0].includes('settings will not be kept') && said[0].includes('TimeoutError'),
             `said: ${JSON.stringify(said)}`);
       check(await page.evaluate((k) => localStorage.getItem(k), key) === before, 'localStorage changed');
-      check(errors.length === 0, `the page failed: ${errors}`);
+      check((await errors()).length === 0, `the page failed: ${await errors()}`);
     });
   });
 

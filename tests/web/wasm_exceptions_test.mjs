@@ -31,12 +31,12 @@ await runCases([
       const page = await browser.newPage();
       try {
         // Such a browser finds a module with a try block (its opcode, 0x06) invalid.
-        await page.evaluateOnNewDocument(() => {
+        await page.preload(() => {
           const validate = WebAssembly.validate;
           WebAssembly.validate = (bytes) => !new Uint8Array(bytes).includes(0x06) && validate(bytes);
         });
         await page.emulate(phone);
-        await page.goto(url, { waitUntil: 'load' });
+        await page.goto(url);
         await page.waitForFunction(() => !document.getElementById('notice').hidden, { timeout: 10000 });
         const text = await page.evaluate(() => document.getElementById('notice').textContent);
         check(text.includes('needs WebAssembly\'s exception handling'), `the page says: ${text}`);

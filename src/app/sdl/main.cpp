@@ -30,7 +30,7 @@ constexpr const char* prefix = app::message_prefix;
 
 constexpr const char* usage =
     "usage: hadith-reader [--content DIR] [--data-dir DIR] [--fullscreen]\n"
-    "                     [--script FILE [--realtime] [--media-controls]]\n"
+    "                     [--script FILE [--realtime] [--media-controls] [--accessibility]]\n"
     "                     [--shots DIR] [--frame-log FILE] [--every-step] [--contact-url URL] [--size WxH]\n"
     "                     [--help] [--version]\n"
     "       hadith-reader --check-content DIR\n"
@@ -42,6 +42,8 @@ constexpr const char* usage =
     "  --realtime           play the script at 60 steps a second in the window a user sees\n"
     "  --media-controls     answer the desktop's media controls in a script's run too (an interactive run\n"
     "                       always does, when there is a session bus)\n"
+    "  --accessibility      offer the desktop's screen reader what the app shows in a script's run too (an\n"
+    "                       interactive run always does, when the desktop has an accessibility bus)\n"
     "  --shots DIR          where a script's shots go (default: the current folder)\n"
     "  --frame-log FILE     write one line a frame: step and draw time, present, images loaded\n"
     "  --every-step         run every step, also while nothing on the screen can change (which is otherwise\n"
@@ -89,6 +91,7 @@ int usage_error(const std::string& message) {
 
 int main(int argc, char** argv) {
     app::RunOptions o;
+    o.version = HADITH_VERSION;
     std::string content, script_path, check_dir;
     bool check = false;
     const std::vector<std::string> args(argv + 1, argv + argc);
@@ -117,6 +120,8 @@ int main(int argc, char** argv) {
             o.realtime = true;
         } else if (a == "--media-controls") {
             o.media_controls = true;
+        } else if (a == "--accessibility") {
+            o.accessibility = true;
         } else if (a == "--every-step") {
             o.every_step = true;
         } else if (a == "--frame-log") {
@@ -146,6 +151,7 @@ int main(int argc, char** argv) {
     if (check) return app::check_content(check_dir, std::cout);
     if (o.realtime && script_path.empty()) return usage_error("--realtime needs --script FILE");
     if (o.media_controls && script_path.empty()) return usage_error("--media-controls needs --script FILE");
+    if (o.accessibility && script_path.empty()) return usage_error("--accessibility needs --script FILE");
 
     if (!script_path.empty()) {
         const base::TextFile file = base::read_text_file(script_path, app::max_script_bytes);

@@ -17,6 +17,7 @@
 
 #include "app/app.h"
 #include "app/frame_log.h"
+#include "app/sdl/sdl_accessibility.h"
 #include "app/sdl/sdl_loop.h"
 #include "app/sdl/sdl_media_controls.h"
 #include "app/sdl/sdl_quiet_alsa.h"
@@ -325,6 +326,10 @@ int run_sdl_app(const RunOptions& o) {
         if (!error.empty()) std::cerr << prefix << "no media controls: " << error << "\n";
     }
     lo.media = media.get();
+    // Without an accessibility bus nothing is offered, and nothing is said.
+    std::unique_ptr<Accessibility> accessibility;
+    if (!o.scripted || o.accessibility) accessibility = Accessibility::start(o.version);
+    lo.accessibility = accessibility.get();
     SdlLoop loop(app, pack, input, renderer, kept, lo);
     if (!o.scripted) {
         while (!app.quit_requested() && loop.wait_for_step(true)) loop.run_step();

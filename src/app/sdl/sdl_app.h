@@ -27,6 +27,11 @@ struct RunOptions {
     // A scripted run answers the desktop's media controls too (an
     // interactive run always does).
     bool media_controls = false;
+    // A scripted run offers the screen reader the app's tree too (an
+    // interactive run always does).
+    bool accessibility = false;
+    // The app's version, as the screen reader is told it.
+    std::string version;
     // Every step runs, also while nothing can change (for comparing runs).
     bool every_step = false;
     // One line a frame is written here when not empty.

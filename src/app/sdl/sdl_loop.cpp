@@ -40,6 +40,24 @@ bool needs_redraw(const SDL_Event& e) {
     }
 }
 
+// Where the window is on the screen and the logical screen in it.
+atspi::WindowPlace window_place(SDL_Renderer* renderer) {
+    atspi::WindowPlace p;
+    SDL_Window* window = SDL_RenderGetWindow(renderer);
+    if (!window) return p;
+    SDL_GetWindowPosition(window, &p.x, &p.y);
+    SDL_GetWindowSize(window, &p.w, &p.h);
+    int lw = 0, lh = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    SDL_RenderGetLogicalSize(renderer, &lw, &lh);
+    SDL_RenderLogicalToWindow(renderer, 0, 0, &x0, &y0);
+    SDL_RenderLogicalToWindow(renderer, static_cast<float>(lw), static_cast<float>(lh), &x1, &y1);
+    p.origin_x = x0;
+    p.origin_y = y0;
+    p.scale = lw > 0 ? static_cast<double>(x1 - x0) / lw : 1;
+    p.active = (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    return p;
+}
+
 }  // namespace
 
 SdlLoop::SdlLoop(App& app, const content::ContentPack& pack, platform::sdl::SdlInput& input,
@@ -54,6 +72,7 @@ SdlLoop::SdlLoop(App& app, const content::ContentPack& pack, platform::sdl::SdlI
       log_(options.log),
       sound_(options.sound),
       media_(options.media),
+      accessibility_(options.accessibility),
       origin_ms_(now_ms()),
       clock_(1000.0 / scene::Scene::frame_rate, origin_ms_) {}
 
@@ -70,6 +89,10 @@ bool SdlLoop::take_event(const SDL_Event& e, bool take_input) {
             app_.queue_input(platform::InputEvent::of_key(*key));
             return true;
         }
+    }
+    if (accessibility_ && accessibility_->owns(e)) {
+        take_accessibility_requests();
+        return true;
     }
     events_.clear();
     const bool keep_running = input_.translate(e, events_);
@@ -180,6 +203,7 @@ void SdlLoop::run_step() {
     app_.frame(drawn);
     hand_over_images_ahead();
     tell_media_controls();
+    tell_accessibility();
     const double end = now_ms();
     const platform::sdl::SdlRenderer::Activity a = renderer_.take_activity();
     presented_ = a.presented;
@@ -218,6 +242,38 @@ void SdlLoop::tell_media_controls() {
     if (media_told_ && *media_told_ == now) return;
     media_->show(now);
     media_told_ = std::move(now);
+}
+
+// A screen reader's requests are taken in a scripted run too: such a run
+// offers the tree only when its command line asks for it.
+void SdlLoop::take_accessibility_requests() {
+    for (const Accessibility::Request& r : accessibility_->take_requests()) {
+        if (r.type == Accessibility::Request::Type::activate) {
+            app_.activate(r.kind);
+        } else {
+            app_.focus_on(r.element);
+        }
+    }
+}
+
+// After a step that changed something the tree is worked out again and
+// handed over only when it differs, with what the live region says of the
+// change; a still app works nothing out and hands nothing over. The
+// window's place is handed over when it moved, was resized or took or lost
+// the keyboard.
+void SdlLoop::tell_accessibility() {
+    if (!accessibility_ || !accessibility_->offered()) return;
+    const atspi::WindowPlace place = window_place(renderer_.sdl_renderer());
+    if (!place_told_ || *place_told_ != place) {
+        accessibility_->place(place);
+        place_told_ = place;
+    }
+    // A still app is asked nothing, unless places that moved until now were
+    // held back: they are told at rest.
+    if (app_.still() && semantics_.version() > 0 && !semantics_.holding()) return;
+    const bool changed = semantics_.update(app_, app_.keyboard_focus());
+    std::string said = semantics_.take_message();
+    if (changed || !said.empty()) accessibility_->show(changed ? &semantics_.tree() : nullptr, std::move(said));
 }
 
 void SdlLoop::write_log(const platform::sdl::SdlRenderer::Activity& a, double start, double end, bool drawn) {

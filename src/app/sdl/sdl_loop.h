@@ -16,6 +16,8 @@
 #include "app/frame_log.h"
 #include "app/media_state.h"
 #include "app/prefetch.h"
+#include "app/semantics.h"
+#include "app/sdl/sdl_accessibility.h"
 #include "app/sdl/sdl_media_controls.h"
 #include "app/sdl/sdl_window_keeper.h"
 #include "content/content_pack.h"
@@ -45,6 +47,10 @@ public:
         // The desktop's media controls, told the app's state after a step
         // when it changed, their commands taken as input; may be null.
         MediaControls* media = nullptr;
+        // The desktop's screen reader, handed the semantic tree after a step
+        // that changed it and the window's place when it changed, its
+        // requests taken as input; may be null.
+        Accessibility* accessibility = nullptr;
     };
 
     SdlLoop(App& app, const content::ContentPack& pack, platform::sdl::SdlInput& input,
@@ -88,6 +94,8 @@ private:
     double tend_due(double now) const;
     void hand_over_images_ahead();
     void tell_media_controls();
+    void tell_accessibility();
+    void take_accessibility_requests();
     void hold_decoding_while_moving(bool drawn);
     void write_log(const platform::sdl::SdlRenderer::Activity& a, double start, double end, bool drawn);
 
@@ -103,6 +111,9 @@ private:
     MediaControls* media_;
     // What the media controls were last told.
     std::optional<MediaState> media_told_;
+    Accessibility* accessibility_;
+    Semantics semantics_;
+    std::optional<atspi::WindowPlace> place_told_;
     double origin_ms_;
     FrameClock clock_;
     // Steps due now and not yet run.

@@ -4,9 +4,10 @@
 
 #include <mutex>
 #include <string_view>
-#include <thread>
 
 #include <gio/gio.h>
+
+#include "app/sdl/sdl_session_bus.h"
 
 namespace app {
 
@@ -149,12 +150,10 @@ GVariant* fixed_property(std::string_view interface, std::string_view name) {
 struct MediaControls::Service {
     Uint32 event_type = 0;
     std::string name;
-    GMainContext* context = nullptr;
-    GMainLoop* loop = nullptr;
+    BusThread bus_thread;
     GDBusConnection* connection = nullptr;
     GDBusNodeInfo* node = nullptr;
     guint objects[2] = {0, 0};
-    std::thread thread;
 
     std::mutex mutex;
     // The app's state as last handed over; under the mutex.
@@ -163,18 +162,7 @@ struct MediaControls::Service {
     MediaState told;
 
     ~Service() {
-        if (thread.joinable()) {
-            // Through the loop's own context, so that a loop not yet running
-            // still ends as soon as it runs.
-            g_main_context_invoke(
-                context,
-                [](gpointer l) {
-                    g_main_loop_quit(static_cast<GMainLoop*>(l));
-                    return G_SOURCE_REMOVE;
-                },
-                loop);
-            thread.join();
-        }
+        bus_thread.stop();
         for (guint id : objects) {
             if (id != 0) g_dbus_connection_unregister_object(connection, id);
         }
@@ -183,8 +171,6 @@ struct MediaControls::Service {
             g_object_unref(connection);
         }
         if (node) g_dbus_node_info_unref(node);
-        if (loop) g_main_loop_unref(loop);
-        if (context) g_main_context_unref(context);
     }
 
     MediaState state() {
@@ -288,22 +274,6 @@ gboolean announce_now(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-// The session bus's address, empty when there is none: the address the
-// session gives, else the per-user bus where the system keeps one. Never
-// one started for the app.
-std::string session_bus_address() {
-    const char* given = g_getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (given && *given) return given;
-    const char* runtime = g_getenv("XDG_RUNTIME_DIR");
-    if (!runtime || !*runtime) return "";
-    const std::string socket = std::string(runtime) + "/bus";
-    if (!g_file_test(socket.c_str(), G_FILE_TEST_EXISTS)) return "";
-    gchar* escaped = g_dbus_address_escape_value(socket.c_str());
-    const std::string address = std::string("unix:path=") + escaped;
-    g_free(escaped);
-    return address;
-}
-
 }  // namespace
 
 MediaControls::MediaControls(std::unique_ptr<Service> service) : service_(std::move(service)) {}
@@ -334,17 +304,15 @@ std::unique_ptr<MediaControls> MediaControls::start(std::string& error) {
     // The app goes on when the bus goes away.
     g_dbus_connection_set_exit_on_close(s->connection, FALSE);
     s->node = g_dbus_node_info_new_for_xml(introspection, nullptr);
-    s->context = g_main_context_new();
-    s->loop = g_main_loop_new(s->context, FALSE);
     // Calls are answered on the service's own thread: the thread-default
     // context when an object is registered is the one its calls come to.
-    g_main_context_push_thread_default(s->context);
+    g_main_context_push_thread_default(s->bus_thread.context());
     for (int i = 0; i < 2 && s->node; ++i) {
         s->objects[i] = g_dbus_connection_register_object(s->connection, object_path, s->node->interfaces[i], &vtable,
                                                           s.get(), nullptr, &e);
         if (!s->objects[i]) break;
     }
-    g_main_context_pop_thread_default(s->context);
+    g_main_context_pop_thread_default(s->bus_thread.context());
     if (!s->node || !s->objects[0] || !s->objects[1]) {
         error = e ? e->message : "the service's interfaces cannot be read";
         if (e) g_error_free(e);
@@ -352,11 +320,7 @@ std::unique_ptr<MediaControls> MediaControls::start(std::string& error) {
     }
     if (!s->own_name(error)) return nullptr;
     Service* raw = s.get();
-    s->thread = std::thread([raw] {
-        g_main_context_push_thread_default(raw->context);
-        g_main_loop_run(raw->loop);
-        g_main_context_pop_thread_default(raw->context);
-    });
+    s->bus_thread.start([raw] { raw->bus_thread.run(); });
     return std::unique_ptr<MediaControls>(new MediaControls(std::move(s)));
 }
 
@@ -365,7 +329,7 @@ void MediaControls::show(const MediaState& state) {
         std::lock_guard<std::mutex> lock(service_->mutex);
         service_->shown = state;
     }
-    g_main_context_invoke(service_->context, announce_now, service_.get());
+    g_main_context_invoke(service_->bus_thread.context(), announce_now, service_.get());
 }
 
 std::optional<platform::Key> MediaControls::command(const SDL_Event& e) const {

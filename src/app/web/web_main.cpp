@@ -67,7 +67,7 @@ public:
           pack_(pack_root),
           renderer_([this](const std::string& image) { return pack_.image_size(image); }, content::screen_width,
                     content::screen_height),
-          sound_([this](int id) { return sound_url(id); }) {
+          sound_([this](int id) { return sound_file(id); }) {
         for (const auto& [image, size] : index_.images) pack_.set_listed_image_size(image, size);
         // The hadith's words come after the first screen; the page names a file it could not fetch.
         pack_.words().set_missing_is_a_problem(false);
@@ -125,6 +125,7 @@ public:
         for (; due > 0 && !app_->quit_requested(); --due) {
             const bool drawn = draw && due == 1;
             step(drawn);
+            stepped_ = true;
             if (!app_->still()) {
                 semantics_due_ = true;
                 continue;
@@ -257,8 +258,12 @@ public:
     // tells nothing and works nothing out. The page asks once the tick's own
     // work is done, its settings stored first.
     void tell_semantics() {
-        if (!semantics_due_ && !semantics_.holding()) return;
-        semantics_due_ = false;
+        // Places held back are asked after again once a step has run: a
+        // tick that came before the next step's time (an animation frame
+        // early) leaves them where they were, and they still move.
+        const bool asked = semantics_due_ || (stepped_ && semantics_.holding());
+        semantics_due_ = stepped_ = false;
+        if (!asked) return;
         const double start = emscripten_get_now();
         if (semantics_.update(*app_, app_->keyboard_focus())) {
             // As what differs from the screen's last tree, which the page keeps its elements as.
@@ -283,11 +288,19 @@ private:
         media_told_ = std::move(now);
     }
 
-    std::string sound_url(int id) const {
+    platform::web::SoundFile sound_file(int id) const {
         auto it = index_.sounds.find(id);
-        if (it != index_.sounds.end()) return std::string(pack_url) + "sounds/" + it->second;
-        pack_.report_problem("sounds/" + std::to_string(id) + ".ogg or .wav: missing");
-        return {};
+        if (it == index_.sounds.end()) {
+            pack_.report_problem("sounds/" + std::to_string(id) + ".ogg or .wav: missing");
+            return {};
+        }
+        platform::web::SoundFile file{std::string(pack_url) + "sounds/" + it->second};
+        auto length = index_.sound_lengths.find(id);
+        if (length != index_.sound_lengths.end()) {
+            file.frames = length->second.frames;
+            file.rate = length->second.rate;
+        }
+        return file;
     }
 
     content::PackIndex index_;
@@ -302,6 +315,8 @@ private:
     app::Semantics semantics_;
     // The first tick tells the layer the first screen.
     bool semantics_due_ = true;
+    // A step has run since the layer was last asked after.
+    bool stepped_ = false;
     // The bench's times, kept until it takes them (a page nobody measures keeps this many at most).
     static constexpr std::size_t max_semantics_times = 4096;
     std::vector<double> semantics_times_;

@@ -99,6 +99,8 @@ public:
     // The pixel size of the image's texture; none when it has none.
     std::optional<Size> texture_size(const std::string& image) const;
     const ImageCache& image_cache() const { return cache_; }
+    // The SDL renderer drawn with, which knows where the logical screen lies in the window.
+    SDL_Renderer* sdl_renderer() const { return renderer_; }
 
     // What the renderer did since the last call, for the frame log.
     struct Activity {

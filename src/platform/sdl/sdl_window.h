@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include "platform/system.h"
+
 namespace platform::sdl {
 
 struct WindowOptions {
@@ -12,7 +14,7 @@ struct WindowOptions {
     WindowOptions(int logical_w, int logical_h)
         : logical_width(logical_w), logical_height(logical_h), width(logical_w), height(logical_h) {}
 
-    std::string title = "Hadith Reader";
+    std::string title = app_name;
     // The logical screen, shown letterboxed and scaled in the window.
     int logical_width;
     int logical_height;

@@ -21,8 +21,10 @@ void web_release_images_except(const char* kept);
 // Whether an image has arrived since the last call (the picture may differ).
 int web_take_arrivals();
 
-// Sound: one at a time, fetched and decoded by the page.
-void web_sound_play(const char* url, int looping);
+// Sound: one at a time, fetched and decoded by the page. `frames` at `rate`
+// a second is the sound's length as its file gives it (0 when not known): a
+// decode of another length cannot be played.
+void web_sound_play(const char* url, int looping, double frames, int rate);
 void web_sound_stop();
 void web_sound_pause();
 void web_sound_resume();

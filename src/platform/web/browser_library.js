@@ -12,7 +12,9 @@ mergeInto(LibraryManager.library, {
   web_release_image: function (name) { hadithPage.releaseImage(UTF8ToString(name)); },
   web_release_images_except: function (kept) { hadithPage.releaseImagesExcept(UTF8ToString(kept)); },
   web_take_arrivals: function () { return hadithPage.takeArrivals() ? 1 : 0; },
-  web_sound_play: function (url, looping) { hadithPage.sound.play(UTF8ToString(url), looping !== 0); },
+  web_sound_play: function (url, looping, frames, rate) {
+    hadithPage.sound.play(UTF8ToString(url), looping !== 0, { frames, rate });
+  },
   web_sound_stop: function () { hadithPage.sound.stop(); },
   web_sound_pause: function () { hadithPage.sound.pause(); },
   web_sound_resume: function () { hadithPage.sound.resume(); },

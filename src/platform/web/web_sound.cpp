@@ -4,14 +4,14 @@
 
 namespace platform::web {
 
-WebSound::WebSound(std::function<std::string(int)> sound_url) : sound_url_(std::move(sound_url)) {}
+WebSound::WebSound(std::function<SoundFile(int)> sound_file) : sound_file_(std::move(sound_file)) {}
 
 void WebSound::play(int sound_id, int, bool looping) {
     stop_all();
-    const std::string url = sound_url_(sound_id);
-    if (url.empty()) return;
+    const SoundFile file = sound_file_(sound_id);
+    if (file.url.empty()) return;
     record_ = {true, sound_id, looping, false};
-    web_sound_play(url.c_str(), looping);
+    web_sound_play(file.url.c_str(), looping, static_cast<double>(file.frames), file.rate);
 }
 
 void WebSound::stop_all() {

@@ -18,10 +18,17 @@ struct SoundRecord {
     bool paused = false;
 };
 
+// A sound id's file as the page fetches it: its URL (empty when the pack has
+// none) and its length, where the pack's index gives it.
+struct SoundFile {
+    std::string url;
+    long long frames = 0;
+    int rate = 0;
+};
+
 class WebSound : public SoundOutput {
 public:
-    // `sound_url` gives a sound id's URL, empty when the pack has none.
-    explicit WebSound(std::function<std::string(int)> sound_url);
+    explicit WebSound(std::function<SoundFile(int)> sound_file);
 
     void play(int sound_id, int priority, bool looping) override;
     void stop_all() override;
@@ -32,7 +39,7 @@ public:
     SoundRecord now_playing() const;
 
 private:
-    std::function<std::string(int)> sound_url_;
+    std::function<SoundFile(int)> sound_file_;
     SoundRecord record_;
 };
 

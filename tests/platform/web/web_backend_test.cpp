@@ -42,8 +42,9 @@ void web_load_ahead(const char* names) { page.calls.push_back("ahead " + std::st
 void web_release_image(const char* name) { page.calls.push_back("release " + std::string(name)); }
 void web_release_images_except(const char* kept) { page.calls.push_back("keep " + std::string(kept)); }
 int web_take_arrivals() { return page.arrivals > 0 ? (page.arrivals--, 1) : 0; }
-void web_sound_play(const char* url, int looping) {
-    page.calls.push_back("play " + std::string(url) + (looping ? " looping" : ""));
+void web_sound_play(const char* url, int looping, double frames, int rate) {
+    page.calls.push_back("play " + std::string(url) + (looping ? " looping" : "") +
+                         (frames > 0 ? " " + std::to_string(static_cast<long long>(frames)) + "@" + std::to_string(rate) : ""));
 }
 void web_sound_stop() { page.calls.push_back("stop"); }
 void web_sound_pause() { page.calls.push_back("pause"); }
@@ -113,7 +114,9 @@ TEST_F(WebBackend, KeepsWhatTheScreenShowsAtAReleasePointAndTellsArrivals) {
 }
 
 TEST_F(WebBackend, ASoundPlaysUntilItRunsOutAndIsThenNotPausedButOver) {
-    platform::web::WebSound sound([](int id) { return id == 7 ? std::string("pack/sounds/7.wav") : std::string(); });
+    platform::web::WebSound sound([](int id) {
+        return id == 7 ? platform::web::SoundFile{"pack/sounds/7.wav", 99429, 8000} : platform::web::SoundFile{};
+    });
     sound.play(7, 10, false);
     EXPECT_TRUE(sound.now_playing().playing);
     sound.pause_all();
@@ -126,7 +129,8 @@ TEST_F(WebBackend, ASoundPlaysUntilItRunsOutAndIsThenNotPausedButOver) {
     // Pausing a sound that ran out ends it instead.
     sound.pause_all();
     EXPECT_FALSE(sound.now_playing().playing);
-    EXPECT_EQ(page.calls, (std::vector<std::string>{"play pack/sounds/7.wav", "pause", "resume", "stop"}));
+    // The page is told the length the sound's file gives.
+    EXPECT_EQ(page.calls, (std::vector<std::string>{"play pack/sounds/7.wav 99429@8000", "pause", "resume", "stop"}));
 
     // A sound the pack has not got plays nothing; a loop is asked as one.
     page = Page{};
@@ -134,7 +138,7 @@ TEST_F(WebBackend, ASoundPlaysUntilItRunsOutAndIsThenNotPausedButOver) {
     EXPECT_FALSE(sound.now_playing().playing);
     sound.play(7, 10, true);
     EXPECT_TRUE(sound.now_playing().looping);
-    EXPECT_EQ(page.calls, (std::vector<std::string>{"play pack/sounds/7.wav looping"}));
+    EXPECT_EQ(page.calls, (std::vector<std::string>{"play pack/sounds/7.wav looping 99429@8000"}));
 }
 
 TEST_F(WebBackend, OpensOnlySafeAddressesAndAsksForTheWakeLockOnce) {

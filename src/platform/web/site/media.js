@@ -20,12 +20,20 @@ function createMediaSession({ control }) {
         }
       }
     },
+    playbackState: 'none',
     // `status`: 0 stopped, 1 playing, 2 paused.
     show(status, title, edition) {
       if (!this.session) return;
       this.session.metadata = status === 0 || typeof MediaMetadata !== 'function' ? null
         : new MediaMetadata({ title, artist: edition, album: edition });
-      this.session.playbackState = ['none', 'playing', 'paused'][status] || 'none';
+      this.playbackState = ['none', 'playing', 'paused'][status] || 'none';
+      this.session.playbackState = this.playbackState;
+    },
+    // WebKit sets the state itself when a media element of the page plays or
+    // pauses (the page's silent one, after a touch, with nothing playing):
+    // the app's is said again.
+    keep() {
+      if (this.session && this.session.playbackState !== this.playbackState) this.session.playbackState = this.playbackState;
     },
   };
 }

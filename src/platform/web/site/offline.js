@@ -31,7 +31,6 @@ function createOffline() {
     said: '',
     registration: null,
     begun: false,
-    completing: false,
     shownFor: 8000,
     // How long a copy's end is waited on for the worker's reason, and its timer.
     reasonWaitMs: 2000,
@@ -58,9 +57,14 @@ function createOffline() {
     },
     follow(registration) {
       this.registration = registration;
+      // Each installing worker followed once, and none that has ended: Firefox
+      // may tell of a worker (updatefound) only once its install has failed
+      // and its reason has come, which the copy's state must keep.
+      let followed = null;
       const installing = () => {
         const worker = registration.installing;
-        if (!worker) return;
+        if (!worker || worker === followed || worker.state === 'redundant') return;
+        followed = worker;
         if (this.state !== 'copying') this.show(0, 1);
         worker.addEventListener('statechange', () => {
           if (worker.state === 'installed') this.complete();
@@ -108,29 +112,37 @@ function createOffline() {
       this.box.hidden = false;
       setTimeout(() => { if (this.state === 'failed') this.box.hidden = true; }, this.shownFor);
     },
-    // The copy is whole (its worker installed): the browser is asked to keep
-    // it, and the line says how much it holds. A page served by an older
-    // version is offered the reload.
-    async complete() {
-      if (this.state === 'complete' || this.completing) return;
-      this.completing = true;
+    // The copy is whole (its worker installed): the line says so at once. The
+    // browser is asked to keep it, and how much it holds, without waiting on
+    // the answers (Firefox answers the first once the user has answered its
+    // prompt); each adds to the line when it comes. A browser without
+    // navigator.storage is asked nothing, and the line says no more. A page
+    // served by an older version is offered the reload.
+    complete() {
+      if (this.state === 'complete') return;
       const waiting = !!navigator.serviceWorker.controller;
-      let persisted = false, usage = null;
-      try {
-        if (navigator.storage && navigator.storage.persist) persisted = await navigator.storage.persist();
-        if (navigator.storage && navigator.storage.estimate) usage = (await navigator.storage.estimate()).usage;
-      } catch (e) { /* the line then says less */ }
-      const size = usage === null ? '' : ` (${(usage / 1e6).toFixed(1)} MB in this browser` +
-                                         `${persisted ? ', kept' : ''})`;
-      this.completing = false;
       this.state = 'complete';
       this.waiting = waiting;
       this.bar.parentNode.hidden = true;
-      this.said = (waiting ? 'A new version is ready for offline use' : 'Ready for offline use') + size;
-      this.line.textContent = this.said;
+      const ready = waiting ? 'A new version is ready for offline use' : 'Ready for offline use';
+      let persisted = false, usage = null;
+      const say = () => {
+        const told = [usage === null ? null : `${(usage / 1e6).toFixed(1)} MB in this browser`, persisted ? 'kept' : null]
+          .filter((t) => t !== null);
+        this.said = ready + (told.length ? ` (${told.join(', ')})` : '');
+        this.line.textContent = this.said;
+      };
+      say();
       this.button.hidden = !this.waiting;
       this.box.hidden = false;
       if (!this.waiting) setTimeout(() => { if (this.state === 'complete') this.box.hidden = true; }, this.shownFor);
+      const storage = navigator.storage;
+      if (storage && storage.persist) {
+        storage.persist().then((kept) => { persisted = kept === true; say(); }, () => {});
+      }
+      if (storage && storage.estimate) {
+        storage.estimate().then((e) => { usage = typeof e.usage === 'number' ? e.usage : null; say(); }, () => {});
+      }
     },
     // The waiting version takes over this page, the only one open, which then reloads.
     takeOver() {

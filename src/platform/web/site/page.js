@@ -100,7 +100,8 @@ const hadithPage = (() => {
         callApp('web_image_decoded', 'number', name, width, height) === 1,
     },
   });
-  const sound = createSound({ packUrl, report });
+  // The media session's state said again whenever the media element plays or pauses (below).
+  const sound = createSound({ packUrl, report, presenceChanged: () => media.keep() });
   const settings = createSettings({
     report,
     merge: (base, made, text) => callApp('web_merge_settings', 'string', base, made, text),

@@ -26,7 +26,45 @@ function silence(seconds) {
   return new Blob([bytes], { type: 'audio/wav' });
 }
 
-function createSound({ packUrl, report }) {
+// Whether a decoded buffer is the sound its file holds: `length` is the
+// file's { frames, rate } (frames 0 when not known). A decode resampled to
+// the context's rate may differ by the resampler's edge, a millisecond at most
+// (WebKitGTK's come out 5 samples short); a decode to no samples at all is
+// never the sound. Returns what is wrong, or null.
+function decodeFault(buffer, length) {
+  if (buffer.length === 0) return 'the browser decodes it to no samples';
+  if (!length || !length.frames || !length.rate) return null;
+  const expected = (length.frames * buffer.sampleRate) / length.rate;
+  if (Math.abs(buffer.length - expected) <= buffer.sampleRate / 1000 + 1) return null;
+  return `the browser decodes it to ${buffer.length} samples at ${buffer.sampleRate} Hz, ` +
+         `not the ${Math.round(expected)} of its ${length.frames} at ${length.rate} Hz`;
+}
+
+// WebKitGTK's WAV reader decodes a data chunk of odd size to nothing when
+// the pad byte RIFF wants follows it; the same file without that byte decodes
+// whole. Returns those bytes, or null when `bytes` is not such a file.
+function withoutPadByte(bytes) {
+  const view = new DataView(bytes);
+  const tag = (at) => String.fromCharCode(...new Uint8Array(bytes, at, 4));
+  if (bytes.byteLength < 12 || tag(0) !== 'RIFF' || tag(8) !== 'WAVE') return null;
+  for (let at = 12; at + 8 <= bytes.byteLength;) {
+    const size = view.getUint32(at + 4, true);
+    const end = at + 8 + size;
+    if (tag(at) === 'data') {
+      if (!(size & 1) || end + 1 > bytes.byteLength) return null;
+      const out = new Uint8Array(bytes.byteLength - 1);
+      out.set(new Uint8Array(bytes, 0, end));
+      out.set(new Uint8Array(bytes, end + 1), end);
+      new DataView(out.buffer).setUint32(4, out.length - 8, true);
+      return out.buffer;
+    }
+    at = end + (size & 1);
+  }
+  return null;
+}
+
+// `presenceChanged()` is called when the media element has started, paused or been emptied.
+function createSound({ packUrl, report, presenceChanged = () => {} }) {
   // One sound at a time, paused and resumed where it stopped. Once
   // nothing has been wanted for a second the AudioContext is suspended, so
   // that its output thread sleeps (a running context renders silence, waking
@@ -44,6 +82,7 @@ function createSound({ packUrl, report }) {
     context: null,
     presence: null,
     presenceUrl: null,
+    presencePlayed: false,
     buffers: new Map(),
     current: null,
     kept: 8,
@@ -73,7 +112,10 @@ function createSound({ packUrl, report }) {
       }
       return this.context;
     },
-    // Called inside a touch's own handler: phones allow sound only from a gesture.
+    // Called inside a touch's or a key's own handlers: phones allow sound only
+    // from a gesture, and an engine may refuse it at a touch's start and allow
+    // it at its end. Until the media element has once played, each gesture
+    // tries it again.
     unlock() {
       if (!this.audio()) return;
       this.wake();
@@ -82,8 +124,14 @@ function createSound({ packUrl, report }) {
         this.presence = new Audio();
         this.presence.loop = true;
         this.presenceUrl = URL.createObjectURL(silence(0.5));
-        this.presence.src = this.presenceUrl;
-        this.presence.play().then(() => this.present(), () => {});
+        for (const event of ['playing', 'pause', 'emptied']) this.presence.addEventListener(event, presenceChanged);
+      }
+      if (!this.presencePlayed) {
+        if (!this.presence.getAttribute('src')) this.presence.src = this.presenceUrl;
+        this.presence.play().then(() => {
+          this.presencePlayed = true;
+          this.present();
+        }, () => {});
       }
     },
     // Whether a sound is heard now.
@@ -106,14 +154,26 @@ function createSound({ packUrl, report }) {
         p.load();
       }
     },
-    buffer(url) {
+    buffer(url, length) {
       let p = this.buffers.get(url);
       if (p) {
         this.buffers.delete(url);
         this.buffers.set(url, p);
         return p;
       }
-      p = fetchOk(url).then((bytes) => this.audio().decodeAudioData(bytes));
+      // decodeAudioData takes its bytes: a copy is kept for a second try.
+      const decode = (bytes) => this.audio().decodeAudioData(bytes);
+      p = fetchOk(url).then((bytes) => {
+        const kept = bytes.slice(0);
+        return decode(bytes).then((buffer) => {
+          const again = buffer.length === 0 ? withoutPadByte(kept) : null;
+          return again ? decode(again) : buffer;
+        });
+      }).then((buffer) => {
+        const fault = decodeFault(buffer, length);
+        if (fault) throw new Error(fault);
+        return buffer;
+      });
       p.catch((e) => {
         this.buffers.delete(url);
         // Cut short by the page being left: no problem.
@@ -125,7 +185,8 @@ function createSound({ packUrl, report }) {
       while (this.buffers.size > this.kept) this.buffers.delete(this.buffers.keys().next().value);
       return p;
     },
-    play(url, looping) {
+    // `length` is the file's { frames, rate }, where the pack's index gives it.
+    play(url, looping, length = null) {
       this.stop();
       const cur = { url, looping, offset: 0, paused: false, ended: false, source: null, buffer: null, startedAt: 0 };
       this.current = cur;
@@ -134,7 +195,7 @@ function createSound({ packUrl, report }) {
         report('this browser has no Web Audio: the app runs without sound');
         return;
       }
-      this.buffer(url).then(
+      this.buffer(url, length).then(
         (buffer) => {
           if (this.current !== cur) return;
           cur.buffer = buffer;
