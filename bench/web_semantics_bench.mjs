@@ -9,7 +9,12 @@
 // the walk by the DevTools protocol's performance metrics, each
 // recalculation and layout in one more round, traced (not timed), and the
 // page's taking out of the elements that went, after the frame, by its own
-// marks (`hadithPage.semanticsRemovals`, where the page keeps them).
+// marks (`hadithPage.semanticsRemovals`, where the page keeps them). The
+// page's part of the layer, each tree told put into its elements, is timed
+// by its marks too (`hadithPage.semanticsShown`), and those trees are
+// replayed into a layer of their own, apart and back to back, so that the
+// work itself shows beside its cost in the walk. In Chromium alone (its
+// DevTools protocol).
 //
 // With --before SITE an older build's site is walked too, in the same
 // browser, round by round in turn with this one (the order swapped each
@@ -66,6 +71,51 @@ async function metrics(session) {
   return Object.fromEntries(all.filter((m) => metricNames.includes(m.name)).map((m) => [m.name, m.value]));
 }
 
+// The trees a page was told over the walk, replayed in the same page into a
+// layer of its own (the page's styles for it, the app at rest): each
+// `gapMs` apart, or back to back, after two passes back to back that make
+// its elements and warm its code. How long the page took to put each into
+// the elements (ms): beside the same work in the walk, what the app's own
+// frames between two trees cost the layer (its code and data gone cold).
+async function replayed(page, trees, gapMs) {
+  await page.evaluate(() => {
+    const root = document.createElement('main'), live = document.createElement('div');
+    root.id = 'semantics-replay';
+    const style = document.createElement('style');
+    style.textContent = [...document.styleSheets].flatMap((sheet) => [...sheet.cssRules])
+      .filter((rule) => rule.selectorText && rule.selectorText.startsWith('#semantics'))
+      .map((rule) => rule.cssText.replaceAll('#semantics', '#semantics-replay')).join('\n');
+    const box = document.getElementById('semantics').getBoundingClientRect();
+    root.style.cssText = `left:${box.left}px;top:${box.top}px;width:${box.width}px;height:${box.height}px`;
+    root.append(live);
+    document.body.append(style, root);
+    const layer = createSemantics({ root, live, logicalWidth: 720, logicalHeight: 1280, activate: () => {} });
+    window.replayed = { root, style, layer };
+  });
+  // In the page, a few trees an evaluation, each after its timer there.
+  const times = [];
+  for (let pass = 0; pass < 3; ++pass) {
+    for (let at = 0; at < trees.length; at += 20) {
+      const some = await page.evaluate(async (jsons, gap) => {
+        const out = [];
+        for (const json of jsons) {
+          if (gap) await new Promise((r) => setTimeout(r, gap));
+          const start = performance.now();
+          window.replayed.layer.show(json);
+          out.push(performance.now() - start);
+        }
+        return out;
+      }, trees.slice(at, at + 20), pass === 2 ? gapMs : 0);
+      if (pass === 2) times.push(...some);
+    }
+  }
+  await page.evaluate(() => {
+    window.replayed.root.remove();
+    window.replayed.style.remove();
+  });
+  return times;
+}
+
 // One round of the walk: the list, hadith 5 (its tour on the first round),
 // play, pause, stop, segments, the translation and back, swipes, the list,
 // the menu's screens.
@@ -101,8 +151,8 @@ try {
     const { page } = await openPhone(browser, server.url + '?bench');
     const session = await page.cdp();
     await session.send('Performance.enable');
-    builds.push({ name, server, page, session, steps: [], layer: [], removals: [], style: 0, styles: 0, layout: 0,
-                  layouts: 0 });
+    builds.push({ name, server, page, session, steps: [], layer: [], removals: [], shown: [], trees: [], style: 0,
+                  styles: 0, layout: 0, layouts: 0 });
   }
   for (let round = 0; round < rounds; ++round) {
     const order = round % 2 ? [...builds].reverse() : builds;
@@ -114,18 +164,22 @@ try {
         hadithPage.ticks.splice(0);
         hadithPage.semanticsTimes();
         if (hadithPage.semanticsRemovals) hadithPage.semanticsRemovals.splice(0);
+        if (hadithPage.semanticsShown) hadithPage.semanticsShown.splice(0);
       });
       const m0 = await metrics(b.session);
       await walk(b.page, round === 0);
       await b.page.waitForFunction(() => hadithPage.resting(), { timeout: 10000 });
       await sleep(100);
       const m1 = await metrics(b.session);
-      const { ticks, times, removals } = await b.page.evaluate(() => ({
+      const { ticks, times, removals, shown } = await b.page.evaluate(() => ({
         ticks: hadithPage.ticks.splice(0), times: hadithPage.semanticsTimes(),
-        removals: hadithPage.semanticsRemovals ? hadithPage.semanticsRemovals.splice(0) : [] }));
+        removals: hadithPage.semanticsRemovals ? hadithPage.semanticsRemovals.splice(0) : [],
+        shown: hadithPage.semanticsShown ? hadithPage.semanticsShown.splice(0) : [] }));
       b.steps.push(...ticks.map((t) => t.ms));
       b.layer.push(...times);
       b.removals.push(...removals);
+      b.shown.push(...shown.map((t) => t.ms));
+      b.trees.push(...shown.map((t) => t.json));
       b.style += 1000 * (m1.RecalcStyleDuration - m0.RecalcStyleDuration);
       b.styles += m1.RecalcStyleCount - m0.RecalcStyleCount;
       b.layout += 1000 * (m1.LayoutDuration - m0.LayoutDuration);
@@ -137,6 +191,14 @@ try {
     await b.page.bringToFront();
     await b.page.waitForFunction(() => hadithPage.resting(), { timeout: 10000 });
     b.traced = await traced(b.page, () => walk(b.page, false));
+  }
+  // The trees told, replayed, where the page keeps them.
+  for (const b of builds) {
+    if (!b.trees.length) continue;
+    await b.page.bringToFront();
+    await b.page.waitForFunction(() => hadithPage.resting(), { timeout: 10000 });
+    b.replayedApart = await replayed(b.page, b.trees, 300);
+    b.replayedHot = await replayed(b.page, b.trees, 0);
   }
   // At rest: nothing is asked of the layer, and no tick runs.
   for (const b of builds) {
@@ -155,6 +217,11 @@ try {
     console.log(` ${b.name}: ${b.layer.length} ticks that changed something, ${b.steps.length} animation frames`);
     line('layer per changed tick', spread(b.layer), `p99 < ${targetMs} ms`, p99 < targetMs);
     line('each frame\'s own steps, the same walk', spread(b.steps));
+    if (b.shown.length) {
+      line(`  the page's elements, ${b.shown.length} trees told`, spread(b.shown));
+      line('  the same trees replayed, 300 ms apart', spread(b.replayedApart));
+      line('    back to back', spread(b.replayedHot));
+    }
     line('style and layout over the walk (browser)', `${b.style.toFixed(1)} ms in ${b.styles} recalculations, ` +
          `${b.layout.toFixed(1)} ms in ${b.layouts} layouts`);
     line('  the same per changed tick', `${(b.style / b.layer.length).toFixed(3)} + ` +

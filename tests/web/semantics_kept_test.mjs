@@ -6,7 +6,7 @@
 // changed of a screen the page does not keep is refused (the app then tells
 // it whole); after a walk through every screen and state, the elements are
 // those a fresh page makes; with ?bench the page keeps how long it took to
-// take out what went.
+// take out what went, and each tree told with how long it took to show.
 import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { check, openPhone, runCases, settledOn, swipe, tap, toPage, until, walkTour } from './browser.mjs';
@@ -165,17 +165,25 @@ await runCases([
         await fresh.close();
       }
     } },
-  { name: 'with ?bench the page keeps how long it took to take out what went', async body({ page, browser, url }) {
-    check(await page.evaluate(() => hadithPage.semanticsRemovals === null), 'kept without ?bench');
-    const { page: bench } = await openPhone(browser, `${url}?bench`);
-    try {
-      await tap(bench, 'btn_start');
-      await onScreen(bench, 'list');
-      await bench.waitForFunction(() => hadithPage.semanticsRemovals.length > 0, { timeout: 5000 });
-      const removals = await bench.evaluate(() => hadithPage.semanticsRemovals);
-      check(removals.every((ms) => Number.isFinite(ms) && ms >= 0), `removals ${JSON.stringify(removals)}`);
-    } finally {
-      await bench.close();
-    }
-  } },
+  { name: 'with ?bench the page keeps how long it took to take out what went, and each tree told',
+    async body({ page, browser, url }) {
+      check(await page.evaluate(() => hadithPage.semanticsRemovals === null && hadithPage.semanticsShown === null),
+            'kept without ?bench');
+      const { page: bench } = await openPhone(browser, `${url}?bench`);
+      try {
+        await tap(bench, 'btn_start');
+        await onScreen(bench, 'list');
+        await bench.waitForFunction(() => hadithPage.semanticsRemovals.length > 0, { timeout: 5000 });
+        const removals = await bench.evaluate(() => hadithPage.semanticsRemovals);
+        check(removals.every((ms) => Number.isFinite(ms) && ms >= 0), `removals ${JSON.stringify(removals)}`);
+        // The list's tree, told when it was opened, and how long the page took for it.
+        const shown = await bench.evaluate(() => hadithPage.semanticsShown.map(({ ms, json }) =>
+          ({ ms, tree: JSON.parse(json) })));
+        check(shown.length > 0 && shown.every(({ ms }) => Number.isFinite(ms) && ms >= 0),
+              `shown ${JSON.stringify(shown)}`);
+        check(shown.some(({ tree }) => tree.screen === 'list'), 'the list\'s tree not kept');
+      } finally {
+        await bench.close();
+      }
+    } },
 ], { site, nodeModules });

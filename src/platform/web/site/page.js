@@ -31,11 +31,13 @@ const hadithPage = (() => {
   let firstScreenShown = false;
   // A page opened with ?bench keeps how long each animation frame's steps
   // took, when each frame was drawn with how much of it was still on its
-  // way (images, and text lines before their font), and how long the
-  // semantic layer took to take out what went, after a frame.
+  // way (images, and text lines before their font), how long the
+  // semantic layer took to take out what went, after a frame, and each tree
+  // it was told with how long the page took to put it into its elements.
   const ticks = query.has('bench') ? [] : null;
   const frames = query.has('bench') ? [] : null;
   const semanticsRemovals = query.has('bench') ? [] : null;
+  const semanticsShown = query.has('bench') ? [] : null;
 
   // Drawing on a 2D canvas or with WebGL (webgl_drawer.js), as the page's
   // ?renderer=2d or ?renderer=webgl asks; the 2D canvas by default, which
@@ -119,6 +121,7 @@ const hadithPage = (() => {
     live: document.getElementById('said'),
     logicalWidth, logicalHeight,
     removals: semanticsRemovals,
+    shown: semanticsShown,
     activate(kind) {
       if (!live()) return;
       callApp('web_activate', 'number', kind);
@@ -434,6 +437,9 @@ const hadithPage = (() => {
     // With ?bench: how long the semantic layer took, each time, to take out
     // the elements that went, after the frame (ms).
     semanticsRemovals,
+    // With ?bench: each tree the semantic layer was told, as JSON, and how
+    // long the page took to put it into its elements (ms): { ms, json }.
+    semanticsShown,
     // The semantic layer's work after each tick that changed the screen since the last call, in ms.
     semanticsTimes: () => (module ? JSON.parse(module.UTF8ToString(module._web_semantics_times())) : []),
     // The app's WebAssembly memory, in bytes.

@@ -14,7 +14,7 @@
 // reader, whose own hit testing of the tree it relies on.
 'use strict';
 
-function createSemantics({ root, live, logicalWidth, logicalHeight, activate, removals = null }) {
+function createSemantics({ root, live, logicalWidth, logicalHeight, activate, removals = null, shown = null }) {
   // Every screen the app has (menu, favourites, list, hadith, intro,
   // contact) is kept; past that the one shown longest ago is dropped.
   const keptScreens = 6;
@@ -28,7 +28,8 @@ function createSemantics({ root, live, logicalWidth, logicalHeight, activate, re
   // layer is told in an animation frame's callback, after which the browser
   // renders the frame, dropping their boxes, where taking them out at once
   // would drop them then and there (far the dearer of the two here). With
-  // `removals`, how long each taking out took is kept there (ms).
+  // `removals`, how long each taking out took is kept there (ms); with
+  // `shown`, each tree shown and how long it took: { ms, json }.
   const leaving = new Set();
   let leavingAsked = false;
   function leave(el) {
@@ -131,27 +132,49 @@ function createSemantics({ root, live, logicalWidth, logicalHeight, activate, re
 
   const escaped = (text) => text.replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' })[c]);
 
-  // New elements for the nodes at `indices`, without their children, written
-  // as one piece of HTML and parsed at once (far cheaper than making them
-  // one by one), each given what its node says.
+  // What a new element for node `n` is given, facet by facet.
+  function giftsOf(n, parent) {
+    const g = {};
+    for (const name of facetNames) g[name] = facets[name].of(n, parent);
+    return g;
+  }
+  // The attributes a new element has whatever its node says.
+  const fixedAttributes = {
+    // The app's own Tab moves the focus; the layer follows it.
+    button: [['type', 'button'], ['tabindex', '-1']],
+    dialog: [['role', 'dialog']],
+  };
+
+  // New elements for the nodes at `indices`, without their children, each
+  // given what its node says. A few are made one by one; more are written as
+  // one piece of HTML and parsed at once (far cheaper for a screen's worth,
+  // where the parser's own start costs more than a few elements).
+  const madeOneByOne = 8;
   function make(nodes, parentOf, indices) {
-    const html = [], gifts = [];
-    for (const i of indices) {
-      const n = nodes[i];
-      const tag = tagOf[n.role] ? tagOf[n.role](n) : 'div';
-      const g = {};
-      for (const name of facetNames) g[name] = facets[name].of(n, nodes[parentOf[i]]);
-      gifts.push(g);
-      let attributes = ` style="${g.place}"`;
-      if (n.role === 'dialog') attributes += ' role="dialog"';
-      // The app's own Tab moves the focus; the layer follows it.
-      if (n.role === 'button') attributes += ' type="button" tabindex="-1"';
-      for (const name of attributeNames) if (g[name] !== null) attributes += ` ${name}="${escaped(g[name])}"`;
-      const text = g.text === null ? '' : n.current ? `<mark>${escaped(n.name)}</mark>` : escaped(n.name);
-      html.push(`<${tag}${attributes}>${text}</${tag}>`);
+    const tags = indices.map((i) => (tagOf[nodes[i].role] ? tagOf[nodes[i].role](nodes[i]) : 'div'));
+    const gifts = indices.map((i) => giftsOf(nodes[i], nodes[parentOf[i]]));
+    let made;
+    if (indices.length <= madeOneByOne) {
+      made = indices.map((i, k) => {
+        const el = document.createElement(tags[k]), n = nodes[i], g = gifts[k];
+        el.style.cssText = g.place;
+        for (const [name, value] of fixedAttributes[n.role] || []) el.setAttribute(name, value);
+        for (const name of attributeNames) if (g[name] !== null) el.setAttribute(name, g[name]);
+        if (g.text !== null) facets.text.set(el, g.text, n);
+        return el;
+      });
+    } else {
+      const html = indices.map((i, k) => {
+        const n = nodes[i], g = gifts[k];
+        let attributes = ` style="${g.place}"`;
+        for (const [name, value] of fixedAttributes[n.role] || []) attributes += ` ${name}="${value}"`;
+        for (const name of attributeNames) if (g[name] !== null) attributes += ` ${name}="${escaped(g[name])}"`;
+        const text = g.text === null ? '' : n.current ? `<mark>${escaped(n.name)}</mark>` : escaped(n.name);
+        return `<${tags[k]}${attributes}>${text}</${tags[k]}>`;
+      });
+      scratch.innerHTML = html.join('');
+      made = [...scratch.children];
     }
-    scratch.innerHTML = html.join('');
-    const made = [...scratch.children];
     made.forEach((el, k) => { el.said = gifts[k]; });
     return made;
   }
@@ -269,6 +292,27 @@ function createSemantics({ root, live, logicalWidth, logicalHeight, activate, re
     current = s;
   }
 
+  // The tree the app told, as JSON: whole, or what changed since the
+  // screen's last tree. False for what changed of a screen not kept here
+  // (or dropped): the app then tells it whole.
+  function showTree(json) {
+    const tree = JSON.parse(json);
+    const fromKept = !tree.nodes || tree.nodes.some((t) => 'was' in t);
+    if (fromKept && !screens.has(tree.screen)) return false;
+    if (shownAs.language !== tree.language) document.documentElement.lang = tree.language || '';
+    if (shownAs.direction !== tree.direction) root.dir = tree.direction || 'ltr';
+    if (shownAs.screen !== tree.screen) root.dataset.screen = tree.screen;
+    shownAs = { language: tree.language, direction: tree.direction, screen: tree.screen };
+    const s = screenNamed(tree.screen);
+    if (tree.nodes) fill(s, tree.nodes);
+    else change(s, tree.changed);
+    showScreen(s);
+    const focused = s.elements[s.nodes.findIndex((n) => n.focused)] || null;
+    if (focused && focused !== focusedElement) focused.focus({ preventScroll: true });
+    focusedElement = focused;
+    return true;
+  }
+
   // A screen reader's click on a control is the app's tap on it.
   root.addEventListener('click', (e) => {
     const button = e.target.closest && e.target.closest('button[data-activates]');
@@ -285,25 +329,12 @@ function createSemantics({ root, live, logicalWidth, logicalHeight, activate, re
   }
 
   return {
-    // The tree the app told, as JSON: whole, or what changed since the
-    // screen's last tree. False for what changed of a screen not kept here
-    // (or dropped): the app then tells it whole.
+    // The tree the app told, as JSON (showTree).
     show(json) {
-      const tree = JSON.parse(json);
-      const fromKept = !tree.nodes || tree.nodes.some((t) => 'was' in t);
-      if (fromKept && !screens.has(tree.screen)) return false;
-      if (shownAs.language !== tree.language) document.documentElement.lang = tree.language || '';
-      if (shownAs.direction !== tree.direction) root.dir = tree.direction || 'ltr';
-      if (shownAs.screen !== tree.screen) root.dataset.screen = tree.screen;
-      shownAs = { language: tree.language, direction: tree.direction, screen: tree.screen };
-      const s = screenNamed(tree.screen);
-      if (tree.nodes) fill(s, tree.nodes);
-      else change(s, tree.changed);
-      showScreen(s);
-      const focused = s.elements[s.nodes.findIndex((n) => n.focused)] || null;
-      if (focused && focused !== focusedElement) focused.focus({ preventScroll: true });
-      focusedElement = focused;
-      return true;
+      const start = shown ? performance.now() : 0;
+      const taken = showTree(json);
+      if (shown) shown.push({ ms: performance.now() - start, json });
+      return taken;
     },
     // Said by the polite live region; the same words again are said again.
     say(text) {
