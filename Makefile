@@ -6,7 +6,8 @@
 # make fuzz  — builds the libFuzzer targets with clang in $(FUZZ_BUILD) and runs each
 #              for FUZZ_SECONDS over its corpus in fuzz/corpus/<target>/
 # make bench — installs what is missing, builds the benchmarks (Release, build-bench/), prints every figure
-#              (BENCH_BEFORE=BIN also measures an older build in the real-window section)
+#              (BENCH_BEFORE=BIN also measures an older build in the real-window section, WEB_BEFORE=SITE an
+#              older browser build's site in the semantic layer's)
 # make web   — builds the app for the browser (Emscripten) and its site, with the demo pack, in $(WEB_BUILD)/site/
 #              (installable: its manifest and icons; kept offline: its service worker); make web EDITION=DIR
 #              builds the site of the edition whose source is DIR instead (its pack, name, colours and icon)
@@ -121,7 +122,7 @@ bench: PACKAGES += libsamplerate0-dev $(WEB_PACKAGES) $(WEB_TEST_PACKAGES)
 bench: deps web $(WEB_NODE)/installed $(WEB_BENCH_NODE)/installed
 	@cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DHADITH_BENCH=ON > /dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
-	@BENCH_BUILD=$(BENCH_BUILD) BENCH_BEFORE=$(BENCH_BEFORE) WEB_SITE=$(CURDIR)/$(WEB_BUILD)/site \
+	@BENCH_BUILD=$(BENCH_BUILD) BENCH_BEFORE=$(BENCH_BEFORE) WEB_BEFORE=$(WEB_BEFORE) WEB_SITE=$(CURDIR)/$(WEB_BUILD)/site \
 	  WEB_NODE_MODULES=$(CURDIR)/$(WEB_NODE)/node_modules \
 	  WEB_BENCH_NODE_MODULES=$(CURDIR)/$(WEB_BENCH_NODE)/node_modules sh bench/run.sh
 

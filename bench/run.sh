@@ -127,7 +127,11 @@ echo "== The browser build (headless Chromium)"
 if [ -n "${WEB_SITE:-}" ] && [ -f "$WEB_SITE/hadith-reader.wasm" ] && [ -d "${WEB_NODE_MODULES:-}" ] &&
    [ -x "$build/hadith-reader" ]; then
     node "$here/web_bench.mjs" "$WEB_SITE" "$WEB_NODE_MODULES" "$build/hadith-reader" "$content" || status=1
-    node "$here/web_semantics_bench.mjs" "$WEB_SITE" "$WEB_NODE_MODULES" || status=1
+    # With WEB_BEFORE, an older build's site, walked in turn with this one.
+    semantics_before=""
+    [ -n "${WEB_BEFORE:-}" ] && semantics_before="--before $WEB_BEFORE"
+    # shellcheck disable=SC2086
+    node "$here/web_semantics_bench.mjs" "$WEB_SITE" "$WEB_NODE_MODULES" $semantics_before || status=1
     echo
     echo "== The browser build in each engine (Chromium, Firefox ESR, WebKitGTK), side by side"
     node "$here/web_engines_bench.mjs" "$WEB_SITE" "$WEB_NODE_MODULES" || status=1

@@ -125,6 +125,7 @@ public:
         for (; due > 0 && !app_->quit_requested(); --due) {
             const bool drawn = draw && due == 1;
             step(drawn);
+            stepped_ = true;
             if (!app_->still()) {
                 semantics_due_ = true;
                 continue;
@@ -262,15 +263,22 @@ public:
 
     // The semantic layer follows the screen: after a tick whose steps
     // changed something the tree is worked out again and told only when it
-    // differs; a still app tells nothing and works nothing out. The page
-    // asks once the tick's own work is done, its settings stored first.
+    // differs (the places of what moves once it comes to rest); a still app
+    // tells nothing and works nothing out. The page asks once the tick's own
+    // work is done, its settings stored first.
     void tell_semantics() {
-        if (!semantics_due_) return;
-        semantics_due_ = false;
+        // Places held back are asked after again once a step has run: a
+        // tick that came before the next step's time (an animation frame
+        // early) leaves them where they were, and they still move.
+        const bool asked = semantics_due_ || (stepped_ && semantics_.holding());
+        semantics_due_ = stepped_ = false;
+        if (!asked) return;
         const double start = emscripten_get_now();
         if (semantics_.update(*app_, app_->keyboard_focus())) {
+            // As what differs from the screen's last tree, which the page keeps its elements as.
             const std::string tree = app::semantic_json(semantics_.tree(), semantics_.version(), &semantics_.before());
-            web_semantics(tree.c_str());
+            if (!web_semantics(tree.c_str()))
+                web_semantics(app::semantic_json(semantics_.tree(), semantics_.version()).c_str());
         }
         const std::string said = semantics_.take_message();
         if (!said.empty()) web_say(said.c_str());
@@ -316,6 +324,8 @@ private:
     app::Semantics semantics_;
     // The first tick tells the layer the first screen.
     bool semantics_due_ = true;
+    // A step has run since the layer was last asked after.
+    bool stepped_ = false;
     // The bench's times, kept until it takes them (a page nobody measures keeps this many at most).
     static constexpr std::size_t max_semantics_times = 4096;
     std::vector<double> semantics_times_;

@@ -32,10 +32,14 @@ const hadithPage = (() => {
   let pendingInFrame = 0;
   let firstScreenShown = false;
   // A page opened with ?bench keeps how long each animation frame's steps
-  // took, and when each frame was drawn with how much of it was still on
-  // its way (images, and text lines before their font).
+  // took, when each frame was drawn with how much of it was still on its
+  // way (images, and text lines before their font), how long the
+  // semantic layer took to take out what went, after a frame, and each tree
+  // it was told with how long the page took to put it into its elements.
   const ticks = query.has('bench') ? [] : null;
   const frames = query.has('bench') ? [] : null;
+  const semanticsRemovals = query.has('bench') ? [] : null;
+  const semanticsShown = query.has('bench') ? [] : null;
 
   // Drawing on a 2D canvas or with WebGL (webgl_drawer.js), as the page's
   // ?renderer=2d or ?renderer=webgl asks; the 2D canvas by default, which
@@ -118,6 +122,8 @@ const hadithPage = (() => {
     root: document.getElementById('semantics'),
     live: document.getElementById('said'),
     logicalWidth, logicalHeight,
+    removals: semanticsRemovals,
+    shown: semanticsShown,
     activate(kind) {
       if (!live()) return;
       callApp('web_activate', 'number', kind);
@@ -286,10 +292,20 @@ const hadithPage = (() => {
     return WebAssembly.instantiate(await response.arrayBuffer(), imports);
   }
 
+  // The smallest module that catches an exception (a function whose body is
+  // an empty try block), as the app's C++ exceptions are built.
+  const catchingModule = new Uint8Array([0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, 0x01, 0x04, 0x01, 0x60,
+    0x00, 0x00, 0x03, 0x02, 0x01, 0x00, 0x0a, 0x07, 0x01, 0x05, 0x00, 0x06, 0x40, 0x0b, 0x0b]);
+
   async function start() {
     if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
       showNotice('Hadith Reader needs WebAssembly, which this browser does not have. ' +
                  'Any current browser on a phone, a tablet or a computer has it.');
+      return;
+    }
+    if (!WebAssembly.validate(catchingModule)) {
+      showNotice('Hadith Reader needs WebAssembly\'s exception handling, which this browser does not have. ' +
+                 'Any browser on a phone, a tablet or a computer from 2022 on has it.');
       return;
     }
     layout();
@@ -491,6 +507,12 @@ const hadithPage = (() => {
                       waiting: offline.waiting, said: offline.said }),
     // What the browser's storage holds for the settings: { key: text or null }.
     storedSettings: () => settings.stored(),
+    // With ?bench: how long the semantic layer took, each time, to take out
+    // the elements that went, after the frame (ms).
+    semanticsRemovals,
+    // With ?bench: each tree the semantic layer was told, as JSON, and how
+    // long the page took to put it into its elements (ms): { ms, json }.
+    semanticsShown,
     // The semantic layer's work after each tick that changed the screen since the last call, in ms.
     semanticsTimes: () => (module ? JSON.parse(module.UTF8ToString(module._web_semantics_times())) : []),
     // The app's WebAssembly memory, in bytes.
