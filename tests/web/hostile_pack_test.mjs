@@ -17,7 +17,7 @@ import { serve, launch, openPhone, runCases, until, tap, check, openHadith, walk
 
 const [site, nodeModules] = process.argv.slice(2);
 const cases = [];
-const test = (name, body) => cases.push({ name, body });
+const test = (name, body, skip = {}) => cases.push({ name, body, skip });
 
 // ---- What the server sends in place of a file.
 
@@ -161,6 +161,12 @@ const resources = (page) => page.evaluate(() => performance.getEntriesByType('re
 
 // The server of the case being run, for a redirect away from it.
 let caseServer = null;
+// Measured in WebKitGTK 2.50: it reads a response as fast as the server
+// sends, whatever the page reads, and neither the reader's cancel nor an
+// abort stops it once the page was busy a moment (nor a worker's read): the
+// page's bound cannot hold there, and the engine stops answering.
+const endlessInWebKit = { webkit: 'the engine reads an endless response on, whatever the page cancels: no page can bound it' };
+
 const packCases = [
   { name: 'the demo pack', faults: {}, said: [] },
   { name: '20,000 unusable index lines', faults: { '/pack/pack-index.txt': withIndexLines(many(20000, () => 'image Bad 1 1')) },
@@ -199,6 +205,7 @@ const packCases = [
             `fetched: ${[...sounds, ...out].join(', ')}`);
     } },
   { name: 'a titles.txt without end', faults: titlesAlone(endless('text/plain')),
+    skip: endlessInWebKit,
     said: [`content: titles.txt: larger than ${cap} bytes`, startSummary] },
   { name: 'a titles.txt the server fails', faults: titlesAlone(503),
     said: ['content: titles.txt: 503 Service Unavailable', startSummary] },
@@ -222,13 +229,14 @@ const packCases = [
     said: ['content: images/menu_title.png: 720x300 px where pack-index.txt says 720x200; not shown'] },
   { name: 'an image without end', faults: menuTitleAlone(
       endless('image/png', Buffer.concat([pngSignature, ihdr(720, 200, 8, 6)]))),
+    skip: endlessInWebKit,
     said: [`content: images/menu_title.png: longer than an image of its size can be (${200 * (1 + 8 * 720) + cap} bytes); ` +
            'not shown'] },
 ];
 
 const matches = (expected, line) => (typeof expected === 'string' ? line === `hadith-reader: ${expected}` : expected.test(line));
 
-for (const { name, faults, said, query = '', after, browserSays = null } of packCases) {
+for (const { name, faults, said, query = '', after, browserSays = null, skip } of packCases) {
   test(`${name}: ${said.length ? 'the lines said, ' : ''}the app started`, async () => {
     const server = await serve(site, new Map(Object.entries(faults)));
     caseServer = server;
@@ -270,7 +278,7 @@ for (const { name, faults, said, query = '', after, browserSays = null } of pack
       await browser.close();
       await server.close();
     }
-  });
+  }, skip);
 }
 
 // ---- The problems box.

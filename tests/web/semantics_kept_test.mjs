@@ -7,9 +7,7 @@
 // it whole); after a walk through every screen and state, the elements are
 // those a fresh page makes; with ?bench the page keeps how long it took to
 // take out what went, and each tree told with how long it took to show.
-import { readFile } from 'node:fs/promises';
-import { join } from 'node:path';
-import { check, openPhone, runCases, settledOn, swipe, tap, toPage, until, walkTour } from './browser.mjs';
+import { check, openPhone, packText, runCases, settledOn, swipe, tap, toPage, until, walkTour } from './browser.mjs';
 
 const [site, nodeModules] = process.argv.slice(2);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -49,7 +47,7 @@ await runCases([
         return { kept: e.keptSince, text: e.textContent };
       }, control('btn_hadith01'));
       check(b.kept === 'the list first shown', 'the list\'s elements were made again');
-      const first = (await readFile(join(site, 'pack/titles.txt'), 'utf8')).split('\n')[0];
+      const first = (await packText(site, 'titles.txt')).split('\n')[0];
       const title = first.replace(/#/g, ' ').replace(/ +/g, ' ').trim();
       check(b.text === title, `the first title reads "${b.text}", not "${title}"`);
     } },

@@ -16,20 +16,12 @@
 // node semantics_test.mjs SITE NODE_MODULES [--engine=NAME]
 import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { check, engine, openPhone, runCases, settledOn, shot, tap, toPage, until } from './browser.mjs';
+import { check, engine, openPhone, packText as packTextOf, runCases, settledOn, shot, tap, toPage, until } from './browser.mjs';
 
 const [site, nodeModules] = process.argv.slice(2);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// A text file of the site's pack: its own file, or the slice of a bundle its index gives.
-async function packText(file) {
-  const index = await readFile(join(site, 'pack/pack-index.txt'), 'utf8');
-  const slice = index.split('\n').map((l) => l.split(' ')).find((w) => (w[0] === 'text' || w[0] === 'later') &&
-                                                                       w[1] === file && w.length === 5);
-  if (!slice) return readFile(join(site, 'pack', file), 'utf8');
-  const bytes = await readFile(join(site, 'pack', slice[2]));
-  return bytes.subarray(Number(slice[3]), Number(slice[3]) + Number(slice[4])).toString('utf8');
-}
+const packText = (file) => packTextOf(site, file);
 
 // The words of a hadith as the pack holds them: "KEY TEXT" a line.
 async function words(n) {

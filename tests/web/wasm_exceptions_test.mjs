@@ -40,7 +40,10 @@ await runCases([
         await page.waitForFunction(() => !document.getElementById('notice').hidden, { timeout: 10000 });
         const text = await page.evaluate(() => document.getElementById('notice').textContent);
         check(text.includes('needs WebAssembly\'s exception handling'), `the page says: ${text}`);
-        check(await page.evaluate(() => typeof createReader === 'undefined'), 'the app was loaded');
+        // The app's script may have come (the page asks for its files at once), but the app is not started.
+        await new Promise((r) => setTimeout(r, 1000));
+        check(await page.evaluate(() => hadithPage.firstScreenMs === null && !document.getElementById('screen').classList.contains('placed')),
+              'the app was started');
       } finally {
         await page.close();
       }
