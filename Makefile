@@ -6,11 +6,14 @@
 # make fuzz  — builds the libFuzzer targets with clang in $(FUZZ_BUILD) and runs each
 #              for FUZZ_SECONDS over its corpus in fuzz/corpus/<target>/
 # make bench — installs what is missing, builds the benchmarks (Release, build-bench/), prints every figure
-#              (BENCH_BEFORE=BIN also measures an older build in the real-window section)
+#              (BENCH_BEFORE=BIN also measures an older build in the real-window section, WEB_BEFORE=SITE an
+#              older browser build's site in the semantic layer's)
 # make web   — builds the app for the browser (Emscripten) and its site, with the demo pack, in $(WEB_BUILD)/site/
-#              (installable: its manifest and icons; kept offline: its service worker)
-# make web-serve — serves that site on http://$(WEB_BIND):$(WEB_PORT)/ (WEB_BIND=0.0.0.0 for a phone on the network)
-#              with tools/web_serve.sh, the server the phone benchmark measures the site through
+#              (installable: its manifest and icons; kept offline: its service worker); make web EDITION=DIR
+#              builds the site of the edition whose source is DIR instead (its pack, name, colours and icon)
+# make web-serve — serves that site on http://$(WEB_BIND):$(WEB_PORT)/ as a static host should (compressed
+#              copies, cache lifetimes; WEB_BIND=0.0.0.0 for a phone on the network) with tools/web_serve.sh,
+#              the server the phone benchmark measures the site through
 # make install PREFIX=/usr/local [DESTDIR=...] — builds and installs the app, its tools, demo pack and desktop files
 # make package — builds the Debian package into $(BUILD)/package/
 # make check-install — as root: installs into a temporary DESTDIR, validates the desktop files, builds the
@@ -119,7 +122,7 @@ bench: PACKAGES += libsamplerate0-dev $(WEB_PACKAGES) $(WEB_TEST_PACKAGES)
 bench: deps web $(WEB_NODE)/installed $(WEB_BENCH_NODE)/installed
 	@cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DHADITH_BENCH=ON > /dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
-	@BENCH_BUILD=$(BENCH_BUILD) BENCH_BEFORE=$(BENCH_BEFORE) WEB_SITE=$(CURDIR)/$(WEB_BUILD)/site \
+	@BENCH_BUILD=$(BENCH_BUILD) BENCH_BEFORE=$(BENCH_BEFORE) WEB_BEFORE=$(WEB_BEFORE) WEB_SITE=$(CURDIR)/$(WEB_BUILD)/site \
 	  WEB_NODE_MODULES=$(CURDIR)/$(WEB_NODE)/node_modules \
 	  WEB_BENCH_NODE_MODULES=$(CURDIR)/$(WEB_BENCH_NODE)/node_modules sh bench/run.sh
 
@@ -133,33 +136,30 @@ $(WEB_BENCH_NODE)/installed: bench/web/package.json bench/web/package-lock.json
 # packages (acorn) whichever Node.js comes first on the PATH.
 WEB_BIND ?= 127.0.0.1
 WEB_PORT ?= 8023
-WEB_PACKAGES = emscripten
+# The site's web forms: WebP (libwebp), the sounds' pieces (libsndfile), the
+# fonts cut down to WOFF2 (Debian's fontTools, run by Debian's python3), the
+# compressed copies (brotli, gzip).
+WEB_PACKAGES = emscripten libwebp-dev libvorbis-dev python3-fonttools python3-brotli brotli
+WEB_PYTHON ?= /usr/bin/python3
 EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
-# After the app and the pack: what the page may read of a pack (pack_rules.js,
-# from the app's own rules), the icons a phone installs it with (192 and 512
-# pixels, and the maskable form it crops to its own shape), the web app
-# manifest, and last the service worker with the version and the list of the
-# offline copy, computed from every file of the site as it then is.
+# The edition the site is built from: the demo's by default, else
+# EDITION=DIR, an edition's source, built by hadith-pack into $(WEB_BUILD)/edition-pack.
+EDITION ?=
+WEB_EDITION = $(if $(EDITION),$(EDITION),$(BUILD)/demo-edition-source)
+WEB_PACK = $(if $(EDITION),$(WEB_BUILD)/edition-pack,$(BUILD)/demo-content)
+# After the app: the pack in its web forms and everything else of the site
+# (tools/web_site.sh says what).
 WEB_SITE = $(WEB_BUILD)/site
-WEB_ICON_SIZES = 192 512
-WEB_MASKABLE_ICON_SIZES = 512
 web: PACKAGES += $(WEB_PACKAGES)
 web: build
 	@$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release > /dev/null
 	@$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
-	@cmake --build $(BUILD) --target demo_content hadith-web-pack hadith-web-rules hadith-web-manifest make_app_icon -j $(JOBS)
-	@cmake -DFOLDER=$(WEB_SITE)/pack -DHOLDS=pack-index.txt -DRECORD=.hadith-web-pack -P tools/forget_unrecorded_folder.cmake
-	@./$(BUILD)/tools/hadith-web-pack $(BUILD)/demo-content $(WEB_SITE)/pack
-	@./$(BUILD)/tools/hadith-web-rules $(WEB_SITE)
-	@rm -rf $(WEB_SITE)/icons
-	@./$(BUILD)/packaging/make_app_icon $(WEB_SITE)/icons hadith-reader $(WEB_ICON_SIZES)
-	@./$(BUILD)/packaging/make_app_icon --maskable $(WEB_SITE)/icons hadith-reader-maskable $(WEB_MASKABLE_ICON_SIZES)
-	@./$(BUILD)/tools/hadith-web-manifest $(BUILD)/demo-edition-source $(WEB_SITE)
-	@cmake -DSITE=$(WEB_SITE) -DWORKER=src/platform/web/site/service-worker.js -P tools/web_offline.cmake
+	@cmake --build $(BUILD) --target demo_content hadith-pack hadith-web-pack hadith-web-rules hadith-web-manifest make_app_icon -j $(JOBS)
+	@$(if $(EDITION),./$(BUILD)/tools/pack/hadith-pack build --quiet $(EDITION) $(WEB_PACK))
+	@WEB_PYTHON=$(WEB_PYTHON) sh tools/web_site.sh $(BUILD) $(WEB_PACK) $(WEB_EDITION) $(WEB_SITE)
 	@echo "the site is in $(WEB_SITE)"
 
 web-serve: web
-	@echo "serving $(WEB_BUILD)/site on http://$(WEB_BIND):$(WEB_PORT)/ (Ctrl+C ends it)"
 	@sh tools/web_serve.sh $(WEB_SITE) $(WEB_BIND) $(WEB_PORT)
 
 PREFIX ?= /usr/local

@@ -127,7 +127,11 @@ echo "== The browser build (headless Chromium)"
 if [ -n "${WEB_SITE:-}" ] && [ -f "$WEB_SITE/hadith-reader.wasm" ] && [ -d "${WEB_NODE_MODULES:-}" ] &&
    [ -x "$build/hadith-reader" ]; then
     node "$here/web_bench.mjs" "$WEB_SITE" "$WEB_NODE_MODULES" "$build/hadith-reader" "$content" || status=1
-    node "$here/web_semantics_bench.mjs" "$WEB_SITE" "$WEB_NODE_MODULES" || status=1
+    # With WEB_BEFORE, an older build's site, walked in turn with this one.
+    semantics_before=""
+    [ -n "${WEB_BEFORE:-}" ] && semantics_before="--before $WEB_BEFORE"
+    # shellcheck disable=SC2086
+    node "$here/web_semantics_bench.mjs" "$WEB_SITE" "$WEB_NODE_MODULES" $semantics_before || status=1
     echo
     echo "== The browser build in each engine (Chromium, Firefox ESR, WebKitGTK), side by side"
     node "$here/web_engines_bench.mjs" "$WEB_SITE" "$WEB_NODE_MODULES" || status=1
@@ -137,7 +141,8 @@ fi
 
 # The browser build as a phone on a mobile network gets it, over the server of
 # make web-serve; beside the demo site, the site of the demo edition recorded as
-# a reciter delivers it (44.1 kHz, 16-bit), for the size of its offline copy.
+# a reciter delivers it (44.1 kHz, 16-bit), for the size of its offline copy,
+# put into a site as make web puts the demo's (tools/web_site.sh).
 echo
 echo "== The browser build as a phone on Slow 4G gets it (headless Chromium, CPU 4x and 6x)"
 if [ -n "${WEB_SITE:-}" ] && [ -f "$WEB_SITE/hadith-reader.wasm" ] && [ -d "${WEB_NODE_MODULES:-}" ] &&
@@ -154,9 +159,7 @@ if [ -n "${WEB_SITE:-}" ] && [ -f "$WEB_SITE/hadith-reader.wasm" ] && [ -d "${WE
         if "$build/bench/real_sized_edition" "$source" "$made/source" >/dev/null &&
            "$build/tools/pack/hadith-pack" build --quiet "$made/source" "$made/pack" &&
            mkdir -p "$made/site" && (cd "$WEB_SITE" && tar --exclude=./pack -cf - .) | (cd "$made/site" && tar -xf -) &&
-           "$build/tools/hadith-web-pack" "$made/pack" "$made/site/pack" >/dev/null &&
-           cmake -DSITE="$made/site" -DWORKER="$here/../src/platform/web/site/service-worker.js" \
-                 -P "$here/../tools/web_offline.cmake" >/dev/null; then
+           sh "$here/../tools/web_site.sh" "$build" "$made/pack" "$made/source" "$made/site" >/dev/null; then
             real="$made/site"
             echo "real-sized edition: site $(du -sm "$made/site" | cut -f1) MB in $made/site ($(find "$made/site" -type f | wc -l) files)"
         else
@@ -168,5 +171,15 @@ if [ -n "${WEB_SITE:-}" ] && [ -f "$WEB_SITE/hadith-reader.wasm" ] && [ -d "${WE
     node "$here/web_phone_bench.mjs" "$WEB_SITE" "$real" "$WEB_NODE_MODULES" "$WEB_BENCH_NODE_MODULES" || status=1
 else
     echo "  (no browser build or no bench node modules: make bench builds and installs them)"
+fi
+
+# What the canvas's backing store costs: the phone's ratio against the width
+# of the pack's pictures, on the 2D canvas and the software GPU.
+echo
+echo "== The canvas's backing store on a phone (headless Chromium, CPU 4x)"
+if [ -n "${WEB_SITE:-}" ] && [ -f "$WEB_SITE/hadith-reader.wasm" ] && [ -d "${WEB_NODE_MODULES:-}" ]; then
+    node "$here/web_canvas_bench.mjs" "$WEB_SITE" "$WEB_NODE_MODULES" || status=1
+else
+    echo "  (no browser build: make bench builds it with make web)"
 fi
 exit $status

@@ -3,7 +3,8 @@
 // after each step that changed something the tree is worked out again
 // (app::Semantics::update), written as the browser's layer reads it
 // (app::semantic_json) when it differs, and the live region's words taken,
-// as the browser's run loop does. Each step's own work (App::frame(false))
+// as the browser's run loop does (and after the still step that ends a
+// motion, whose places were held back). Each step's own work (App::frame(false))
 // and the layer's are timed apart, step by step, in one run; at rest the
 // layer is asked nothing, which the still steps of a rest count. Each tree
 // told is also turned into the desktop's accessibility objects and the
@@ -40,10 +41,10 @@ public:
         const Clock::time_point t0 = Clock::now();
         app.frame(false);
         const Clock::time_point t1 = Clock::now();
-        if (app.still()) {
-            ++still_;
-            return;
-        }
+        // A still step asks the layer nothing, unless it holds back places
+        // that moved until now: they are told at rest.
+        if (app.still()) ++still_;
+        if (app.still() && !semantics_.holding()) return;
         const bool changed = semantics_.update(app, app.keyboard_focus());
         if (changed) {
             json_ = app::semantic_json(semantics_.tree(), semantics_.version(), &semantics_.before());

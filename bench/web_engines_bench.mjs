@@ -49,7 +49,10 @@ async function visit(browser, walk) {
     const first = await firstScreenMs(page);
     await page.waitForFunction(() => ['complete', 'failed'].includes(hadithPage.offline().state) &&
                                      (hadithPage.offline().state === 'failed' || navigator.serviceWorker.controller !== null),
-                               { timeout: 90000 });
+                               { timeout: 90000 })
+      .catch(async (e) => {
+        throw new Error(`the offline copy: ${JSON.stringify(await page.evaluate(() => hadithPage.offline()))} (${e.message.split('\n')[0]})`);
+      });
     const copy = await page.evaluate(() => hadithPage.offline().state);
     if (copy !== 'complete') throw new Error(`the offline copy ${copy}`);
     const again = await open(context, `${server.url}?bench`);
@@ -121,17 +124,18 @@ try {
   for (const browser of browsers.values()) await browser.close();
 }
 const reference = results.get('chromium');
+const chromium = reference || { first: [], later: [], drawn: [] };
 for (const [engine, r] of results) {
   const ratioOf = (mine, theirs) => (reference ? (median(mine) / median(theirs)).toFixed(2) : '-');
   const met = (mine, theirs) => (engine === 'chromium' || !reference ? '' :
     median(mine) <= targetRatio * median(theirs) ? ' ok' : ' MISSED');
   console.log(`${engine}: menu drawn, first visit median ${median(r.first).toFixed(0)} ms of ${listed(r.first)}, ` +
-              `${ratioOf(r.first, reference.first)}x Chromium's${met(r.first, reference.first)}; ` +
+              `${ratioOf(r.first, chromium.first)}x Chromium's${met(r.first, chromium.first)}; ` +
               `later visit median ${median(r.later).toFixed(0)} ms of ${listed(r.later)}, ` +
-              `${ratioOf(r.later, reference.later)}x${met(r.later, reference.later)} ` +
+              `${ratioOf(r.later, chromium.later)}x${met(r.later, chromium.later)} ` +
               `(target <= ${targetRatio}x Chromium's)`);
   console.log(`${engine}: frame work over hadith 1 to ${lastHadith}: p50 ${quantile(r.drawn, 0.5).toFixed(2)} ms ` +
               `p99 ${quantile(r.drawn, 0.99).toFixed(2)} ms (${r.drawn.length} frames drawn); p99 ` +
-              `${reference ? (quantile(r.drawn, 0.99) / quantile(reference.drawn, 0.99)).toFixed(2) : '-'}x Chromium's (information)`);
+              `${reference ? (quantile(r.drawn, 0.99) / quantile(chromium.drawn, 0.99)).toFixed(2) : '-'}x Chromium's (information)`);
 }
 process.exit(failed ? 1 : 0);

@@ -195,8 +195,9 @@ async function swipesFrom(page, from) {
   return blanks;
 }
 // What was fetched before the menu was drawn, by kind, in bytes.
-const kinds = [['fonts', /\.ttf$/], ['app (.wasm, .js)', /hadith-reader\.(wasm|js)$/], ['images', /\.png$/],
-               ['page scripts', /\.js$/], ['text', /\.(txt|layout)$/], ['page', /(\/|\.html)$/]];
+const kinds = [['fonts', /\.(ttf|woff2)$/], ['app (.wasm, .js)', /hadith-reader\.(wasm|js)$/],
+               ['images', /\.(png|webp)$|\/images\/[^/]+\.bundle$/], ['page scripts', /\.js$/],
+               ['text', /\.(txt|layout|bundle)$/], ['page', /(\/|\.html)$/]];
 const fetchedBefore = (page) => page.evaluate((kinds) => {
   const ms = hadithPage.firstScreenMs;
   const by = {};
@@ -281,9 +282,14 @@ async function cutAndResume(server) {
     const cutSent = link.sent(), seen = link.log.length;
     const next = await copyVisit(link, profile, resumeWatchMs);
     await next.browser.close();
-    const again = link.log.slice(seen).filter((e) => whole.has(e.path));
+    // What every visit asks for afresh is not the copy's: the page, the
+    // worker's script (the browser's check for a new version), the manifest
+    // and the page's icon (each served to be asked again, tools/web_serve.py).
+    const afresh = /^\/(\?[^/]*)?$|^\/(index\.html|service-worker\.js|manifest\.webmanifest|icons\/[^?]+)(\?|$)/;
+    const again = link.log.slice(seen).filter((e) => whole.has(e.path) && !afresh.test(e.path));
     return { cutSent, whole: whole.size, wholeBytes: [...whole.values()].reduce((a, b) => a + b, 0),
              askedAgain: again.length, sentAgain: again.reduce((sum, e) => sum + e.bytes, 0),
+             againPaths: again.slice(0, 5).map((e) => `${e.path} ${e.status}`),
              nextSent: link.sent() - cutSent, next: next.state };
   } finally {
     await link.close();
@@ -357,19 +363,25 @@ async function audit(server, lighthouse) {
   }
 }
 
-// ---- Sizes: the files and bytes of a site's offline copy (its worker's list).
+// ---- Sizes: the files and bytes of a site's offline copy (its worker's list),
+// the sounds in the form Chromium's page chooses (Ogg Vorbis) where the site
+// has its sounds in web forms: the worker keeps that form only.
+const otherForm = (path) => path.startsWith('pack/sounds/') && path.endsWith('.flac');
 async function offlineList(root) {
   const worker = await readFile(join(root, 'service-worker.js'), 'utf8');
-  const list = JSON.parse(/const files = (\[[\s\S]*?\]);/.exec(worker)[1]);
+  const list = JSON.parse(/const files = (\[[\s\S]*?\]);/.exec(worker)[1]).filter(([path]) => !otherForm(path));
   return { files: list.length, bytes: list.reduce((sum, [, bytes]) => sum + bytes, 0) };
 }
-// The longest recitations: the largest full recitations of the pack (sound 1 to 42).
+// The longest recitations: the largest full recitations of the pack (sound 1
+// to 42), by their frames where the index cuts them into pieces, else by
+// their files' bytes.
 async function longestRecitations(root, count) {
-  const index = await readFile(join(root, 'pack', 'pack-index.txt'), 'utf8');
-  const sounds = index.split('\n').map((l) => l.split(' ')).filter((f) => f[0] === 'sound' && Number(f[1]) <= 42);
+  const index = (await readFile(join(root, 'pack', 'pack-index.txt'), 'utf8')).split('\n').map((l) => l.split(' '));
+  const pieces = new Map(index.filter((f) => f[0] === 'pieces').map((f) => [f[1], f.slice(4).reduce((a, b) => a + Number(b), 0)]));
+  const sounds = index.filter((f) => f[0] === 'sound' && Number(f[1]) <= 42);
   const sized = [];
   for (const [, id, file] of sounds) {
-    sized.push([Number(id), (await stat(join(root, 'pack', 'sounds', file))).size]);
+    sized.push([Number(id), pieces.has(file) ? pieces.get(file) : (await stat(join(root, 'pack', 'sounds', file))).size]);
   }
   return sized.sort((a, b) => b[1] - a[1]).slice(0, count).map(([id]) => id);
 }
@@ -476,8 +488,9 @@ try {
   row(`a visit cut ${cutAfterMs / 1000} s into the copy (the browser ended), then the next visit watched ` +
       `${resumeWatchMs / 1000} s`, resumed === null ? 'not measured' :
       `${resumed.whole} files (${mb(resumed.wholeBytes)}) had come whole before the cut; the next visit asked ` +
-      `for ${resumed.askedAgain} of them again and was sent ${mb(resumed.sentAgain)} of them again ` +
-      `(${mb(resumed.nextSent)} in all; its copy ${resumed.next.state})`,
+      `for ${resumed.askedAgain} of them again${resumed.askedAgain ? ` (${resumed.againPaths.join(', ')})` : ''} ` +
+      `and was sent ${mb(resumed.sentAgain)} of them again (${mb(resumed.nextSent)} in all; its copy ` +
+      `${resumed.next.state})`,
       'resumes: nothing that came whole is fetched again', resumed !== null && resumed.askedAgain === 0,
       'every visit starts from nothing');
 

@@ -1,5 +1,6 @@
 // hadith-web-manifest EDITION SITE: writes SITE/manifest.webmanifest, the web
-// app manifest that lets a phone install the browser build: the app's name,
+// app manifest that lets a phone install the browser build: the edition's
+// name (the app's own when the edition names none),
 // portrait and standalone, the theme colour of the edition (its bar's
 // colour, as edition.ini or its defaults give it), the screen's own
 // background behind the app (what the page shows around the canvas), and
@@ -32,6 +33,7 @@ namespace {
 
 constexpr const char* short_name = "Hadith";
 constexpr const char* theme_colour_key = "colours.bar";
+constexpr const char* edition_name_key = "edition.name";
 constexpr const char* maskable_suffix = "-maskable";
 
 struct Icon {
@@ -103,14 +105,12 @@ int main(int argc, char** argv) {
         if (problems.empty()) std::cerr << "hadith-web-manifest: " << edition_dir.string() << ": cannot be read\n";
         return 1;
     }
-    pack::Rgba theme;
-    if (!pack::parse_colour(edition.text(theme_colour_key), theme)) {
-        std::cerr << "hadith-web-manifest: " << (edition_dir / edition.where(theme_colour_key)).string() << ": "
-                  << theme_colour_key << " '" << edition.text(theme_colour_key)
-                  << "' is not a colour #rrggbb or #rrggbbaa\n";
+    if (const std::string bad = edition.colour_problem(edition_dir, theme_colour_key); !bad.empty()) {
+        std::cerr << "hadith-web-manifest: " << bad << "\n";
         return 1;
     }
     // A manifest's colour is opaque.
+    pack::Rgba theme = edition.colour(theme_colour_key);
     theme.a = 255;
     std::vector<Icon> icons;
     std::string why;
@@ -123,7 +123,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     nlohmann::ordered_json manifest = {
-        {"name", app::app_display_name},
+        {"name", edition.text(edition_name_key).empty() ? std::string(app::app_display_name)
+                                                         : edition.text(edition_name_key)},
         {"short_name", short_name},
         {"id", "./"},
         {"start_url", "./"},

@@ -1,6 +1,8 @@
-// hadith-web-pack PACK OUT: the content pack PACK as the browser build
-// serves it: its files copied to OUT (replaced as a whole), with the index
+// hadith-web-pack [--web-forms [--vorbis-quality Q]] PACK OUT: the content pack PACK as the browser
+// build serves it: its files copied to OUT (replaced as a whole), with the index
 // of its text files, image sizes and sounds (content/pack_index.h) beside them.
+// With --web-forms its images, texts and sounds go in the forms a phone
+// fetches best instead (web_forms.h).
 // OUT follows hadith-pack build's rules: a record in it lists what this tool
 // wrote, and nothing else is ever removed.
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <iostream>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -16,11 +19,13 @@
 
 #include "app/script.h"
 #include "base/regular_file.h"
+#include "base/number.h"
 #include "base/utf8.h"
 #include "content/content_pack.h"
 #include "content/pack_index.h"
 #include "out_folder.h"
 #include "pack_folder.h"
+#include "web_forms.h"
 
 namespace fs = std::filesystem;
 
@@ -114,8 +119,28 @@ int refuse(const std::string& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: hadith-web-pack PACK OUT\n";
+    // --web-forms, and with it --vorbis-quality Q (-0.1 to 1), before PACK OUT.
+    bool web_forms = false, quality_given = false;
+    webforms::Options options;
+    while (argc > 3 && std::string(argv[1]).rfind("--", 0) == 0) {
+        const std::string option = argv[1];
+        if (option == "--web-forms") {
+            web_forms = true;
+        } else if (option == "--vorbis-quality" && argc > 4) {
+            const std::optional<double> q = base::parse_number(argv[2], -0.1, 1.0);
+            if (!q) return refuse(std::string("--vorbis-quality '") + argv[2] + "' is not a number from -0.1 to 1");
+            options.vorbis_quality = *q;
+            quality_given = true;
+            ++argv;
+            --argc;
+        } else {
+            break;
+        }
+        ++argv;
+        --argc;
+    }
+    if (argc != 3 || (quality_given && !web_forms)) {
+        std::cerr << "usage: hadith-web-pack [--web-forms [--vorbis-quality Q]] PACK OUT\n";
         return 2;
     }
     const fs::path given_pack = argv[1];
@@ -159,10 +184,26 @@ int main(int argc, char** argv) {
         return refuse(what + "; " + out.string() + " is left as it was");
     };
     if (ec) return fail("cannot make " + fresh.string() + " (" + ec.message() + ")");
+    content::PackIndex listed;
+    std::set<std::string> replaced;
+    if (web_forms) {
+        listed = content::index_pack(pack.string());
+        std::set<std::string> written;
+        options.threads = static_cast<int>(std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
+        if (!webforms::write_web_forms(pack, listed, fresh, options, replaced, written, why)) {
+            return fail(pack.string() + ": the web forms cannot be made: " + why);
+        }
+        files.insert(written.begin(), written.end());
+    }
     for (const auto& [rel, from] : plan.files) {
+        if (replaced.count(rel)) {
+            files.erase(rel);
+            continue;
+        }
         if (!copy_into(from, fresh / rel, why)) return fail((pack / rel).string() + ": cannot be copied (" + why + ")");
     }
-    const std::string index = content::write_pack_index(content::index_pack(fresh.string()));
+    if (!web_forms) listed = content::index_pack(fresh.string());
+    const std::string index = content::write_pack_index(listed);
     if (!tools::write_new_file(fresh / content::pack_index_file, index, why)) {
         return fail(std::string(content::pack_index_file) + ": cannot be written (" + why + ")");
     }

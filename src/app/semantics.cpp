@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
+#include <map>
+#include <string_view>
 #include <tuple>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -353,22 +357,39 @@ const char* role_name(Role role) {
     return "text";
 }
 
-bool SemanticNode::operator==(const SemanticNode& o) const {
-    auto fields = [](const SemanticNode& n) {
-        return std::tie(n.role, n.depth, n.name, n.language, n.direction, n.bounds, n.toggle, n.pressed, n.unavailable,
-                        n.current, n.focused, n.activates, n.element);
-    };
-    return fields(*this) == fields(o);
+namespace {
+
+// Every field of a node that is told but its place (its scene element is
+// not told: the app's keyboard focus follows that).
+auto told_but_place(const SemanticNode& n) {
+    return std::tie(n.role, n.depth, n.name, n.language, n.direction, n.toggle, n.pressed, n.unavailable, n.current,
+                    n.focused, n.activates);
 }
+
+bool told_alike(const SemanticNode& a, const SemanticNode& b) {
+    return a.bounds == b.bounds && told_but_place(a) == told_but_place(b);
+}
+
+// The same as a platform is told them (a screen come again has new scene elements).
+bool told_alike(const SemanticTree& a, const SemanticTree& b) {
+    return a.screen == b.screen && a.language == b.language && a.direction == b.direction &&
+           std::equal(a.nodes.begin(), a.nodes.end(), b.nodes.begin(), b.nodes.end(),
+                      [](const SemanticNode& x, const SemanticNode& y) { return told_alike(x, y); });
+}
+
+}  // namespace
+
+bool SemanticNode::operator==(const SemanticNode& o) const { return told_alike(*this, o) && element == o.element; }
 
 SemanticTree semantic_tree(const App& app, std::uint64_t focused) { return Builder(app, focused).build(); }
 
 namespace {
 
-nlohmann::json node_json(const SemanticNode& n) {
+// A node as the layer reads it, `place` its bounds within its parent's.
+nlohmann::json node_json(const SemanticNode& n, const Bounds& place) {
     nlohmann::json j = {{"role", role_name(n.role)}, {"depth", n.depth}, {"name", n.name},
-                        {"x", n.bounds.x},           {"y", n.bounds.y},    {"w", n.bounds.w},
-                        {"h", n.bounds.h}};
+                        {"x", place.x},              {"y", place.y},       {"w", place.w},
+                        {"h", place.h}};
     if (!n.language.empty()) {
         j["language"] = n.language;
         j["direction"] = content::direction_name(n.direction);
@@ -381,34 +402,117 @@ nlohmann::json node_json(const SemanticNode& n) {
     return j;
 }
 
-// What differs between a node as it was and as it is, by its field's name
-// in node_json (a state that ends as false), with its index.
-nlohmann::json changed_fields(const SemanticNode& was, const SemanticNode& is, std::size_t index) {
-    nlohmann::json j = {{"index", index}};
+// What differs between a node as it was and as it is (with their places
+// within their parents'), by its field's name in node_json (a state that
+// ends as false), with the index named `at`.
+nlohmann::json changed_fields(const SemanticNode& was, const Bounds& was_place, const SemanticNode& is,
+                              const Bounds& is_place, const char* at, std::size_t index) {
+    nlohmann::json j = {{at, index}};
     if (was.name != is.name) j["name"] = is.name;
-    if (!(was.bounds == is.bounds)) {
-        j["x"] = is.bounds.x;
-        j["y"] = is.bounds.y;
-        j["w"] = is.bounds.w;
-        j["h"] = is.bounds.h;
+    if (!(was_place == is_place)) {
+        j["x"] = is_place.x;
+        j["y"] = is_place.y;
+        j["w"] = is_place.w;
+        j["h"] = is_place.h;
     }
     if (was.language != is.language || was.direction != is.direction) {
         j["language"] = is.language;
         j["direction"] = content::direction_name(is.direction);
     }
-    if (was.pressed != is.pressed) j["pressed"] = is.pressed;
+    // A control become a toggle, or no longer one (its kind changed in place).
+    if (was.toggle != is.toggle || was.pressed != is.pressed) j["pressed"] = is.toggle ? nlohmann::json(is.pressed) : nlohmann::json();
     if (was.unavailable != is.unavailable) j["unavailable"] = is.unavailable;
     if (was.current != is.current) j["current"] = is.current;
     if (was.focused != is.focused) j["focused"] = is.focused;
+    if (was.activates != is.activates) j["activates"] = is.activates;
     return j;
 }
 
-// The same nodes in the same places of the tree, whatever their names, states and bounds.
+// The same roles in the same places of the tree, whatever their names,
+// states, bounds and the kinds they activate (a toggle's kind changes in place).
 bool same_shape(const SemanticTree& a, const SemanticTree& b) {
     if (a.nodes.size() != b.nodes.size() || a.screen != b.screen) return false;
     for (std::size_t i = 0; i < a.nodes.size(); ++i) {
         const SemanticNode &x = a.nodes[i], &y = b.nodes[i];
-        if (x.role != y.role || x.depth != y.depth || x.activates != y.activates) return false;
+        if (x.role != y.role || x.depth != y.depth) return false;
+    }
+    return true;
+}
+
+// The index of each node's parent, -1 at the top.
+std::vector<int> parents(const SemanticTree& tree) {
+    std::vector<int> out, open;
+    for (const SemanticNode& n : tree.nodes) {
+        open.resize(static_cast<std::size_t>(n.depth));
+        out.push_back(open.empty() ? -1 : open.back());
+        open.push_back(static_cast<int>(out.size()) - 1);
+    }
+    return out;
+}
+
+// Each node's bounds within its parent's (the screen's, at the top): a node
+// that moves with its parent keeps its place, and only the parent's is told.
+std::vector<Bounds> places(const SemanticTree& tree) {
+    const std::vector<int> parent = parents(tree);
+    std::vector<Bounds> out;
+    for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
+        Bounds b = tree.nodes[i].bounds;
+        if (parent[i] >= 0) {
+            const Bounds& p = tree.nodes[static_cast<std::size_t>(parent[i])].bounds;
+            b.x -= p.x;
+            b.y -= p.y;
+        }
+        out.push_back(b);
+    }
+    return out;
+}
+
+// For each node of `now`, the node of `was` it continues (-1 for none), so
+// that a platform keeps that one's element and changes what differs: under
+// the node its parent continues, the next of its role that activates the
+// same kind (a control that comes or goes moves no other), then, for those
+// left, the next of its role (a control whose kind changed).
+std::vector<int> continued(const SemanticTree& was, const SemanticTree& now) {
+    const std::vector<int> was_parent = parents(was), now_parent = parents(now);
+    using Same = std::tuple<int, Role, std::string_view>;
+    std::map<Same, std::deque<int>> same_kind;
+    std::map<std::pair<int, Role>, std::deque<int>> same_role;
+    for (std::size_t i = 0; i < was.nodes.size(); ++i) {
+        const SemanticNode& n = was.nodes[i];
+        same_kind[{was_parent[i], n.role, n.activates}].push_back(static_cast<int>(i));
+        same_role[{was_parent[i], n.role}].push_back(static_cast<int>(i));
+    }
+    std::vector<bool> taken(was.nodes.size(), false);
+    auto take = [&](auto& free, const auto& key) {
+        const auto it = free.find(key);
+        if (it == free.end()) return -1;
+        std::deque<int>& q = it->second;
+        while (!q.empty() && taken[static_cast<std::size_t>(q.front())]) q.pop_front();
+        if (q.empty()) return -1;
+        const int k = q.front();
+        q.pop_front();
+        taken[static_cast<std::size_t>(k)] = true;
+        return k;
+    };
+    std::vector<int> out(now.nodes.size(), -1);
+    for (const bool any_kind : {false, true}) {
+        for (std::size_t i = 0; i < now.nodes.size(); ++i) {
+            const int p = now_parent[i];
+            const int under = p < 0 ? -1 : out[static_cast<std::size_t>(p)];
+            if (out[i] >= 0 || (p >= 0 && under < 0)) continue;
+            const SemanticNode& n = now.nodes[i];
+            out[i] = take(same_kind, Same{under, n.role, n.activates});
+            if (out[i] < 0 && any_kind) out[i] = take(same_role, std::pair{under, n.role});
+        }
+    }
+    return out;
+}
+
+// The same tree but for the places of some of its nodes.
+bool differs_in_places_only(const SemanticTree& a, const SemanticTree& b) {
+    if (!same_shape(a, b) || a.language != b.language || a.direction != b.direction) return false;
+    for (std::size_t i = 0; i < a.nodes.size(); ++i) {
+        if (told_but_place(a.nodes[i]) != told_but_place(b.nodes[i])) return false;
     }
     return true;
 }
@@ -421,15 +525,25 @@ std::string semantic_json(const SemanticTree& tree, std::uint64_t version, const
                 {"screen", tree.screen},
                 {"language", tree.language},
                 {"direction", content::direction_name(tree.direction)}};
+    const std::vector<Bounds> place = places(tree);
+    const std::vector<Bounds> place_before = before ? places(*before) : std::vector<Bounds>();
     if (before && same_shape(*before, tree)) {
         json changed = json::array();
         for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
-            if (tree.nodes[i] != before->nodes[i]) changed.push_back(changed_fields(before->nodes[i], tree.nodes[i], i));
+            if (told_but_place(tree.nodes[i]) != told_but_place(before->nodes[i]) || !(place[i] == place_before[i]))
+                changed.push_back(changed_fields(before->nodes[i], place_before[i], tree.nodes[i], place[i], "index", i));
         }
         out["changed"] = std::move(changed);
     } else {
+        // A node that continues one of the tree before is told as what changed of it.
+        const std::vector<int> was = before && before->screen == tree.screen ? continued(*before, tree)
+                                                                             : std::vector<int>(tree.nodes.size(), -1);
         json nodes = json::array();
-        for (const SemanticNode& n : tree.nodes) nodes.push_back(node_json(n));
+        for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
+            const auto k = static_cast<std::size_t>(was[i]);
+            nodes.push_back(was[i] < 0 ? node_json(tree.nodes[i], place[i])
+                                       : changed_fields(before->nodes[k], place_before[k], tree.nodes[i], place[i], "was", k));
+        }
         out["nodes"] = std::move(nodes);
     }
     // Text that is not UTF-8 has been refused with its file; replaced, never thrown on.
@@ -518,11 +632,32 @@ bool Semantics::update(const App& app, std::uint64_t focused) {
     spoken_ = now;
     started_ = true;
     SemanticTree tree = semantic_tree(app, focused);
-    if (tree == tree_ && version_ > 0) return false;
-    before_ = std::move(tree_);
-    tree_ = std::move(tree);
+    const SemanticTree& told = this->tree();
+    if (version_ > 0 && told_alike(tree, told)) {
+        held_.reset();
+        return false;
+    }
+    // Nodes that moved and nothing else: held back while they still move
+    // (the app not still, and their places not those of the step before),
+    // so that a slide tells its places once, where it ends.
+    if (version_ > 0 && !app.still() && !(held_ && told_alike(*held_, tree)) && differs_in_places_only(told, tree)) {
+        held_ = std::move(tree);
+        return false;
+    }
+    held_.reset();
+    const auto kept = std::find_if(screens_.begin(), screens_.end(),
+                                   [&](const SemanticTree& t) { return t.screen == tree.screen; });
+    before_ = kept != screens_.end() ? std::move(*kept) : SemanticTree{};
+    if (kept != screens_.end()) screens_.erase(kept);
+    screens_.push_back(std::move(tree));
+    if (screens_.size() > kept_screens) screens_.erase(screens_.begin());
     ++version_;
     return true;
+}
+
+const SemanticTree& Semantics::tree() const {
+    static const SemanticTree none;
+    return screens_.empty() ? none : screens_.back();
 }
 
 std::string Semantics::take_message() {

@@ -7,7 +7,9 @@
 // (App::activate), so every rule of the touch screen holds.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,10 +93,15 @@ std::string screen_name(const App& app);
 SemanticTree semantic_tree(const App& app, std::uint64_t focused = 0);
 
 // The tree as the browser's layer reads it: {"version", "screen", "language",
-// "direction", "nodes": [{"role", "depth", "name", ...}]}, a state only when
-// it holds. Given the tree told before, one of the same shape (the same
-// roles and kinds in the same places) is told as what changed:
-// "changed": [{"index", FIELD: VALUE...}], the fields of each node that differ.
+// "direction", "nodes": [{"role", "depth", "name", "x", "y", "w", "h", ...}]},
+// a node's place within its parent's (the screen's, at the top), a state
+// only when it holds. Given the tree told before of the same screen, one of the same
+// shape (the same roles in the same places) is told as what changed:
+// "changed": [{"index", FIELD: VALUE...}], the fields of each node that
+// differ; in one of another shape a node that continues one of that tree
+// (under the node its parent continues, the next of its role and kind, else
+// of its role) is told as {"was": ITS INDEX THERE, FIELD: VALUE...}, the
+// fields that differ.
 std::string semantic_json(const SemanticTree& tree, std::uint64_t version, const SemanticTree* before = nullptr);
 
 // What changed, as a polite live region says it: the screen, hadith or page
@@ -116,20 +123,36 @@ std::string spoken_change(const SpokenState& before, const SpokenState& now, con
 
 // Kept by a platform that offers the tree: after each step that changed
 // something it works the tree out again and tells whether it differs; what
-// changed is said once.
+// changed is said once. Nodes that only move are told where they come to
+// rest: a touch explores a screen at rest, and a slide would otherwise tell
+// its places every step. The last tree told of each of a few screens is
+// kept, so that a platform that keeps each screen's elements is told, on
+// coming back to one, what differs from when it was left.
 class Semantics {
 public:
-    // True when the tree differs from the last one (its version then goes up).
+    // How many screens' last trees are kept: every screen the app has.
+    static constexpr std::size_t kept_screens = 6;
+
+    // True when the tree differs from the last one told (its version then
+    // goes up); false too while it differs by places that still move.
     bool update(const App& app, std::uint64_t focused = 0);
-    const SemanticTree& tree() const { return tree_; }
-    // The tree before the last change (empty before the first).
+    // Places held back while they moved: update again after the next step,
+    // even one that leaves the app still.
+    bool holding() const { return held_.has_value(); }
+    // The tree told last (empty before the first).
+    const SemanticTree& tree() const;
+    // The tree last told of the same screen before that one (empty when the
+    // screen was not among the kept ones).
     const SemanticTree& before() const { return before_; }
     std::uint64_t version() const { return version_; }
     // What to say of the last changes, once; empty when nothing is to be said.
     std::string take_message();
 
 private:
-    SemanticTree tree_, before_;
+    // The last tree told of each screen kept, the one told last at the back.
+    std::vector<SemanticTree> screens_;
+    SemanticTree before_;
+    std::optional<SemanticTree> held_;
     std::uint64_t version_ = 0;
     bool started_ = false;
     SpokenState spoken_;

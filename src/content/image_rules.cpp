@@ -58,6 +58,44 @@ PngHeader parse_png_header(const unsigned char* h, std::size_t n) {
     return header;
 }
 
+PngHeader parse_webp_header(const unsigned char* h, std::size_t n) {
+    PngHeader header;
+    header.problem = "not a WebP image";
+    if (n < webp_header_bytes || h[0] != 'R' || h[1] != 'I' || h[2] != 'F' || h[3] != 'F' || h[8] != 'W' ||
+        h[9] != 'E' || h[10] != 'B' || h[11] != 'P' || h[12] != 'V' || h[13] != 'P' || h[14] != '8') {
+        return header;
+    }
+    auto le = [&](int at, int bytes) {
+        std::uint32_t v = 0;
+        for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | h[at + i];
+        return v;
+    };
+    std::uint32_t w = 0, ht = 0;
+    if (h[15] == 'L' && h[20] == 0x2f) {
+        // Lossless: 14 bits of width - 1, then 14 of height - 1.
+        const std::uint32_t bits = le(21, 4);
+        w = (bits & 0x3fff) + 1;
+        ht = ((bits >> 14) & 0x3fff) + 1;
+    } else if (h[15] == 'X') {
+        // Extended: 24 bits each of canvas width - 1 and height - 1.
+        w = le(24, 3) + 1;
+        ht = le(27, 3) + 1;
+    } else if (h[15] == ' ' && h[23] == 0x9d && h[24] == 0x01 && h[25] == 0x2a) {
+        // Lossy: a key frame's 14-bit width and height.
+        w = le(26, 2) & 0x3fff;
+        ht = le(28, 2) & 0x3fff;
+    }
+    if (w == 0 || ht == 0) return header;
+    header.size = platform::Size{static_cast<int>(w), static_cast<int>(ht)};
+    header.problem.clear();
+    return header;
+}
+
+PngHeader parse_image_header(const unsigned char* h, std::size_t n) {
+    if (n >= 4 && h[0] == 'R' && h[1] == 'I' && h[2] == 'F' && h[3] == 'F') return parse_webp_header(h, n);
+    return parse_png_header(h, n);
+}
+
 PngHeader read_png_header(const std::string& path) {
     const base::RegularFile file = base::open_regular_file(path);
     if (!file.is_open()) {

@@ -51,11 +51,23 @@ constexpr std::size_t png_header_bytes = 33;
 // are not a PNG image).
 PngHeader parse_png_header(const unsigned char* bytes, std::size_t n);
 
+// The bytes a WebP's header takes: its RIFF header and the start of its
+// first chunk, which gives the size (lossless VP8L, extended VP8X or lossy VP8).
+constexpr std::size_t webp_header_bytes = 30;
+static_assert(webp_header_bytes <= png_header_bytes, "a page reads png_header_bytes of any image");
+
+// What the first `n` bytes of a WebP file say.
+PngHeader parse_webp_header(const unsigned char* bytes, std::size_t n);
+
+// What the first `n` bytes of an image of the site say: a WebP (it begins
+// with RIFF) or a PNG.
+PngHeader parse_image_header(const unsigned char* bytes, std::size_t n);
+
 // Reads the header of the file at `path` without decoding it; only a regular
 // file is opened, and at most its first png_header_bytes are read.
 PngHeader read_png_header(const std::string& path);
 
-// The most bytes a PNG file of `size` may take: its pixels stored
+// The most bytes a PNG file of `size` (or a WebP, never larger) may take: its pixels stored
 // uncompressed at the deepest format (8 bytes a pixel, a filter byte a row)
 // and a mebibyte for the chunks around them. No encoder writes more; a
 // response longer than this is not the image.

@@ -1,6 +1,7 @@
 #include "content/pack_index.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -119,11 +120,161 @@ PackIndex index_pack(const std::string& root) {
     return index;
 }
 
+bool pieces_name(const std::string& name) {
+    if (name.empty() || name.size() > 64) return false;
+    for (char c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+    }
+    return true;
+}
+
+namespace {
+
+// A path inside the pack: relative, without a way out of it or a character
+// outside plain_sound_file()'s beside '/'.
+bool plain_path(const std::string& path) {
+    std::istringstream parts(path);
+    std::string part;
+    int n = 0;
+    while (std::getline(parts, part, '/')) {
+        if (!plain_sound_file(part) || ++n > 8) return false;
+    }
+    return n > 0 && path.back() != '/';
+}
+
+void write_slice(std::ostream& out, const PackSlice& slice) {
+    out << " " << slice.file;
+    if (slice.offset >= 0) out << " " << slice.offset << " " << slice.length;
+}
+
+// The largest offset or length a slice may give (a bundle is no larger).
+constexpr long long max_slice = 1LL << 40;
+// The most pieces a sound may be cut into, and the longest piece (an hour at 192 kHz).
+constexpr std::size_t max_pieces = 4096;
+constexpr long long max_piece_frames = 192000LL * 3600;
+
+// A slice from `w[at]` on: "FILE", or "FILE OFFSET LENGTH" (only that with `bundled`).
+bool read_slice(const std::vector<std::string>& w, std::size_t at, PackSlice& slice, bool bundled) {
+    const std::size_t n = w.size() - at;
+    if (n != 3 && (bundled || n != 1)) return false;
+    if (!plain_path(w[at])) return false;
+    slice.file = w[at];
+    if (n == 1) return true;
+    const auto offset = base::parse_number<long long>(w[at + 1], 0, max_slice);
+    const auto length = base::parse_number<long long>(w[at + 2], 0, max_slice);
+    if (!offset || !length) return false;
+    slice.offset = *offset;
+    slice.length = *length;
+    return true;
+}
+
+// One line of the index, its kind `what` and its words `w`, into `index`; false when unusable.
+bool read_line(const std::string& what, const std::vector<std::string>& w, PackIndex& index) {
+    if (what == "text" || what == "later") {
+        std::vector<std::string>& listed = what == "text" ? index.texts : index.later;
+        const std::vector<std::string>& known = what == "text" ? pack_text_files() : pack_later_files();
+        PackSlice slice;
+        if (w.empty() || std::find(known.begin(), known.end(), w[0]) == known.end() ||
+            std::find(listed.begin(), listed.end(), w[0]) != listed.end() ||
+            (w.size() > 1 && !read_slice(w, 1, slice, true))) {
+            return false;
+        }
+        listed.push_back(w[0]);
+        if (w.size() > 1) index.text_slices[w[0]] = slice;
+        return true;
+    }
+    if (what == "image") {
+        if (w.size() < 3) return false;
+        const auto width = base::parse_number(w[1], 1, max_png_side), height = base::parse_number(w[2], 1, max_png_side);
+        PackSlice slice;
+        if (!valid_kind_name(w[0]) || !width || !height || (w.size() > 3 && !read_slice(w, 3, slice, false))) return false;
+        index.images[w[0]] = platform::Size{*width, *height};
+        if (w.size() > 3) index.image_files[w[0]] = slice;
+        return true;
+    }
+    if (what == "sound") {
+        // The length is optional: an older index's lines have none.
+        if (w.size() != 2 && w.size() != 4) return false;
+        const auto id = base::parse_number(w[0], 1, 1 << 30);
+        if (!id || !plain_sound_file(w[1])) return false;
+        if (w.size() == 4) {
+            const auto frames = base::parse_number(w[2], 1, max_sound_frames);
+            const auto rate = base::parse_number(w[3], 1, max_sound_rate);
+            if (!frames || !rate) return false;
+            index.sound_lengths[*id] = SoundLength{*frames, *rate};
+        } else {
+            // A later line for the same id stands for it whole.
+            index.sound_lengths.erase(*id);
+        }
+        index.sounds[*id] = w[1];
+        return true;
+    }
+    if (what == "forms") {
+        if (w.empty() || w.size() > 8) return false;
+        for (const std::string& form : w) {
+            if (!pieces_name(form)) return false;
+        }
+        index.sound_forms = w;
+        return true;
+    }
+    if (what == "probe") {
+        if (w.size() != 2) return false;
+        const auto frames = base::parse_number<long long>(w[0], 1, max_piece_frames);
+        const auto rate = base::parse_number(w[1], 1000, 384000);
+        if (!frames || !rate) return false;
+        index.probe_frames = *frames;
+        index.probe_rate = *rate;
+        return true;
+    }
+    if (what == "pieces") {
+        if (w.size() < 4 || w.size() - 3 > max_pieces || !pieces_name(w[0])) return false;
+        SoundPieces pieces;
+        const auto rate = base::parse_number(w[1], 1000, 384000);
+        const auto channels = base::parse_number(w[2], 1, 8);
+        if (!rate || !channels) return false;
+        pieces.rate = *rate;
+        pieces.channels = *channels;
+        for (std::size_t k = 3; k < w.size(); ++k) {
+            const auto f = base::parse_number<long long>(w[k], 1, max_piece_frames);
+            if (!f) return false;
+            pieces.frames.push_back(*f);
+        }
+        index.pieces[w[0]] = pieces;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::string write_pack_index(const PackIndex& index) {
     std::ostringstream out;
-    for (const std::string& file : index.texts) out << "text " << file << "\n";
-    for (const std::string& file : index.later) out << "later " << file << "\n";
-    for (const auto& [name, size] : index.images) out << "image " << name << " " << size.w << " " << size.h << "\n";
+    for (const std::string& file : index.texts) {
+        out << "text " << file;
+        if (auto it = index.text_slices.find(file); it != index.text_slices.end()) write_slice(out, it->second);
+        out << "\n";
+    }
+    for (const std::string& file : index.later) {
+        out << "later " << file;
+        if (auto it = index.text_slices.find(file); it != index.text_slices.end()) write_slice(out, it->second);
+        out << "\n";
+    }
+    for (const auto& [name, size] : index.images) {
+        out << "image " << name << " " << size.w << " " << size.h;
+        if (auto it = index.image_files.find(name); it != index.image_files.end()) write_slice(out, it->second);
+        out << "\n";
+    }
+    if (!index.sound_forms.empty()) {
+        out << "forms";
+        for (const std::string& form : index.sound_forms) out << " " << form;
+        out << "\n";
+    }
+    if (index.probe_frames > 0) out << "probe " << index.probe_frames << " " << index.probe_rate << "\n";
+    for (const auto& [name, p] : index.pieces) {
+        out << "pieces " << name << " " << p.rate << " " << p.channels;
+        for (long long f : p.frames) out << " " << f;
+        out << "\n";
+    }
     for (const auto& [id, file] : index.sounds) {
         out << "sound " << id << " " << file;
         auto length = index.sound_lengths.find(id);
@@ -141,32 +292,12 @@ PackIndex parse_pack_index(const std::string& text, std::vector<int>* bad_lines)
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.find_first_not_of(" \t") == std::string::npos) continue;
         std::istringstream words(line);
-        std::string what, a, b, c, extra;
-        words >> what >> a;
-        bool ok = false;
-        if (what == "text" || what == "later") {
-            std::vector<std::string>& listed = what == "text" ? index.texts : index.later;
-            const std::vector<std::string>& known = what == "text" ? pack_text_files() : pack_later_files();
-            ok = !(words >> extra) && std::find(known.begin(), known.end(), a) != known.end() &&
-                 std::find(listed.begin(), listed.end(), a) == listed.end();
-            if (ok) listed.push_back(a);
-        } else if (what == "image") {
-            words >> b >> c;
-            const auto w = base::parse_number(b, 1, max_png_side), h = base::parse_number(c, 1, max_png_side);
-            ok = !(words >> extra) && valid_kind_name(a) && w && h;
-            if (ok) index.images[a] = platform::Size{*w, *h};
-        } else if (what == "sound") {
-            // The length is optional: an older index's lines have none.
-            std::string frames, rate;
-            words >> b >> frames >> rate;
-            const auto id = base::parse_number(a, 1, 1 << 30);
-            const auto f = base::parse_number(frames, 1, max_sound_frames),
-                       r = base::parse_number(rate, 1, max_sound_rate);
-            ok = !(words >> extra) && id && plain_sound_file(b) && (frames.empty() || (f && r));
-            if (ok) index.sounds[*id] = b;
-            if (ok && f) index.sound_lengths[*id] = SoundLength{*f, *r};
-        }
-        if (!ok && bad_lines) bad_lines->push_back(number);
+        std::string what;
+        words >> what;
+        std::vector<std::string> w;
+        for (std::string word; words >> word;) w.push_back(word);
+        if (read_line(what, w, index)) continue;
+        if (bad_lines) bad_lines->push_back(number);
     }
     return index;
 }

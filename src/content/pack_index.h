@@ -10,7 +10,19 @@
 //   sound ID FILE [FRAMES RATE]
 //                    sound ID is sounds/FILE, a plain file name, of FRAMES frames at
 //                    RATE a second where the index knows them (a WAV file's header
-//                    gives them; an older index's lines have none)
+//                    gives them, a site's web forms their pieces; an older index's
+//                    lines have none)
+//
+// A site's web forms (tools/web_forms.h) add where each file's bytes are and
+// the pieces its sounds are cut into; the app reads only the names and sizes:
+//
+//   text FILE BUNDLE OFFSET LENGTH       FILE's bytes are BUNDLE's from OFFSET on (later FILE ... too)
+//   image NAME W H FILE [OFFSET LENGTH]  the image is FILE, or that slice of it
+//   forms FORM...                        the forms each sound piece is in, first choice first
+//   probe FRAMES RATE                    sounds/probe.FORM decodes to FRAMES frames at RATE
+//   pieces NAME RATE CHANNELS F...       sounds/NAME-K.FORM is piece K, of F frames (the K-th F)
+//   sound ID NAME [FRAMES RATE]          sound ID plays the pieces NAME back to back,
+//   sound ID NAME-K [FRAMES RATE]        or piece K of them alone
 #pragma once
 
 #include <map>
@@ -46,6 +58,24 @@ struct SoundLength {
 inline constexpr int max_sound_frames = 1 << 30;
 inline constexpr int max_sound_rate = 1 << 20;
 
+// A file of the pack, or the slice of it from `offset` on (`offset` < 0: the whole file).
+struct PackSlice {
+    std::string file;
+    long long offset = -1, length = 0;
+    bool operator==(const PackSlice& o) const { return file == o.file && offset == o.offset && length == o.length; }
+};
+
+// A sound cut into pieces played back to back: each piece's frames at `rate`.
+struct SoundPieces {
+    int rate = 0, channels = 0;
+    std::vector<long long> frames;
+    bool operator==(const SoundPieces& o) const { return rate == o.rate && channels == o.channels && frames == o.frames; }
+};
+
+// Whether a word names a sound's pieces: 1 to 64 letters, digits and '_'
+// (so that NAME-K names its piece K).
+bool pieces_name(const std::string& name);
+
 struct PackIndex {
     std::vector<std::string> texts;
     std::vector<std::string> later;
@@ -53,6 +83,13 @@ struct PackIndex {
     std::map<int, std::string> sounds;
     // The sounds whose length is known, by id.
     std::map<int, SoundLength> sound_lengths;
+    // The web forms: where texts and images are, and the sounds' pieces.
+    std::map<std::string, PackSlice> text_slices;  // of the texts and the later ones
+    std::map<std::string, PackSlice> image_files;
+    std::vector<std::string> sound_forms;
+    long long probe_frames = 0;
+    int probe_rate = 0;
+    std::map<std::string, SoundPieces> pieces;
 };
 
 // The length of the WAV file at `path` from its header (its format's block and
@@ -71,7 +108,8 @@ std::string write_pack_index(const PackIndex& index);
 // text file not among pack_text_files() (a later one not among
 // pack_later_files()) or listed twice, an image name that
 // is no element's or a size that is none, a sound id that is none, a file
-// name that is not plain_sound_file() or a length or rate that is none.
+// name that is not plain_sound_file() or a length or rate that is none; a
+// slice, a form, a probe or pieces that are none.
 PackIndex parse_pack_index(const std::string& text, std::vector<int>* bad_lines = nullptr);
 
 }  // namespace content

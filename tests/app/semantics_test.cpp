@@ -7,6 +7,8 @@
 
 #include <functional>
 
+#include <nlohmann/json.hpp>
+
 #include "support/app_harness.h"
 
 namespace {
@@ -277,6 +279,220 @@ TEST(Semantics, ATreeOfTheSameShapeIsToldAsWhatChanged) {
     semantics.update(h.app(), h.app().keyboard_focus());
     EXPECT_NE(app::semantic_json(semantics.tree(), semantics.version(), &semantics.before()).find("\"nodes\":["),
               std::string::npos);
+}
+
+// The tree as the browser's run loop asks for it: after each step that left
+// the app not still, and after a still one while places are held back.
+struct Asker {
+    app::Semantics semantics;
+    // Each step's tree, whether it was told, and whether the app was still.
+    struct Step {
+        app::SemanticTree tree;
+        bool told, still;
+    };
+    std::vector<Step> steps;
+
+    void step(AppHarness& h) {
+        h.frames();
+        if (h.app().still() && !semantics.holding()) return;
+        const bool told = semantics.update(h.app(), h.app().keyboard_focus());
+        steps.push_back({app::semantic_tree(h.app(), h.app().keyboard_focus()), told, h.app().still()});
+    }
+    void input(AppHarness& h, platform::InputEvent::Type type, double x, double y) {
+        h.app().queue_input({type, x, y});
+        step(h);
+    }
+    // Steps until the app is still and nothing is held back.
+    void rest(AppHarness& h) {
+        for (int i = 0; i < 200 && !(h.app().still() && !semantics.holding()); ++i) step(h);
+    }
+    std::string json() const { return app::semantic_json(semantics.tree(), semantics.version(), &semantics.before()); }
+};
+
+bool places_only(const app::SemanticTree& a, const app::SemanticTree& b) {
+    if (a.nodes.size() != b.nodes.size() || a == b) return false;
+    for (std::size_t i = 0; i < a.nodes.size(); ++i) {
+        app::SemanticNode x = a.nodes[i];
+        x.bounds = b.nodes[i].bounds;
+        if (x != b.nodes[i]) return false;
+    }
+    return true;
+}
+
+// A swipe's slide tells its pages' places once, where they come to rest: a
+// touch explores a screen at rest. What else changes on the way is told as it comes.
+TEST(Semantics, PlacesThatMoveAreToldWhereTheyComeToRest) {
+    AppHarness h(tour_done);
+    with_demo_words(h);
+    h.open_from_list(5);
+    h.settle();
+    Asker a;
+    a.input(h, platform::InputEvent::Type::move, 0, 0);
+    a.rest(h);
+    using Type = platform::InputEvent::Type;
+    a.input(h, Type::press, 600, 600);
+    for (int i = 1; i <= 8; ++i) a.input(h, Type::move, 600 - 500.0 * i / 8, 600);
+    a.input(h, Type::release, 100, 600);
+    a.rest(h);
+    ASSERT_EQ(h.state().hadith, 6);
+    int moving = 0, told_moving = 0;
+    bool held = false;
+    const app::SemanticTree* told = nullptr;
+    for (std::size_t i = 1; i < a.steps.size(); ++i) {
+        const Asker::Step& s = a.steps[i];
+        const bool moved = places_only(a.steps[i - 1].tree, s.tree);
+        moving += moved;
+        if (s.told && told && moved && !s.still && places_only(*told, s.tree)) ++told_moving;
+        if (!s.told && told && s.tree != *told) held = true;
+        if (s.told) told = &s.tree;
+    }
+    EXPECT_GT(moving, 5) << "the pages slide over several steps";
+    EXPECT_EQ(told_moving, 0) << "places told while they still moved";
+    EXPECT_TRUE(held);
+    EXPECT_FALSE(a.semantics.holding());
+    EXPECT_EQ(a.semantics.tree(), app::semantic_tree(h.app(), h.app().keyboard_focus())) << "the tree at rest told";
+    ASSERT_FALSE(a.semantics.tree().nodes.empty());
+    EXPECT_EQ(a.semantics.tree().nodes.front().bounds.x, 0) << "hadith 6's page where it rests";
+}
+
+// A node's place is told within its parent's, so that a page that moves
+// with its paragraphs tells its own place alone.
+TEST(Semantics, APlaceIsToldWithinTheParentsSoThatWhatMovesWithItIsNotTold) {
+    app::SemanticTree at_rest;
+    at_rest.screen = "hadith";
+    const auto node = [](app::Role role, int depth, app::Bounds b) {
+        app::SemanticNode n;
+        n.role = role;
+        n.depth = depth;
+        n.bounds = b;
+        return n;
+    };
+    at_rest.nodes = {node(app::Role::page, 0, {0, 0, 720, 1000}), node(app::Role::heading, 1, {0, 0, 720, 80}),
+                     node(app::Role::text, 1, {0, 80, 720, 920}), node(app::Role::button, 0, {580, 1170, 120, 100})};
+    app::SemanticTree sliding = at_rest;
+    for (int i = 0; i < 3; ++i) sliding.nodes[static_cast<std::size_t>(i)].bounds.x += 300;
+    const nlohmann::json whole = nlohmann::json::parse(app::semantic_json(sliding, 1));
+    EXPECT_EQ(whole["nodes"][0]["x"], 300);
+    EXPECT_EQ(whole["nodes"][2]["x"], 0) << "a paragraph within its page";
+    EXPECT_EQ(whole["nodes"][2]["y"], 80);
+    EXPECT_EQ(whole["nodes"][3]["x"], 580) << "a control on the screen";
+    const nlohmann::json moved = nlohmann::json::parse(app::semantic_json(sliding, 2, &at_rest));
+    EXPECT_EQ(moved["changed"], nlohmann::json::parse(R"([{"index": 0, "x": 300.0, "y": 0.0, "w": 720.0, "h": 1000.0}])"))
+        << moved.dump();
+}
+
+// Each screen's last tree is kept, so that coming back to a screen tells
+// what differs from when it was left (nothing, here), whatever was shown between.
+TEST(Semantics, ComingBackToAScreenTellsWhatDiffersFromWhenItWasLeft) {
+    AppHarness h(tour_done);
+    with_demo_words(h);
+    Asker a;
+    a.input(h, platform::InputEvent::Type::move, 0, 0);
+    a.rest(h);
+    const auto go = [&](const char* kind) {
+        h.tap(kind);
+        a.input(h, platform::InputEvent::Type::move, 0, 0);
+        a.rest(h);
+    };
+    const char* walk[] = {"btn_start", "btn_menu", "btn_intro", "btn_menu", "btn_favourites", "btn_menu",
+                          "btn_contact", "btn_menu"};
+    for (const char* kind : walk) go(kind);
+    for (const char* kind : walk) {
+        SCOPED_TRACE(kind);
+        go(kind);
+        ASSERT_EQ(a.semantics.before().screen, a.semantics.tree().screen) << "the screen was shown before";
+        EXPECT_NE(a.json().find("\"changed\":[]"), std::string::npos) << a.json();
+    }
+}
+
+// Another shape of the same screen (the list after a hadith, with its
+// neighbours' placeholders): each node that continues one of the screen's
+// last tree (of its role, under the node its parent continues) is told as
+// what changed of it, so that its element is kept; the others whole.
+TEST(Semantics, ATreeOfAnotherShapeTellsTheNodesThatContinueAsWhatChanged) {
+    AppHarness h(tour_done);
+    with_demo_words(h);
+    h.tap("btn_start");
+    h.frames(2);
+    app::Semantics semantics;
+    semantics.update(h.app());
+    const app::SemanticTree first = semantics.tree();
+    h.tap("btn_hadith05");
+    h.settle();
+    h.frames(30);
+    semantics.update(h.app());
+    h.tap("hadith_selection");
+    h.settle();
+    h.frames(2);
+    ASSERT_TRUE(semantics.update(h.app()));
+    const app::SemanticTree& again = semantics.tree();
+    ASSERT_EQ(again.screen, "list");
+    ASSERT_GT(again.nodes.size(), first.nodes.size()) << "the placeholders";
+    const nlohmann::json told = nlohmann::json::parse(app::semantic_json(again, semantics.version(), &semantics.before()));
+    ASSERT_TRUE(told.contains("nodes")) << told.dump();
+    ASSERT_EQ(told["nodes"].size(), again.nodes.size());
+    std::vector<bool> taken(first.nodes.size(), false);
+    std::size_t whole = 0;
+    for (std::size_t i = 0; i < again.nodes.size(); ++i) {
+        const nlohmann::json& n = told["nodes"][i];
+        if (!n.contains("was")) {
+            ++whole;
+            EXPECT_EQ(n.at("role"), app::role_name(again.nodes[i].role));
+            EXPECT_EQ(n.at("name"), again.nodes[i].name);
+            continue;
+        }
+        const std::size_t k = n["was"];
+        ASSERT_LT(k, first.nodes.size());
+        EXPECT_FALSE(taken[k]) << "node " << k << " continued twice";
+        taken[k] = true;
+        EXPECT_EQ(first.nodes[k].role, again.nodes[i].role);
+        EXPECT_EQ(first.nodes[k].depth, again.nodes[i].depth);
+        EXPECT_EQ(n.contains("name"), first.nodes[k].name != again.nodes[i].name) << n.dump();
+    }
+    EXPECT_EQ(whole, again.nodes.size() - first.nodes.size()) << "only the placeholders are told whole";
+    EXPECT_EQ(told["nodes"][1], nlohmann::json({{"was", 1}})) << "the first title, as it was";
+}
+
+// A control that goes (the loop's while reciting) moves no other: each
+// control left continues the node of its own kind, and its element is kept.
+TEST(Semantics, AControlThatGoesMovesNoOther) {
+    AppHarness h(tour_done);
+    with_demo_words(h);
+    h.open_from_list(5);
+    app::Semantics semantics;
+    semantics.update(h.app());
+    const app::SemanticTree idle = semantics.tree();
+    h.tap("btn_play_all");
+    h.frames(2);
+    ASSERT_TRUE(semantics.update(h.app()));
+    const app::SemanticTree& reciting = semantics.tree();
+    ASSERT_LT(reciting.nodes.size(), idle.nodes.size()) << "the loop's control gone";
+    const nlohmann::json told =
+        nlohmann::json::parse(app::semantic_json(reciting, semantics.version(), &semantics.before()));
+    ASSERT_TRUE(told.contains("nodes")) << told.dump();
+    for (std::size_t i = 0; i < reciting.nodes.size(); ++i) {
+        const nlohmann::json& n = told["nodes"][i];
+        ASSERT_TRUE(n.contains("was")) << "node " << i << " told whole: " << n.dump();
+        EXPECT_EQ(idle.nodes[n["was"].get<std::size_t>()].activates, reciting.nodes[i].activates) << n.dump();
+        EXPECT_FALSE(n.contains("name")) << n.dump();
+    }
+}
+
+// A control whose kind changes in place (the loop on) keeps its node: told as
+// the kind it activates now and its state.
+TEST(Semantics, AToggleChangesItsKindInPlace) {
+    AppHarness h(tour_done);
+    with_demo_words(h);
+    h.open_from_list(5);
+    app::Semantics semantics;
+    semantics.update(h.app());
+    h.tap("btn_loop_faded");
+    h.frames(2);
+    ASSERT_TRUE(semantics.update(h.app()));
+    const std::string told = app::semantic_json(semantics.tree(), semantics.version(), &semantics.before());
+    EXPECT_EQ(told.find("\"nodes\""), std::string::npos) << told;
+    EXPECT_NE(told.find("\"activates\":\"btn_loop\""), std::string::npos) << told;
+    EXPECT_NE(told.find("\"pressed\":true"), std::string::npos) << told;
 }
 
 TEST(Semantics, APackWithoutWordsOffersTheControlsUnnamed) {

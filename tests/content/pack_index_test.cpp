@@ -250,4 +250,62 @@ TEST(PackIndex, APngOfASizeHasAtMostItsPixelsStoredAtTheDeepestFormatAndAMebibyt
     EXPECT_LT(content::png_bytes_at_most({720, 10240}), 61u * 1000 * 1000);
 }
 
+// A site's web forms: where each text and image is, the sound forms, the
+// probe and each sound's pieces, written and read back; lines that give them
+// wrong are unusable.
+TEST(PackIndex, CarriesTheWebFormsAndSkipsTheirUnusableLines) {
+    content::PackIndex index;
+    index.texts = {"titles.txt"};
+    index.text_slices["titles.txt"] = {"texts.bundle", 0, 12};
+    index.images["btn_menu"] = {100, 60};
+    index.images["hadith1_ar"] = {720, 2000};
+    index.image_files["btn_menu"] = {"images/interface.bundle", 2048, 731};
+    index.image_files["hadith1_ar"] = {"images/hadith1_ar.webp"};
+    index.sound_forms = {"ogg", "flac"};
+    index.probe_frames = 2000;
+    index.probe_rate = 8000;
+    index.pieces["1"] = {44100, 2, {1000, 250000, 7}};
+    index.sounds = {{1, "1"}, {101, "1-1"}};
+    index.sound_lengths = {{1, {251007, 44100}}, {101, {250000, 44100}}};
+    const content::PackIndex back = content::parse_pack_index(content::write_pack_index(index));
+    EXPECT_EQ(back.text_slices, index.text_slices);
+    EXPECT_EQ(back.image_files, index.image_files);
+    EXPECT_EQ(back.sound_forms, index.sound_forms);
+    EXPECT_EQ(back.probe_frames, 2000);
+    EXPECT_EQ(back.probe_rate, 8000);
+    EXPECT_EQ(back.pieces, index.pieces);
+    EXPECT_EQ(back.sounds, index.sounds);
+    EXPECT_EQ(back.sound_lengths, index.sound_lengths);
+
+    const std::string text =
+        "text titles.txt texts.bundle 0 12\n"         // 1
+        "text edition.txt texts.bundle 12\n"          // 2: no length
+        "text contact.txt ../x 0 4\n"                 // 3: out of the pack
+        "image a 10 10 images/a.webp\n"               // 4
+        "image b 10 10 images/x.bundle 5\n"           // 5: no length
+        "image c 10 10 images/x.bundle -1 5\n"        // 6
+        "forms ogg flac\n"                            // 7
+        "forms og/g\n"                                // 8
+        "probe 0 8000\n"                              // 9: no frames
+        "probe 100 100\n"                             // 10: no rate
+        "pieces 1 8000 1 100 200\n"                   // 11
+        "pieces 2 8000 1\n"                           // 12: no piece
+        "pieces 3 8000 9 100\n"                       // 13: too many channels
+        "pieces 4 8000 1 100 0\n"                     // 14: an empty piece
+        "pieces 5-1 8000 1 100\n"                     // 15: a piece's name
+        "sound 101 1-0\n"                             // 16
+        "sound 102 1-1 200 8000\n"                    // 17: with its piece's length
+        "sound 103 1-../1 200 8000\n"                 // 18: a piece's name that is not plain
+        "sound 104 1-1 200\n"                         // 19: a length without its rate
+        "sound 102 1-1\n";                            // 20: the same id again, its length unknown
+    std::vector<int> bad;
+    const content::PackIndex read = content::parse_pack_index(text, &bad);
+    EXPECT_EQ(bad, (std::vector<int>{2, 3, 5, 6, 8, 9, 10, 12, 13, 14, 15, 18, 19}));
+    EXPECT_EQ(read.sound_lengths.count(102), 0u);
+    EXPECT_EQ(read.texts, (std::vector<std::string>{"titles.txt"}));
+    EXPECT_EQ(read.image_files.size(), 1u);
+    EXPECT_EQ(read.pieces.size(), 1u);
+    EXPECT_EQ(read.sounds.at(101), "1-0");
+}
+
 }  // namespace

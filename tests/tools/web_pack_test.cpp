@@ -17,21 +17,15 @@
 #include "content/pack_index.h"
 #include "e2e/run_binary.h"
 #include "support/app_harness.h"
+#include "support/files.h"
 #include "support/png_bytes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-void write(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing_support::read;
+using testing_support::write;
 
 const std::string png_1x2 = testing_support::png_header_bytes(1, 2);
 
@@ -113,7 +107,7 @@ TEST(WebPack, RefusesAMissingPackAndBadArgumentsWithOneLine) {
     EXPECT_FALSE(fs::exists(dir.file("out")));
     r = e2e::run_program(HADITH_WEB_PACK_BIN, {missing}, {}, dir.path());
     EXPECT_EQ(r.exit_code, 2);
-    EXPECT_EQ(r.err, "usage: hadith-web-pack PACK OUT\n");
+    EXPECT_EQ(r.err, "usage: hadith-web-pack [--web-forms [--vorbis-quality Q]] PACK OUT\n");
 }
 
 // --- OUT ---------------------------------------------------------------------

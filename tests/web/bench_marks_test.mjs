@@ -31,14 +31,25 @@ test('with ?bench the first screen is the first frame that lacked nothing', asyn
 });
 
 test('with ?bench a frame drawn before its images came counts them, until they have', async ({ browser }) => {
-  // The list's buttons held back by the server for a second and a half.
+  // The list's buttons held back by the server until a second and a half
+  // after the tap on Start: their own files, or the bundle of the reader's
+  // images that holds them, which is fetched ahead before the tap.
   const heldMs = 1500;
+  let tappedAt = null;
+  const waiting = [];
+  const hold = (answer) => {
+    if (tappedAt === null) waiting.push(answer);
+    else setTimeout(answer, Math.max(0, tappedAt + heldMs - Date.now()));
+  };
   const held = new Map();
-  for (let n = 1; n <= 42; ++n) {
-    const path = `/pack/images/btn_hadith${String(n).padStart(2, '0')}.png`;
-    held.set(path, (request, response) => setTimeout(async () => {
-      response.writeHead(200, { 'Content-Type': 'image/png' }).end(await readFile(join(site, path)));
-    }, heldMs));
+  const paths = ['/pack/images/reader.bundle'];
+  for (let n = 1; n <= 42; ++n) paths.push(`/pack/images/btn_hadith${String(n).padStart(2, '0')}.png`);
+  for (const path of paths) {
+    held.set(path, (request, response) => hold(async () => {
+      const body = await readFile(join(site, path)).catch(() => null);
+      if (body) response.writeHead(200, { 'Content-Type': 'application/octet-stream' }).end(body);
+      else response.writeHead(404).end();
+    }));
   }
   const server = await serve(site, held);
   const { page } = await openPhone(browser, `${server.url}?bench`);
@@ -47,6 +58,8 @@ test('with ?bench a frame drawn before its images came counts them, until they h
     const before = await page.evaluate(() => hadithPage.frames.length);
     await tap(page, 'btn_start');
     const tapped = await page.evaluate(() => performance.now());
+    tappedAt = Date.now();
+    setTimeout(() => waiting.splice(0).forEach((answer) => answer()), heldMs);
     await until(page, listShown, 'the list');
     await page.waitForFunction((n) => hadithPage.frames.length > n && hadithPage.frames.at(-1).pending === 0 &&
                                hadithPage.resting(), { timeout: 20000 }, before);

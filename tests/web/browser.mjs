@@ -17,6 +17,17 @@ const types = {
   '.txt': 'text/plain; charset=utf-8', '.layout': 'text/plain; charset=utf-8', '.json': 'application/json',
 };
 
+// A text file of the pack of the site `site`: its own file, or the slice of
+// a bundle the site's index gives (a site in its web forms).
+export async function packText(site, file) {
+  const index = await readFile(join(site, 'pack/pack-index.txt'), 'utf8');
+  const slice = index.split('\n').map((l) => l.split(' ')).find((w) => (w[0] === 'text' || w[0] === 'later') &&
+                                                                       w[1] === file && w.length === 5);
+  if (!slice) return readFile(join(site, 'pack', file), 'utf8');
+  const bytes = await readFile(join(site, 'pack', slice[2]));
+  return bytes.subarray(Number(slice[3]), Number(slice[3]) + Number(slice[4])).toString('utf8');
+}
+
 // Serves `root` on 127.0.0.1 at a free port. `faults` maps a path ("/pack/images/x.png")
 // to what is sent instead: a status number, a Buffer of bytes, or a function
 // `(request, response)` that answers it (a body without end, a redirect).

@@ -1,55 +1,56 @@
 // The browser build over a pack broken on the server: each broken file is
 // named once, on the page and in the console, and the app goes on without
-// it; a sound the browser decodes to another length than its file's is said
-// once and not played; a browser without WebAssembly gets a plain page saying so.
+// it; a sound piece the browser decodes to another length than the index's
+// is said once and not played; a browser without WebAssembly gets a plain
+// page saying so.
 // node faults_test.mjs SITE NODE_MODULES [--engine=NAME]
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { runCases, phone, shot, until, tap, check, walkTour, settledOn } from './browser.mjs';
 
 const [site, nodeModules] = process.argv.slice(2);
 const cases = [];
 const test = (name, body) => cases.push({ name, body });
 
-// A WAV file of `frames` 8-bit samples at 8 kHz, well formed (its odd data chunk padded).
-function wav(frames) {
-  const size = frames + (frames & 1);
-  const bytes = Buffer.alloc(44 + size, 128);
-  bytes.write('RIFF', 0);
-  bytes.writeUInt32LE(36 + size, 4);
-  bytes.write('WAVEfmt ', 8);
-  bytes.writeUInt32LE(16, 16);
-  bytes.writeUInt16LE(1, 20);
-  bytes.writeUInt16LE(1, 22);
-  bytes.writeUInt32LE(8000, 24);
-  bytes.writeUInt32LE(8000, 28);
-  bytes.writeUInt16LE(1, 32);
-  bytes.writeUInt16LE(8, 34);
-  bytes.write('data', 36);
-  bytes.writeUInt32LE(frames, 40);
-  for (let i = 0; i < frames; ++i) bytes[44 + i] = 128 + Math.round(60 * Math.sin(i / 3));
-  return bytes;
-}
-
+// The site's web forms broken: a page image that is not there, an image of
+// a bundle whose bytes are no image, the first piece of a recitation no
+// decoder can use, segment 201's piece served as another piece of another
+// length, and an index that has the titles fetched on their own from where
+// no file is. The sounds are broken in every form, whichever this engine's
+// page chooses.
+const index = readFileSync(join(site, 'pack/pack-index.txt'), 'utf8');
+const slice = /^image btn_loop \d+ \d+ (\S+) (\d+) (\d+)$/m.exec(index);
+const bundle = Buffer.from(readFileSync(join(site, 'pack', slice[1])));
+bundle.fill(7, Number(slice[2]), Number(slice[2]) + Number(slice[3]));
+const forms = /^forms (.+)$/m.exec(index)[1].split(' ');
+const [, segment, k] = /^sound 201 (\w+)-(\d+)\b/m.exec(index);
+const frames = /^pieces (\w+) \d+ \d+ (.+)$/gm;
+const pieceFrames = [...index.matchAll(frames)].find((m) => m[1] === segment)[2].split(' ').map(Number);
+const other = pieceFrames.findIndex((f) => f !== pieceFrames[Number(k)]);
 const broken = {
-  '/pack/images/btn_intro.png': 404,
-  // Segment 201 served a tenth of a second long, where the index has the pack's file.
-  '/pack/sounds/201.wav': wav(801),
-  '/pack/images/btn_loop.png': Buffer.from('\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR', 'latin1'),
-  '/pack/sounds/1.wav': Buffer.from('RIFF and then nothing a decoder could use'),
-  '/pack/titles.txt': 404,
+  '/pack/images/hadith01_ar.webp': 404,
+  [`/pack/${slice[1]}`]: bundle,
+  '/pack/pack-index.txt': Buffer.from(index.replace(/^text titles\.txt .*$/m, 'text titles.txt')),
 };
-const said = {
-  'images/btn_intro.png': '404',
-  'images/btn_loop.png': '',
-  'sounds/1.wav': '',
+for (const form of forms) {
+  broken[`/pack/sounds/1-0.${form}`] = Buffer.from('OggS and then nothing a decoder could use');
+  broken[`/pack/sounds/${segment}-${k}.${form}`] = readFileSync(join(site, `pack/sounds/${segment}-${other}.${form}`));
+}
+// What the page says of each, its sounds in the form it chose.
+const said = (form) => ({
+  'images/hadith01_ar.webp': '404',
+  [`${slice[1]} (btn_loop)`]: '',
+  [`sounds/1-0.${form}`]: '',
   'titles.txt': 'missing',
-  'sounds/201.wav': 'decodes it to',
-};
+  [`sounds/${segment}-${k}.${form}`]: 'decodes it to',
+});
+const anyForm = Object.assign({}, ...forms.map(said));
 
 const problems = (page) => page.evaluate(() => hadithPage.problems);
 const namingOf = (list, file) => list.filter((p) => p.includes(`content: ${file}:`));
 
 test('every broken file is named once, and the app goes on without it', async ({ page }) => {
-  // The menu shows without its Introduction button; the list opens. Each
+  // The menu shows; the list opens, hadith 1 without its page. Each
   // broken image wanted ahead adds a line to the problems box below the
   // canvas, which then moves the canvas up: the list is tapped once none is
   // on its way and the app rests.
@@ -88,13 +89,15 @@ test('every broken file is named once, and the app goes on without it', async ({
         'the media element plays for a sound that cannot');
   await page.waitForFunction(() => hadithPage.problems.some((p) => p.includes('btn_loop')), { timeout: 10000 });
   const list = await problems(page);
-  for (const [file, words] of Object.entries(said)) {
+  const form = await page.evaluate(() => hadithPage.sound.chooseForm());
+  check(forms.includes(form), `the page chose ${form} of ${forms}`);
+  for (const [file, words] of Object.entries(said(form))) {
     const named = namingOf(list, file);
     check(named.length === 1, `${file} named ${named.length} times: ${JSON.stringify(list)}`);
     check(named[0].includes(words), `${file}: ${named[0]}`);
   }
   const shown = await page.evaluate(() => document.getElementById('problems').textContent);
-  check(Object.keys(said).every((file) => shown.includes(file)), `the page shows: ${shown}`);
+  check(Object.keys(said(form)).every((file) => shown.includes(file)), `the page shows: ${shown}`);
 });
 
 test('a browser without WebAssembly gets a plain page saying so', async ({ browser, url }) => {
@@ -114,6 +117,6 @@ test('a browser without WebAssembly gets a plain page saying so', async ({ brows
 await runCases(cases, {
   site, nodeModules,
   faults: new Map(Object.entries(broken)),
-  expected: (p) => Object.keys(said).some((file) => p.includes(`content: ${file}:`)) ||
+  expected: (p) => Object.keys(anyForm).some((file) => p.includes(`content: ${file}:`)) ||
                    p.includes('problem(s), listed above'),
 });

@@ -61,16 +61,26 @@ async function backToTheList(page) {
 
 // The pack's title of hadith n on one line, and the edition's name.
 const packTexts = (page, n) => page.evaluate(async (n) => {
-  const titles = (await (await fetch('pack/titles.txt')).text()).split('\n');
+  // A text file, or its slice of the texts' bundle that the index names.
+  const index = await (await fetch('pack/pack-index.txt')).text();
+  const text = async (file) => {
+    const slice = new RegExp(`^text ${file.replace('.', '\\.')} (\\S+) (\\d+) (\\d+)$`, 'm').exec(index);
+    const bytes = await (await fetch('pack/' + (slice ? slice[1] : file))).arrayBuffer();
+    return new TextDecoder().decode(slice ? bytes.slice(+slice[2], +slice[2] + +slice[3]) : bytes);
+  };
+  const titles = (await text('titles.txt')).split('\n');
   const title = titles[n - 1].replace(/#/g, ' ').replace(/ +/g, ' ').trim();
-  return { title, edition: (await (await fetch('pack/edition.txt')).text()).trim() };
+  return { title, edition: (await text('edition.txt')).trim() };
 }, n);
 
 let capturing = null;
 
+// The capturing page in a context of its own, whose offline copy is not yet
+// made: a page the copy serves would get none of the test's scripts in WebKit.
 test('the media session shows the hadith and the edition while it plays or is paused, nothing while stopped',
   async ({ browser, url }) => {
-    capturing = await openCapturing(browser, url);
+    const context = await browser.newContext();
+    capturing = { ...await openCapturing(context, url), context };
     const { page } = capturing;
     check(JSON.stringify(Object.keys(await page.evaluate(() => window.mediaActions)).sort()) ===
           '["nexttrack","pause","play","previoustrack"]', 'not every media control has a handler');
@@ -185,7 +195,7 @@ test('its play, pause, previous and next do what the bar\'s controls do; an inac
   });
 
 test('a recitation goes on behind another tab, and its end shows at once when the page shows again',
-  async ({ browser }) => {
+  async () => {
     const { page } = capturing;
     // Loop off: hadith 12's recitation ends its countdown 23 s after it starts.
     await fromTheList(page, 12);
@@ -195,7 +205,7 @@ test('a recitation goes on behind another tab, and its end shows at once when th
     }
     await tap(page, 'btn_play_all');
     await until(page, (s) => s.sound.playing && s.state.audio_playing === 1, 'recitation 12 playing');
-    const other = await browser.newPage();
+    const other = await capturing.context.newPage();
     try {
       await other.bringToFront();
       const hiddenAt = Date.now();
@@ -223,12 +233,12 @@ test('a recitation goes on behind another tab, and its end shows at once when th
   });
 
 test('a segment loops behind another tab, the media controls act there, and its overlay shows on return',
-  async ({ browser }) => {
+  async () => {
     const { page } = capturing;
     await page.bringToFront();
     await tap(page, 'btn_play_next');
     await until(page, (s) => s.sound.looping && s.sound.sound_id === 1201, 'segment 1201 looping');
-    const other = await browser.newPage();
+    const other = await capturing.context.newPage();
     try {
       await other.bringToFront();
       await sleep(1500);

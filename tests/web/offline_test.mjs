@@ -3,7 +3,8 @@
 // offline copy is complete, and a new version of the site taking over whole:
 // an open page keeps its own version, a copy cut short by a failing file
 // leaves the old copy whole and is tried again, and once the old pages are
-// closed every file is the new version's; without service workers or a
+// closed every file is the new version's; a copy cut short while no page
+// held its cache is made whole on the next visit; without service workers or a
 // secure context the app runs as before.
 // node offline_test.mjs SITE NODE_MODULES CMAKE WORKER_SOURCE OFFLINE_SCRIPT [--engine=NAME]
 import { execFileSync } from 'node:child_process';
@@ -36,12 +37,17 @@ async function copied(page, version, timeout = 60000) {
 const versionOf = async (dir) =>
   /const version = '([0-9a-f]+)'/.exec(await readFile(join(dir, 'service-worker.js'), 'utf8'))[1];
 
-// Every file the offline copy keeps, with its SHA-256, read from the disk.
+// The sound form Chromium decodes exactly, which the page chooses and the copy keeps.
+const form = 'ogg';
+const otherForm = (path) => path.startsWith('pack/sounds/') && /\.(ogg|flac)$/.test(path) && !path.endsWith('.' + form);
+
+// Every file the offline copy keeps, with its SHA-256, read from the disk:
+// not the compressed copies beside files, nor the sounds in another form.
 async function filesOf(dir, prefix = '') {
   const out = new Map();
   for (const entry of await readdir(join(dir, prefix), { withFileTypes: true })) {
     const path = prefix ? `${prefix}/${entry.name}` : entry.name;
-    if (entry.name.startsWith('.') || path === 'service-worker.js') continue;
+    if (entry.name.startsWith('.') || path === 'service-worker.js' || /\.(br|gz)$/.test(path) || otherForm(path)) continue;
     if (entry.isDirectory()) for (const [p, d] of await filesOf(dir, path)) out.set(p, d);
     else out.set(path, createHash('sha256').update(await readFile(join(dir, path))).digest('hex'));
   }
@@ -138,6 +144,7 @@ test('after the first visit the app starts, opens a hadith and plays with the se
       // The first screen came before the copy: the app did not wait for the pack.
       const first = await offlineState(page);
       check(first.state !== 'complete', `the copy was complete before the first screen: ${JSON.stringify(first)}`);
+      check(await page.evaluate(() => hadithPage.sound.chooseForm()) === form, `the page chose another form than ${form}`);
       const state = await copied(page, await versionOf(site));
       check(state.state === 'complete' && state.version === await versionOf(site), `copy: ${JSON.stringify(state)}`);
       // Said at once, without waiting for the answer to keep it; the size where the browser tells it.
@@ -180,12 +187,13 @@ test('a new version replaces the old one whole, and only once the old pages are 
   const faults = new Map();
   let server = null, context = null;
   try {
-    // The second build: the same site with one pack file changed, its worker written anew.
+    // The second build: the same site with one pack file changed (the texts'
+    // bundle, its first title's first letter, so that no slice moves), its worker written anew.
     const second = join(work, 'second');
     await cp(site, second, { recursive: true });
-    const changed = 'pack/titles.txt';
+    const changed = 'pack/texts.bundle';
     const oldTitles = await readFile(join(site, changed), 'utf8');
-    const newTitles = oldTitles.replace(/^[^\n#]*/, (first) => `${first} (second build)`);
+    const newTitles = oldTitles.replace(/^./, (first) => (first === 'X' ? 'Y' : 'X'));
     await unlink(join(second, changed));
     await writeFile(join(second, changed), newTitles);
     execFileSync(cmake, [`-DSITE=${second}`, `-DWORKER=${workerSource}`, '-P', offlineScript], { stdio: 'ignore' });
@@ -200,23 +208,34 @@ test('a new version replaces the old one whole, and only once the old pages are 
     await old.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 10000 });
 
     // The new version is served, with a sound that fails mid-copy: the
-    // old copy stays whole and alone, and the old page keeps its version.
+    // old copy stays whole, the old page keeps its version, and the new
+    // copy keeps every file it could fetch, each the new build's.
     await unlink(current);
     await symlink(second, current);
-    faults.set('/pack/sounds/20.wav', 503);
+    const failing = `pack/sounds/20-0.${form}`;
+    faults.set('/' + failing, 503);
     const { page: cut } = await openPhone(context, server.url);
     const failed = await copied(cut, newVersion);
     check(failed.state === 'failed' && failed.version === newVersion, `the cut copy: ${JSON.stringify(failed)}`);
     let kept = await cachesOf(cut);
-    check(Object.keys(kept).join() === `hadith-reader-${oldVersion}`, `caches: ${Object.keys(kept)}`);
+    check(Object.keys(kept).sort().join() === [`hadith-reader-${oldVersion}`, `hadith-reader-${newVersion}`].sort().join(),
+          `caches: ${Object.keys(kept)}`);
     sameFiles(kept[`hadith-reader-${oldVersion}`], await filesOf(site), 'the old copy after the cut');
+    const partial = await filesOf(second);
+    partial.delete(failing);
+    sameFiles(kept[`hadith-reader-${newVersion}`], partial, 'the new copy cut short');
     await cut.close();
 
-    // The next visit copies it whole; it waits while the old page is open,
-    // which is still served its own version.
+    // The next visit fetches only the rest (a few files: the failed one,
+    // the page, the worker) and so completes the copy; it waits while the
+    // old page is open, which is still served its own version.
     faults.clear();
+    const before = server.bytesSent();
     const { page: next } = await openPhone(context, server.url);
     const waiting = await copied(next, newVersion);
+    const resumed = server.bytesSent() - before;
+    const whole = [...(await filesOf(second)).keys()].length;
+    check(resumed < 200 * 1024, `the next visit fetched ${resumed} bytes to finish a copy of ${whole} files`);
     check(waiting.state === 'complete' && waiting.waiting && waiting.version === newVersion,
           `the new copy: ${JSON.stringify(waiting)}`);
     check(/A new version is ready/.test(waiting.said), `the line says: ${waiting.said}`);
@@ -255,6 +274,48 @@ test('a new version replaces the old one whole, and only once the old pages are 
     if (context) await context.close();
     if (server) await server.close();
     await rm(work, { recursive: true, force: true });
+  }
+});
+
+// A copy cut short while no page had its cache open (the page closed as it
+// began): WebKit then empties that cache, and loses what is put again into
+// it. The next visit's copy is whole all the same, and the page it serves works offline.
+test('a copy cut short while no page held its cache is made whole on the next visit', async ({ browser }) => {
+  const faults = new Map();
+  let server = await serve(site, faults);
+  const context = await browser.newContext();
+  try {
+    const version = await versionOf(site);
+    faults.set(`/pack/sounds/20-0.${form}`, 503);
+    const { page: cut } = await openPhone(context, server.url, (p) => p.preload(() => {
+      const open = CacheStorage.prototype.open;
+      CacheStorage.prototype.open = function opened(name) {
+        return name.startsWith('hadith-reader-') ? Promise.reject(new Error('not opened here')) : open.call(this, name);
+      };
+    }));
+    const failed = await copied(cut, version);
+    check(failed.state === 'failed', `the cut copy: ${JSON.stringify(failed)}`);
+    await cut.close();
+
+    faults.clear();
+    const { page } = await openPhone(context, server.url);
+    const state = await copied(page, version);
+    check(state.state === 'complete', `the next copy: ${JSON.stringify(state)}`);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 10000 });
+    const kept = await cachesOf(page);
+    check(Object.keys(kept).join() === `hadith-reader-${version}`, `caches: ${Object.keys(kept)}`);
+    sameFiles(kept[`hadith-reader-${version}`], await filesOf(site), 'the copy after the cut');
+
+    await server.close();
+    server = null;
+    await page.reload();
+    await firstScreenShown(page);
+    await openHadith(page, 1);
+    const problems = await page.evaluate(() => hadithPage.problems);
+    check(problems.length === 0, `the page served offline said: ${problems.join('; ')}`);
+  } finally {
+    await context.close();
+    if (server) await server.close();
   }
 });
 

@@ -137,10 +137,14 @@ const shows = (s, pattern) => s.elements.some((e) => pattern.test(e.kind) && e.a
 test('a page in parts drags, its English shows and goes, a favourite opens from the favourites', async ({ page }) => {
   await openHadith(page, 24);
   const top = (s) => s.elements.find((e) => e.kind === 'hadith24_pg1_ar').y;
+  const before = top(await shot(page));
   await swipe(page, [360, 900], [360, 400]);
-  const dragged = await until(page, (s) => top(s) < -300, 'hadith 24 dragged up');
-  await new Promise((r) => setTimeout(r, 300));
-  check(top(await shot(page)) === top(dragged), 'the page moved on after the finger was lifted');
+  await until(page, (s) => top(s) < -300, 'hadith 24 dragged up');
+  // Where it comes to rest once the app has had every move (a loaded
+  // engine may hand them on late): as far as the finger went, no further.
+  await page.waitForFunction(() => hadithPage.resting(), { timeout: 10000 });
+  const rested = top(await shot(page));
+  check(Math.abs(rested - (before - 500)) <= 4, `the page moved on after the finger was lifted: ${before} to ${rested}`);
   await tap(page, 'eng_trans');
   await until(page, (s) => shows(s, /^hadith24(_pg1)?_en$/), 'hadith 24 in English');
   await tap(page, 'arabic_trans');

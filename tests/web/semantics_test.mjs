@@ -16,14 +16,16 @@
 // node semantics_test.mjs SITE NODE_MODULES [--engine=NAME]
 import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { check, engine, openPhone, runCases, settledOn, shot, tap, toPage, until } from './browser.mjs';
+import { check, engine, openPhone, packText as packTextOf, runCases, settledOn, shot, tap, toPage, until } from './browser.mjs';
 
 const [site, nodeModules] = process.argv.slice(2);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+const packText = (file) => packTextOf(site, file);
+
 // The words of a hadith as the pack holds them: "KEY TEXT" a line.
 async function words(n) {
-  const text = await readFile(join(site, 'pack/words', `hadith${String(n).padStart(2, '0')}.txt`), 'utf8');
+  const text = await packText(`words/hadith${String(n).padStart(2, '0')}.txt`);
   const lines = new Map(text.split('\n').filter((l) => l && !l.startsWith('#'))
     .map((l) => [l.slice(0, l.indexOf(' ')), l.slice(l.indexOf(' ') + 1)]));
   const page = (prefix) => {
@@ -215,7 +217,7 @@ await runCases([
       return l && { name: l.getAttribute('aria-label'), items: l.querySelectorAll(':scope > li > button').length };
     });
     expectSame(ul, { name: 'List', items: 42 }, 'the list\'s element');
-    const titles = (await readFile(join(site, 'pack/titles.txt'), 'utf8')).split('\n');
+    const titles = (await packText('titles.txt')).split('\n');
     const oneLine = (t) => t.replace(/#/g, ' ').replace(/ +/g, ' ').trim();
     expectSame(await saidButtons(page, tree), [...titles.slice(0, 42).map(oneLine), 'Menu'], 'the list');
     await controlsWhereDrawn(page);

@@ -271,6 +271,12 @@ Rgba Edition::colour(const std::string& id) const {
     return c;
 }
 
+std::string Edition::colour_problem(const fs::path& dir, const std::string& id) const {
+    Rgba c;
+    if (parse_colour(text(id), c)) return {};
+    return (dir / where(id)).string() + ": " + id + " '" + text(id) + "' is not a colour #rrggbb or #rrggbbaa";
+}
+
 std::string Edition::where(const std::string& id) const {
     auto it = settings.find(id);
     if (it == settings.end() || it->second.file.empty()) return "edition.ini";

@@ -10,6 +10,7 @@
 //   hadith/NN/translation.txt    the translation, paragraphs as the translator likes
 //   hadith/NN/recitation.EXT     the full recitation: wav, flac, ogg, oga, opus or mp3
 //   hadith/NN/labels.txt         one label a segment, as the audio editor exports its label track
+//   icon.png                     the site's icon, for make_app_icon (edition_icon.h); the pack holds none
 #pragma once
 
 #include <array>
@@ -89,6 +90,10 @@ public:
     const std::string& text(const std::string& id) const;
     double number(const std::string& id) const;
     Rgba colour(const std::string& id) const;
+    // Why `id`'s value is no colour, as a message says it with the edition's
+    // folder as `dir` names it ("DIR/edition.ini:2: colours.bar 'dark' is not
+    // a colour #rrggbb or #rrggbbaa"); empty when it is one.
+    std::string colour_problem(const fs::path& dir, const std::string& id) const;
     // "edition.ini:12" for messages about a key; "edition.ini" for a default.
     std::string where(const std::string& id) const;
     // A path as messages show it: relative to the source folder where it can be.

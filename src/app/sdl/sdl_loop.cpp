@@ -268,7 +268,9 @@ void SdlLoop::tell_accessibility() {
         accessibility_->place(place);
         place_told_ = place;
     }
-    if (app_.still() && semantics_.version() > 0) return;
+    // A still app is asked nothing, unless places that moved until now were
+    // held back: they are told at rest.
+    if (app_.still() && semantics_.version() > 0 && !semantics_.holding()) return;
     const bool changed = semantics_.update(app_, app_.keyboard_focus());
     std::string said = semantics_.take_message();
     if (changed || !said.empty()) accessibility_->show(changed ? &semantics_.tree() : nullptr, std::move(said));

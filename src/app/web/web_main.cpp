@@ -125,6 +125,7 @@ public:
         for (; due > 0 && !app_->quit_requested(); --due) {
             const bool drawn = draw && due == 1;
             step(drawn);
+            stepped_ = true;
             if (!app_->still()) {
                 semantics_due_ = true;
                 continue;
@@ -178,14 +179,15 @@ public:
 
     app::App& app() { return *app_; }
 
-    // The page has the first bytes of images/NAME.png as they come: the most
-    // bytes the file may have, or 0 when it is not to be shown (said once):
-    // no PNG, or a size image_fits() refuses. So an image is never decoded,
+    // The page has the first bytes of the image's file (a PNG, or a WebP of
+    // the site's web forms) as they come: the most bytes the file may have, or
+    // 0 when it is not to be shown (said once): no such image, or a size
+    // image_fits() refuses. So an image is never decoded,
     // nor read on without end, at a size the app did not lay it out for.
     double image_header(const std::string& image, const unsigned char* bytes, std::size_t n) {
-        const content::PngHeader header = content::parse_png_header(bytes, n);
+        const content::PngHeader header = content::parse_image_header(bytes, n);
         if (!header.size) {
-            pack_.report_problem("images/" + image + ".png: " + header.problem);
+            pack_.report_problem(image_file(image) + ": " + header.problem);
             return 0;
         }
         return image_fits(image, *header.size) ? static_cast<double>(content::png_bytes_at_most(*header.size)) : 0;
@@ -204,8 +206,16 @@ public:
                       "; not shown";
         }
         if (problem.empty()) return true;
-        pack_.report_problem("images/" + image + ".png: " + problem);
+        pack_.report_problem(image_file(image) + ": " + problem);
         return false;
+    }
+
+    // The image's file as the page fetches it (and names it): the one the
+    // index gives (a bundle's slice named with the image), else images/NAME.png.
+    std::string image_file(const std::string& image) const {
+        const auto it = index_.image_files.find(image);
+        if (it == index_.image_files.end()) return "images/" + image + ".png";
+        return it->second.offset >= 0 ? it->second.file + " (" + image + ")" : it->second.file;
     }
 
     void input(const platform::InputEvent& event) {
@@ -253,15 +263,22 @@ public:
 
     // The semantic layer follows the screen: after a tick whose steps
     // changed something the tree is worked out again and told only when it
-    // differs; a still app tells nothing and works nothing out. The page
-    // asks once the tick's own work is done, its settings stored first.
+    // differs (the places of what moves once it comes to rest); a still app
+    // tells nothing and works nothing out. The page asks once the tick's own
+    // work is done, its settings stored first.
     void tell_semantics() {
-        if (!semantics_due_) return;
-        semantics_due_ = false;
+        // Places held back are asked after again once a step has run: a
+        // tick that came before the next step's time (an animation frame
+        // early) leaves them where they were, and they still move.
+        const bool asked = semantics_due_ || (stepped_ && semantics_.holding());
+        semantics_due_ = stepped_ = false;
+        if (!asked) return;
         const double start = emscripten_get_now();
         if (semantics_.update(*app_, app_->keyboard_focus())) {
+            // As what differs from the screen's last tree, which the page keeps its elements as.
             const std::string tree = app::semantic_json(semantics_.tree(), semantics_.version(), &semantics_.before());
-            web_semantics(tree.c_str());
+            if (!web_semantics(tree.c_str()))
+                web_semantics(app::semantic_json(semantics_.tree(), semantics_.version()).c_str());
         }
         const std::string said = semantics_.take_message();
         if (!said.empty()) web_say(said.c_str());
@@ -307,6 +324,8 @@ private:
     app::Semantics semantics_;
     // The first tick tells the layer the first screen.
     bool semantics_due_ = true;
+    // A step has run since the layer was last asked after.
+    bool stepped_ = false;
     // The bench's times, kept until it takes them (a page nobody measures keeps this many at most).
     static constexpr std::size_t max_semantics_times = 4096;
     std::vector<double> semantics_times_;

@@ -39,8 +39,9 @@ void web_media_state(int status, const char* title, const char* edition);
 
 // The semantic layer beside the canvas (semantics.js): the tree of what the
 // screen shows as app::semantic_json writes it, told only when it changed,
-// and what a polite live region says of a change.
-void web_semantics(const char* tree);
+// and what a polite live region says of a change. 0 when the tree came as
+// what changed of a screen the page does not keep: it is to be told whole.
+int web_semantics(const char* tree);
 void web_say(const char* text);
 
 // The system.

@@ -22,7 +22,7 @@ mergeInto(LibraryManager.library, {
   web_media_state: function (status, title, edition) {
     hadithPage.media.show(status, UTF8ToString(title), UTF8ToString(edition));
   },
-  web_semantics: function (tree) { hadithPage.semantics.show(UTF8ToString(tree)); },
+  web_semantics: function (tree) { return hadithPage.semantics.show(UTF8ToString(tree)) ? 1 : 0; },
   web_say: function (text) { hadithPage.semantics.say(UTF8ToString(text)); },
   web_keep_awake: function () { hadithPage.keepAwake(); },
   web_open_url: function (url) { return hadithPage.openUrl(UTF8ToString(url)) ? 1 : 0; },

@@ -15,6 +15,10 @@ add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${HADITH_HOST_HEADERS})
 
 # A catch block is kept (a bad catalogue.json falls back to the built-in
-# table instead of ending the app); Emscripten drops them by default.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# table instead of ending the app); Emscripten drops them by default. The
+# exceptions are WebAssembly's own: -fexceptions would route every call that
+# may throw through JavaScript, which made the app's work in the browser
+# up to half as long again (bench/README.md). The page tells a browser
+# without them so (page.js).
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)

@@ -205,8 +205,13 @@ class WebKitPage extends EnginePage {
     }
   }
 
-  goto(url) {
-    return this.run((s) => s.navigate(withPreload(url, registerPreload(this.preloads))));
+  // A page the offline copy serves gets no script from the test server: a
+  // test's own scripts would not run, which is said here rather than missed.
+  async goto(url) {
+    await this.run((s) => s.navigate(withPreload(url, registerPreload(this.preloads))));
+    if (this.preloads.length > 1 && !(await this.evaluate(() => window.engineCollected !== undefined))) {
+      throw new Error(`${url}: served by the offline copy, so the test's scripts written into the page did not run`);
+    }
   }
 
   reload() { return this.run((s) => s.refresh()); }

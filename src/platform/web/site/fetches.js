@@ -1,10 +1,45 @@
-// The page's own fetches of the site's files: a file's bytes or text, failing
-// with a line that names it when the server does not give it; a response read
-// as it streams, never further than a cap; a list of files fetched a few at a
-// time; a script added to the page. Every fetch of the page ends when the
-// page is left (pagehide), and one so ended is no problem to report. Lacks: a
-// fetch that stalls without failing is waited for.
+// The page's own fetches of the site's files: a file's bytes, text or blob,
+// failing with a line that names it when the server does not give it; a
+// response read as it streams, never further than a cap; a list of files
+// fetched a few at a time. Every fetch of the page ends when the page is left
+// (pagehide), and one so ended is no problem to report. Each is asked for
+// with the site's version (?v=, the page's hadith-version meta,
+// tools/web_offline.cmake), so that a host may keep files for long: a new
+// build asks for new URLs. Whether any is on its way is told to listeners
+// (the offline copy lets them go first). Lacks: a fetch that stalls without
+// failing is waited for.
 'use strict';
+
+const siteVersion = (document.querySelector('meta[name="hadith-version"]') || {}).content || '';
+function versioned(url) {
+  return siteVersion && !/[?:]/.test(url) ? `${url}?v=${siteVersion}` : url;
+}
+
+// Whether `path` is a file of the pack an index may name: up to 8 parts
+// between '/', each of letters, digits, '.', '_' and '-', not beginning with
+// '.' (content::plain_sound_file, part by part), so it stays in the pack.
+function plainPath(path) {
+  const parts = path.split('/');
+  return parts.length <= 8 && parts.every((p) => /^[A-Za-z0-9_-][A-Za-z0-9._-]{0,254}$/.test(p));
+}
+
+// The page's fetches on their way, from the request to the body's end.
+const fetchesOnTheirWay = {
+  count: 0,
+  // Each called with true when the first starts, false when the last ends.
+  listeners: new Set(),
+  tell(busy) {
+    for (const listener of this.listeners) listener(busy);
+  },
+  async during(work) {
+    if (this.count++ === 0) this.tell(true);
+    try {
+      return await work();
+    } finally {
+      if (--this.count === 0) this.tell(false);
+    }
+  },
+};
 
 // The files the page fetches at once, as the offline copy's worker does.
 const fetchesAtOnce = 3;
@@ -52,13 +87,23 @@ const pageFetches = (() => {
 const networkFailureWaitMs = 1000;
 const leavingMs = 10000;
 
+// The response index.html's own script asked for at once for the site's
+// file `url`, handed to its first fetch alone; or null.
+function earlyFetch(url) {
+  const early = window.earlyFetches;
+  const response = early && early.get(url);
+  if (!response) return null;
+  early.delete(url);
+  return response;
+}
+
 // The response to a fetch of the site's file `url`, or an error naming it
 // with why the response is not the file (its `status` kept): the server's
 // status, or a redirect to another site.
 async function fetchFile(url) {
   let response;
   try {
-    response = await fetch(url, { signal: pageFetches.signal });
+    response = await (earlyFetch(url) || fetch(versioned(url), { signal: pageFetches.signal }));
   } catch (e) {
     if (pageFetches.ended(e)) throw e;
     throw Object.assign(new Error(`${url}: cannot be fetched (${e && e.message ? e.message : e})`), { network: true });
@@ -72,9 +117,11 @@ async function fetchFile(url) {
   return response;
 }
 
-async function fetchOk(url, as) {
-  const response = await fetchFile(url);
-  return as === 'text' ? response.text() : response.arrayBuffer();
+function fetchOk(url, as) {
+  return fetchesOnTheirWay.during(async () => {
+    const response = await fetchFile(url);
+    return as === 'text' ? response.text() : as === 'blob' ? response.blob() : response.arrayBuffer();
+  });
 }
 
 // Reads a response's body as it comes, never more than `cap` bytes and one:
@@ -128,9 +175,11 @@ function joined(chunks, count = chunks.reduce((sum, c) => sum + c.length, 0)) {
 // A file of the site read no further than `cap` bytes and one: its bytes,
 // and whether it is longer than `cap`; fails with a line naming it when the
 // server does not give it.
-async function fetchAtMost(url, cap) {
-  const read = await readAtMost(await fetchFile(url), { cap });
-  return { bytes: joined(read.chunks, read.bytes), over: read.over };
+function fetchAtMost(url, cap) {
+  return fetchesOnTheirWay.during(async () => {
+    const read = await readAtMost(await fetchFile(url), { cap });
+    return { bytes: joined(read.chunks, read.bytes), over: read.over };
+  });
 }
 
 // `work(item)` for every item, at most `atOnce` at a time: their results, in order.
@@ -145,14 +194,4 @@ async function inTurn(items, atOnce, work) {
   };
   await Promise.all(Array.from({ length: Math.min(atOnce, items.length) }, worker));
   return results;
-}
-
-function loadScript(src) {
-  return new Promise((resolve, reject) => {
-    const s = document.createElement('script');
-    s.src = src;
-    s.onload = resolve;
-    s.onerror = () => reject(new Error(`${src} cannot be loaded`));
-    document.head.appendChild(s);
-  });
 }

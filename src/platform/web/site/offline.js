@@ -1,8 +1,11 @@
 // The page's side of the offline copy (service-worker.js makes it): it
-// registers the worker once the first screen has shown, follows the copy
+// registers the worker once the first screen has shown, naming the sound form
+// to keep, tells it while the page's own fetches are on their way, follows the copy
 // with a thin bar and a line at the top, says on that line and in the
 // console why a copy could not be made, and offers the reload that brings a
-// new version in.
+// new version in. It opens the cache the copy is made in, as the worker
+// names it: WebKit keeps what a failed install copied only into a cache
+// that something besides its worker has open.
 'use strict';
 
 function createOffline() {
@@ -30,12 +33,14 @@ function createOffline() {
     // What the line said last, once the copy was complete or had failed.
     said: '',
     registration: null,
+    // The caches copies are made in that this page has opened, by name (kept open while it runs).
+    held: new Map(),
     begun: false,
     shownFor: 8000,
     // How long a copy's end is waited on for the worker's reason, and its timer.
     reasonWaitMs: 2000,
     failing: null,
-    begin() {
+    begin(soundForm) {
       if (this.begun) return;
       this.begun = true;
       const why = !window.isSecureContext
@@ -48,7 +53,13 @@ function createOffline() {
       }
       navigator.serviceWorker.addEventListener('message', (e) => this.heard(e.data && e.data.offline));
       this.button.addEventListener('click', () => this.takeOver());
-      navigator.serviceWorker.register('service-worker.js').then(
+      // The copy goes after the page's own fetches.
+      fetchesOnTheirWay.listeners.add((busy) => {
+        const worker = this.registration && this.registration.installing;
+        if (worker) worker.postMessage({ pageBusy: busy });
+      });
+      const script = 'service-worker.js' + (soundForm ? '?sound=' + encodeURIComponent(soundForm) : '');
+      navigator.serviceWorker.register(script).then(
         (registration) => this.follow(registration),
         (e) => {
           this.state = 'failed';
@@ -65,9 +76,13 @@ function createOffline() {
         const worker = registration.installing;
         if (!worker || worker === followed || worker.state === 'redundant') return;
         followed = worker;
+        // A worker that begins while the page's fetches are on their way is told so at once.
+        if (fetchesOnTheirWay.count > 0) worker.postMessage({ pageBusy: true });
         if (this.state !== 'copying') this.show(0, 1);
+        // A state is read when its event is handled, by then perhaps past
+        // `installed`: a first version goes on to be active at once.
         worker.addEventListener('statechange', () => {
-          if (worker.state === 'installed') this.complete();
+          if (['installed', 'activating', 'activated'].includes(worker.state)) this.complete();
           // The worker's word on why may come just after: it is waited for a moment.
           else if (worker.state === 'redundant' && this.state === 'copying') {
             this.failing = setTimeout(() => this.failed('the browser stopped the copy'), this.reasonWaitMs);
@@ -92,6 +107,9 @@ function createOffline() {
     heard(m) {
       if (!m) return;
       if (m.version) this.version = m.version;
+      if (m.cache && window.caches && !this.held.has(m.cache)) {
+        this.held.set(m.cache, caches.open(m.cache).catch(() => null));
+      }
       if (m.state === 'copying') this.show(m.done, m.total);
       else if (m.state === 'failed') this.failed(m.reason || 'no reason given');
       else if (m.state === 'others-open') {

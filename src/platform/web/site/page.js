@@ -1,5 +1,7 @@
 // The page around the app: it loads what the first frame needs (the pack's
-// index and text files, its fonts, the app itself) with a progress bar, sizes
+// index and text files, the app itself, the first screen's images) with a
+// progress bar, and only then what the first screen does not draw (the
+// fonts, the sound forms' probe, the offline copy); it sizes
 // the canvas, and puts the page's services together for the app, which calls
 // them through browser_library.js: drawing (canvas_drawer.js or
 // webgl_drawer.js), images (images.js), sound (sound.js), the settings
@@ -30,10 +32,14 @@ const hadithPage = (() => {
   let pendingInFrame = 0;
   let firstScreenShown = false;
   // A page opened with ?bench keeps how long each animation frame's steps
-  // took, and when each frame was drawn with how much of it was still on
-  // its way (images, and text lines before their font).
+  // took, when each frame was drawn with how much of it was still on its
+  // way (images, and text lines before their font), how long the
+  // semantic layer took to take out what went, after a frame, and each tree
+  // it was told with how long the page took to put it into its elements.
   const ticks = query.has('bench') ? [] : null;
   const frames = query.has('bench') ? [] : null;
+  const semanticsRemovals = query.has('bench') ? [] : null;
+  const semanticsShown = query.has('bench') ? [] : null;
 
   // Drawing on a 2D canvas or with WebGL (webgl_drawer.js), as the page's
   // ?renderer=2d or ?renderer=webgl asks; the 2D canvas by default, which
@@ -116,6 +122,8 @@ const hadithPage = (() => {
     root: document.getElementById('semantics'),
     live: document.getElementById('said'),
     logicalWidth, logicalHeight,
+    removals: semanticsRemovals,
+    shown: semanticsShown,
     activate(kind) {
       if (!live()) return;
       callApp('web_activate', 'number', kind);
@@ -132,18 +140,22 @@ const hadithPage = (() => {
     progressBar.style.width = Math.min(100, (100 * progress.done) / progress.total) + '%';
   }
 
-  // The fonts are not waited for: the menu draws no text. A line drawn before
-  // its font has come counts as not drawn yet for the first screen, and the
-  // font's arrival draws the screen again.
+  // The fonts are fetched once the first screen has shown: the menu draws no
+  // text. A line drawn before its font has come counts as not drawn yet for
+  // the first screen, and the font's arrival draws the screen again. A site
+  // with web forms has them as subsets of the glyphs its texts use
+  // (fonts/*.woff2); a character beyond them is drawn in the browser's own font.
   let fontsLoading = 0;
+  let webForms = false;
   const fontMetrics = new Map();
-  async function loadFont(family, file) {
+  async function loadFont(family, name) {
     ++fontsLoading;
+    const file = webForms ? `fonts/${name}.woff2` : `${packUrl}fonts/${name}.ttf`;
     try {
-      const face = new FontFace(family, `url(${packUrl}fonts/${file})`);
+      const face = new FontFace(family, `url(${versioned(file)})`);
       document.fonts.add(await face.load());
     } catch (e) {
-      report(`content: fonts/${file}: cannot be loaded; text is drawn in the browser's own font`);
+      report(`content: ${file}: cannot be loaded; text is drawn in the browser's own font`);
     }
     --fontsLoading;
     fontMetrics.clear();
@@ -171,6 +183,7 @@ const hadithPage = (() => {
     canvas.style.height = cssHeight + 'px';
     canvas.style.left = Math.floor((vw - cssWidth) / 2) + 'px';
     canvas.style.top = Math.floor((vh - cssHeight) / 2) + 'px';
+    canvas.classList.add('placed');
     semantics.layout(Math.floor((vw - cssWidth) / 2), Math.floor((vh - cssHeight) / 2), cssWidth, cssHeight);
     const ratio = window.devicePixelRatio || 1;
     const width = Math.max(1, Math.round(cssWidth * ratio)), height = Math.max(1, Math.round(cssHeight * ratio));
@@ -226,25 +239,73 @@ const hadithPage = (() => {
     media.listen();
   }
 
-  // The text files an index lists that the app reads: a line of two words
-  // (split at the spaces the app's reader splits at), `WORD FILE` with FILE
-  // one of the app's `known` (packRules.textFiles before the first screen,
-  // packRules.laterFiles after it), each once. Nothing else is fetched, so no
-  // line makes the page fetch or write a path the app refuses; the app names
+  // The text files an index lists that the app reads: a line (split at the
+  // spaces the app's reader splits at) `WORD FILE`, or `WORD FILE BUNDLE
+  // OFFSET LENGTH` for a slice of a bundle (a plain path in the pack), with
+  // FILE one of the app's `known` (packRules.textFiles before the first
+  // screen, `text`, packRules.laterFiles after it, `later`), each once:
+  // [{ file, bundle, offset, length }]. Nothing else is fetched, so no line
+  // makes the page fetch or write a path the app refuses; the app names
   // every line it cannot use.
-  function filesOf(index, word, known) {
-    const allowed = new Set(known), files = new Set();
-    for (const line of index.split('\n')) {
-      const words = line.split(/[ \t\v\f\r]+/).filter(Boolean);
-      if (words.length === 2 && words[0] === word && allowed.has(words[1])) files.add(words[1]);
+  function filesOf(lines, word, knownFiles) {
+    const known = new Set(knownFiles), texts = new Map();
+    const number = (w) => /^[0-9]{1,15}$/.test(w);
+    for (const line of lines) {
+      const w = line.split(/[ \t\v\f\r]+/).filter(Boolean);
+      if (w[0] !== word || !known.has(w[1]) || texts.has(w[1])) continue;
+      if (w.length === 2) texts.set(w[1], { file: w[1] });
+      else if (w.length === 5 && plainPath(w[2]) && number(w[3]) && number(w[4])) {
+        texts.set(w[1], { file: w[1], bundle: w[2], offset: Number(w[3]), length: Number(w[4]) });
+      }
     }
-    return [...files];
+    return [...texts.values()];
   }
+
+  // Each text file read no further than `cap` and one byte: its own file, or
+  // its slice of a bundle (fetched once, no further than its slices reach).
+  function textReader(texts, cap) {
+    const reach = new Map(), bundles = new Map();
+    for (const t of texts) {
+      if (t.bundle) reach.set(t.bundle, Math.max(reach.get(t.bundle) || 0, t.offset + Math.min(t.length, cap + 1)));
+    }
+    return (t) => {
+      if (!t.bundle) return fetchAtMost(packUrl + t.file, cap).then((read) => read.bytes);
+      if (!bundles.has(t.bundle)) bundles.set(t.bundle, fetchAtMost(packUrl + t.bundle, reach.get(t.bundle)));
+      return bundles.get(t.bundle).then(({ bytes }) => {
+        if (bytes.length < t.offset + Math.min(t.length, cap + 1)) {
+          throw Object.assign(new Error(`${packUrl}${t.file}: not in ${t.bundle}, which has ${bytes.length} bytes`),
+                              { status: 0 });
+        }
+        return bytes.subarray(t.offset, t.offset + Math.min(t.length, cap + 1));
+      });
+    };
+  }
+
+  // The app's WebAssembly instantiated with `imports`: compiled as it comes
+  // where the host says it is WebAssembly, else once it has all come.
+  async function instantiateApp(imports) {
+    const response = await fetchFile('hadith-reader.wasm');
+    const type = response.headers.get('Content-Type') || '';
+    if (WebAssembly.instantiateStreaming && type.split(';')[0].trim() === 'application/wasm') {
+      return WebAssembly.instantiateStreaming(response, imports);
+    }
+    return WebAssembly.instantiate(await response.arrayBuffer(), imports);
+  }
+
+  // The smallest module that catches an exception (a function whose body is
+  // an empty try block), as the app's C++ exceptions are built.
+  const catchingModule = new Uint8Array([0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, 0x01, 0x04, 0x01, 0x60,
+    0x00, 0x00, 0x03, 0x02, 0x01, 0x00, 0x0a, 0x07, 0x01, 0x05, 0x00, 0x06, 0x40, 0x0b, 0x0b]);
 
   async function start() {
     if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
       showNotice('Hadith Reader needs WebAssembly, which this browser does not have. ' +
                  'Any current browser on a phone, a tablet or a computer has it.');
+      return;
+    }
+    if (!WebAssembly.validate(catchingModule)) {
+      showNotice('Hadith Reader needs WebAssembly\'s exception handling, which this browser does not have. ' +
+                 'Any browser on a phone, a tablet or a computer from 2022 on has it.');
       return;
     }
     layout();
@@ -258,33 +319,46 @@ const hadithPage = (() => {
       // too large, as it does on the desktop.
       const cap = packRules.textBytes;
       const index = await fetchAtMost(packUrl + packRules.indexFile, cap);
-      const listed = index.over ? '' : new TextDecoder().decode(index.bytes);
-      const texts = filesOf(listed, 'text', packRules.textFiles);
-      later = filesOf(listed, 'later', packRules.laterFiles);
-      // The index, each text file, the app's script and its start.
-      progress.total = 1 + texts.length + 2;
+      const lines = index.over ? [] : new TextDecoder().decode(index.bytes).split('\n');
+      const texts = filesOf(lines, 'text', packRules.textFiles);
+      later = filesOf(lines, 'later', packRules.laterFiles);
+      webForms = lines.some((l) => l.startsWith('forms '));
+      images.useIndex(lines);
+      sound.useIndex(lines);
+      // The first screen's images (the menu's bundle), while the app starts.
+      images.preload('images/menu.bundle');
+      // The index, each text file, the app's start.
+      progress.total = 1 + texts.length + 1;
       advance();
       // A missing one the app names, as it does on the desktop; any other
       // reason the page names, in place of the app's "missing".
       const unfetched = new Set();
-      const files = inTurn(texts, fetchesAtOnce, (file) =>
-        fetchAtMost(packUrl + file, cap).then(
-          (read) => { advance(); return [file, read.bytes]; },
+      const read = textReader(texts, cap);
+      const files = inTurn(texts, fetchesAtOnce, (text) =>
+        read(text).then(
+          (bytes) => { advance(); return [text.file, bytes]; },
           (e) => {
             advance();
             if (e.status !== 404 && !pageFetches.ended(e)) {
-              unfetched.add(`hadith-reader: content: ${file}: missing`);
+              unfetched.add(`hadith-reader: content: ${text.file}: missing`);
               pageFetches.sayUnlessLeft(e, () => report(`content: ${e.message.slice(packUrl.length)}`));
             }
             return null;
           }));
-      loadFont('hadith-heading', 'heading.ttf');
-      loadFont('hadith-small', 'small.ttf');
-      await loadScript('hadith-reader.js');
-      advance();
+      // The app's script is one of the page's, deferred.
+      if (typeof createReader !== 'function') throw new Error('hadith-reader.js cannot be loaded');
       const loaded = (await files).filter(Boolean);
       await stored;
-      module = await createReader({
+      let wasmFailed;
+      const wasmFailure = new Promise((resolve, reject) => { wasmFailed = reject; });
+      module = await Promise.race([wasmFailure, createReader({
+        locateFile: (file) => versioned(file),
+        // The app's WebAssembly from the fetch index.html began, compiled as
+        // it streams where the host gives its type.
+        instantiateWasm(imports, receive) {
+          instantiateApp(imports).then((made) => receive(made.instance, made.module), wasmFailed);
+          return {};
+        },
         print: (line) => console.log(line),
         printErr: (line) => { if (!unfetched.has(line)) report(line); },
         preRun: [(m) => {
@@ -298,7 +372,7 @@ const hadithPage = (() => {
           m.FS.mkdir('/data');
           settings.load(m.FS);
         }],
-      });
+      })]);
       run.attach();
       advance();
       settings.recover(module.FS).catch(() => {});
@@ -324,9 +398,11 @@ const hadithPage = (() => {
   // as they come, three at a time; the app is told once they all have (it
   // updates its semantic layer then, and runs no step for it).
   async function loadLater() {
-    await inTurn(later, fetchesAtOnce, async (file) => {
+    const read = textReader(later, packRules.textBytes);
+    await inTurn(later, fetchesAtOnce, async (text) => {
+      const file = text.file;
       try {
-        const { bytes } = await fetchAtMost(packUrl + file, packRules.textBytes);
+        const bytes = await read(text);
         const dir = file.split('/').slice(0, -1).join('/');
         if (dir) module.FS.mkdirTree('/pack/' + dir);
         module.FS.writeFile('/pack/' + file, bytes);
@@ -339,7 +415,21 @@ const hadithPage = (() => {
     if (live()) module._web_words_arrived();
   }
 
-  window.addEventListener('DOMContentLoaded', start);
+  // What the first screen does not draw: the images wanted ahead, the
+  // hadith's words, the fonts, the sound form this browser decodes exactly,
+  // then the offline copy of the files in that form.
+  function afterFirstScreen() {
+    images.fetchAhead();
+    loadLater();
+    loadFont('hadith-heading', 'heading');
+    loadFont('hadith-small', 'small');
+    if (scripted) return;
+    sound.chooseForm().then((form) => offline.begin(form));
+  }
+
+  // The page's scripts are deferred: they run once the page is parsed, in order.
+  if (document.readyState === 'loading') window.addEventListener('DOMContentLoaded', start);
+  else start();
 
   return {
     sound,
@@ -375,8 +465,7 @@ const hadithPage = (() => {
       firstScreenShown = true;
       this.firstScreenMs = performance.now();
       loading.hidden = true;
-      if (!scripted) offline.begin();
-      loadLater();
+      afterFirstScreen();
     },
     loadAhead: (names) => images.loadAhead(names),
     releaseImage: (name) => images.release(name),
@@ -418,6 +507,12 @@ const hadithPage = (() => {
                       waiting: offline.waiting, said: offline.said }),
     // What the browser's storage holds for the settings: { key: text or null }.
     storedSettings: () => settings.stored(),
+    // With ?bench: how long the semantic layer took, each time, to take out
+    // the elements that went, after the frame (ms).
+    semanticsRemovals,
+    // With ?bench: each tree the semantic layer was told, as JSON, and how
+    // long the page took to put it into its elements (ms): { ms, json }.
+    semanticsShown,
     // The semantic layer's work after each tick that changed the screen since the last call, in ms.
     semanticsTimes: () => (module ? JSON.parse(module.UTF8ToString(module._web_semantics_times())) : []),
     // The app's WebAssembly memory, in bytes.
