@@ -215,6 +215,19 @@ export function check(condition, what) {
   if (!condition) throw new Error(what);
 }
 
+// Runs `body()` and says whether it passed, with the case's name (and why
+// not): true when it did.
+export async function reportCase(name, body) {
+  try {
+    await body();
+    console.log(`ok    ${name}`);
+    return true;
+  } catch (e) {
+    console.log(`FAIL  ${name}\n      ${e.message}`);
+    return false;
+  }
+}
+
 // Runs each case on one phone page of the site (served with `faults`), in
 // order, and ends the process: 1 when a case failed or the page reported an
 // error or a problem other than those `expected` matches. A case may be

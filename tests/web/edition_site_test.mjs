@@ -10,7 +10,7 @@ import { execFileSync } from 'node:child_process';
 import { appendFile, cp, mkdir, mkdtemp, readFile, readdir, rm, stat, symlink, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { serve, launch, openPhone, tap, until, check } from './browser.mjs';
+import { serve, launch, openPhone, tap, until, check, reportCase } from './browser.mjs';
 import { rgbaPng } from './png.mjs';
 
 const [site, nodeModules, build, fixtures, demoSource, sourceRoot] = process.argv.slice(2);
@@ -28,13 +28,7 @@ const editionIcon = rgbaPng(iconSide, iconSide, (x) => (x < iconSide / 2 ? [...g
 const work = await mkdtemp(join(tmpdir(), 'hadith-edition-site-'));
 let failed = 0;
 const test = async (name, body) => {
-  try {
-    await body();
-    console.log(`ok    ${name}`);
-  } catch (e) {
-    ++failed;
-    console.log(`FAIL  ${name}\n      ${e.message}`);
-  }
+  if (!(await reportCase(name, body))) ++failed;
 };
 
 try {

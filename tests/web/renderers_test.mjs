@@ -5,7 +5,8 @@
 // the 2D canvas. In Firefox and WebKit each screen's canvas is also compared
 // with Chromium's, reached the same way: the same picture within 2 of 255 on
 // average. node renderers_test.mjs SITE NODE_MODULES [--engine=NAME]
-import { serve, launch, phone, shot, until, tap, toPage, middleOf, settledOn, check, engine, firstScreenShown } from './browser.mjs';
+import { serve, launch, phone, shot, until, tap, toPage, middleOf, settledOn, check, engine, firstScreenShown,
+         reportCase } from './browser.mjs';
 import { launchEngine } from './driver/index.mjs';
 
 const [site, nodeModules] = process.argv.slice(2);
@@ -105,13 +106,7 @@ async function same(a, b, what) {
 }
 
 async function run(name, body) {
-  try {
-    await body();
-    console.log(`ok    ${name}`);
-  } catch (e) {
-    ++failed;
-    console.log(`FAIL  ${name}\n      ${e.message}`);
-  }
+  if (!(await reportCase(name, body))) ++failed;
 }
 
 try {
