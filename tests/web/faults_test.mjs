@@ -2,11 +2,12 @@
 // named once, on the page and in the console, and the app goes on without
 // it; a sound piece the browser decodes to another length than the index's
 // is said once and not played; a browser without WebAssembly gets a plain
-// page saying so.
+// page saying so; texts the network cuts off, which the app cannot start
+// without, are named on the page that says it could not start.
 // node faults_test.mjs SITE NODE_MODULES [--engine=NAME]
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { runCases, phone, shot, until, tap, check, walkTour, settledOn } from './browser.mjs';
+import { runCases, serve, phone, shot, until, tap, check, walkTour, settledOn } from './browser.mjs';
 
 const [site, nodeModules] = process.argv.slice(2);
 const cases = [];
@@ -111,6 +112,21 @@ test('a browser without WebAssembly gets a plain page saying so', async ({ brows
     check(text.includes('needs WebAssembly'), `the page says: ${text}`);
   } finally {
     await page.close();
+  }
+});
+
+test('the texts cut off by the network: the app cannot start, and the page says why', async ({ browser }) => {
+  const server = await serve(site, new Map([['/pack/texts.bundle', (request) => request.socket.destroy()]]));
+  const page = await browser.newPage();
+  try {
+    await page.emulate(phone);
+    await page.goto(server.url);
+    await page.waitForFunction(() => !document.getElementById('notice').hidden, { timeout: 15000 });
+    const text = await page.evaluate(() => document.getElementById('notice').textContent);
+    check(/could not start: hadith-reader: content: texts\.bundle: cannot be fetched/.test(text), `the page says: ${text}`);
+  } finally {
+    await page.close();
+    await server.close();
   }
 });
 

@@ -76,10 +76,14 @@ const pageFetches = (() => {
     sayUnlessLeft(error, say) {
       if (ended(error)) return;
       if (!error || !error.network) return say();
+      ++this.waiting;
       setTimeout(() => {
+        --this.waiting;
         if (!ended(error) && performance.now() - leaving > leavingMs) say();
       }, networkFailureWaitMs);
     },
+    // How many network failures are waiting to be said.
+    waiting: 0,
   };
 })();
 // How long a network failure waits to be said, and how long after the page

@@ -56,8 +56,14 @@ const hadithPage = (() => {
       settings.store(module.FS);
       module._web_semantics_after_tick();
     },
+    // The app ended: the notice names the last problem said. A network
+    // failure is said only a moment after it (fetches.js), and is why the
+    // app said what it said then: the notice waits for it.
     ended: () => {
-      if (!quitCalled) showNotice('Hadith Reader could not start: ' + (problems[problems.length - 1] || 'see the console'));
+      if (quitCalled) return;
+      const say = () => showNotice('Hadith Reader could not start: ' + (problems[problems.length - 1] || 'see the console'));
+      if (pageFetches.waiting > 0) setTimeout(say, networkFailureWaitMs + 100);
+      else say();
     },
     ticks,
   });
