@@ -27,11 +27,16 @@ const quantile = (values, q) => {
 const median = (v) => quantile(v, 0.5);
 const listed = (v) => v.map((x) => x.toFixed(0)).join(', ');
 
-async function open(context, url) {
+// A page of the context, the tour stored as done first unless `stored`: a
+// later visit's has it from the first, and is served by the offline copy,
+// which in WebKit runs no script of the test's before the page's own.
+async function open(context, url, stored = false) {
   const page = await context.newPage();
-  await page.preload((t) => {
-    if (location.protocol === 'http:') localStorage.setItem('hadith-reader/data.ini', t);
-  }, tourDone);
+  if (!stored) {
+    await page.preload((t) => {
+      if (location.protocol === 'http:') localStorage.setItem('hadith-reader/data.ini', t);
+    }, tourDone);
+  }
   await page.emulate(phone);
   await page.goto(url);
   await firstScreenShown(page);
@@ -55,7 +60,7 @@ async function visit(browser, walk) {
       });
     const copy = await page.evaluate(() => hadithPage.offline().state);
     if (copy !== 'complete') throw new Error(`the offline copy ${copy}`);
-    const again = await open(context, `${server.url}?bench`);
+    const again = await open(context, `${server.url}?bench`, true);
     const later = await firstScreenMs(again);
     if (!walk) return { first, later };
     await page.close();
