@@ -13,8 +13,9 @@ import { mkdtemp, rm } from 'node:fs/promises';
 import { readFileSync, readdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { serve, launch, phone, tap, swipe, until, pageAtRest } from '../tests/web/browser.mjs';
-import { quantile, sleep, rendererOf, rendererPids, memoryOf, threadsNs, mib } from './web_proc.mjs';
+import { serve, phone, tap, swipe, until, pageAtRest } from '../tests/web/browser.mjs';
+// Chromium's own browser and pages: the bench reads its processes and slows its CPU.
+import { quantile, sleep, rendererOf, rendererPids, memoryOf, threadsNs, mib, launchChromium as launch } from './web_proc.mjs';
 
 const [site, nodeModules] = process.argv.slice(2);
 if (!site || !nodeModules) {
